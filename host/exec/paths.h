@@ -1,0 +1,13 @@
+// The platform's file names are case-insensitive; Linux's are not.
+#pragma once
+#include <cstdio>
+#include <string>
+
+namespace host {
+
+// The path itself when it exists; otherwise the path whose components match it without regard
+// to case (the first match in name order, so the choice is stable); otherwise the path as given.
+std::string ResolveCaseless(const std::string& path);
+FILE* OpenCaseless(const char* path, const char* mode);
+
+}  // namespace host

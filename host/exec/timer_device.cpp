@@ -1,0 +1,34 @@
+// timer.device: opened and held by the engine; its interface reads the wall clock.
+#include <sys/time.h>
+
+#include "host/exec/registry.h"
+#include "platform/timer.h"
+
+namespace host {
+namespace {
+
+int8_t open(IORequest*, uint32_t unit, uint32_t) { return unit <= 1 ? 0 : IOERR_OPENFAIL; }
+void close(IORequest*) {}
+
+void beginIO(IORequest* request) {
+    request->io_Error = IOERR_NOCMD;
+    CompleteIO(request);
+}
+
+void abortIO(IORequest*) {}
+
+void GetSysTime(TimeVal* time) {
+    timeval now{};
+    gettimeofday(&now, nullptr);
+    time->Seconds = static_cast<uint32_t>(now.tv_sec);
+    time->Microseconds = static_cast<uint32_t>(now.tv_usec);
+}
+
+TimerIFace timerInterface = {{nullptr, 1}, GetSysTime};
+Interface* timerMain() { return &timerInterface.base; }
+
+}  // namespace
+
+extern const DeviceOps kTimerDevice = {"timer.device", 53, open, close, beginIO, abortIO, timerMain};
+
+}  // namespace host

@@ -1,0 +1,4 @@
+#pragma once
+struct Sub;
+void KOV_RenderSub(Sub* sub);
+void KOV_RenderBatch();

@@ -1,0 +1,4 @@
+#pragma once
+struct Sub;
+void KOV_CheckBounding(Sub* sub);
+void KOV_ClipFrustum(Sub* sub);

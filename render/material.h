@@ -1,0 +1,3 @@
+#pragma once
+void KOV_BindMaterial(int index);
+void KOV_FreeMaterial(int index);

@@ -1,0 +1,3 @@
+#pragma once
+struct Sub;
+void KOV_Transform(Sub* sub);
