@@ -1,0 +1,105 @@
+// One draw call per batch: the per-Sub pipeline, the projection to the screen, the batch states.
+#include "render/batchs.h"
+
+#include "assets/objects.h"
+#include "platform/workspace.h"
+#include "render/clipping.h"
+#include "render/lights.h"
+#include "render/material.h"
+#include "render/particles.h"
+#include "render/transform.h"
+
+uint8_t PAR = 0;
+
+namespace {
+
+float clampUnit(float value) {
+    if (value < 0.0f) value = 0.0f;
+    if (value > 1.0f) value = 1.0f;
+    return value;
+}
+
+bool isNormalMapped(uint32_t materialIndex) {
+    const Material* material = KOV_MaterialAt(materialIndex);
+    return material != nullptr && material->normalTexture != 0;
+}
+
+void setBatchStates() {
+    W3D_Context* context = WS->context;
+    if (PAR) {
+        IWarp3D->W3D_SetState(context, W3D_BLENDING, W3D_ENABLE);
+        IWarp3D->W3D_SetBlendMode(context, W3D_SRC_ALPHA, W3D_ONE);
+        IWarp3D->W3D_SetState(context, W3D_SPECULAR, W3D_DISABLE);
+        IWarp3D->W3D_SetState(context, W3D_ZBUFFERUPDATE, W3D_DISABLE);
+    } else {
+        IWarp3D->W3D_SetState(context, W3D_BLENDING, W3D_ENABLE);
+        IWarp3D->W3D_SetBlendMode(context, W3D_SRC_ALPHA, W3D_ONE_MINUS_SRC_ALPHA);
+        IWarp3D->W3D_SetState(context, W3D_SPECULAR, W3D_ENABLE);
+        IWarp3D->W3D_SetState(context, W3D_ZBUFFERUPDATE, W3D_ENABLE);
+    }
+}
+
+}  // namespace
+
+void KOV_RenderSub(Sub* sub) {
+    KOV_CheckBounding(sub);
+    if (WS->cullState == -1) return;
+    WS->currentMaterial = sub->material;
+    KOV_Transform(sub);
+    KOV_Lighting(sub);
+    KOV_ClipFrustum(sub);
+    KOV_RenderBatch();
+}
+
+void KOV_RenderBatch() {
+    const float W = static_cast<float>(WS->width);
+    const float H = static_cast<float>(WS->height);
+    const float L = WS->frustumLeft, R = WS->frustumRight;
+    const float B = WS->frustumBottom, T = WS->frustumTop, N = WS->frustumNear;
+    const float a = (L + R) / N, b = (R - L) / N;
+    const float offsetX = (W - W * (a / b)) * 0.5f;
+    const float scaleX = W / b;
+    const float c = (T + B) / N, d = (B - T) / N;
+    const float offsetY = (H - H * (c / d)) * 0.5f;
+    const float scaleY = H / d;
+    const float depthScale = ztrick;
+
+    const bool fullPath = !PAR && isNormalMapped(WS->currentMaterial);
+    DrawVertex* vertices = WS->vertices;
+    const uint32_t count = WS->vertexCount;
+    for (uint32_t i = 0; i < count; i++) {
+        DrawVertex& v = vertices[i];
+        const float w = -1.0f / v.z;
+        v.tex0[2] = w;
+        v.tex1[0] = v.tex0[0];
+        v.tex1[1] = v.tex0[1];
+        v.tex1[2] = w;
+        v.x = (v.x * w) * scaleX + offsetX;
+        v.y = (v.y * w) * scaleY + offsetY;
+        v.z = depthScale * w + 0.5f;
+        if (fullPath) {
+            // The light vector arrives signed; the combiner takes it in the colour range.
+            for (int k = 0; k < 3; k++) {
+                v.color0[k] = clampUnit(static_cast<float>(static_cast<double>(v.color0[k]) * 0.5 + 0.5));
+                v.color1[k] = clampUnit(v.color1[k]);
+            }
+        }
+    }
+
+    setBatchStates();
+    KOV_BindMaterial(static_cast<int>(WS->currentMaterial));
+    if (WS->indexCount != 0) {
+        IWarp3D->W3D_DrawElements(WS->context, W3D_PRIMITIVE_TRIANGLES, W3D_INDEX_ULONG, WS->indexCount,
+                                  WS->indices);
+    }
+    WS->vertexCount = 0;
+    WS->indexCount = 0;
+}
+
+void KOV_RenderParticle(Particle* p) {
+    PAR = 1;
+    WS->currentMaterial = static_cast<uint32_t>(p->material);
+    KOV_TransformParticle(p);
+    KOV_RenderBatch();
+    PAR = 0;
+}

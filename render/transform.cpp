@@ -1,0 +1,81 @@
+// Object space to eye space: mesh vertices and particle quads into the WorkSpace buffers.
+#include "render/transform.h"
+
+#include <cmath>
+
+#include "assets/objects.h"
+#include "platform/workspace.h"
+#include "render/particles.h"
+
+void KOV_Transform(Sub* sub) {
+    const float* m = WS->matrix->m;
+    const float m0 = m[0], m1 = m[1], m2 = m[2], m3 = m[3];
+    const float m4 = m[4], m5 = m[5], m6 = m[6], m7 = m[7];
+    const float m8 = m[8], m9 = m[9], m10 = m[10], m11 = m[11];
+
+    const MeshVertex* source = sub->vertices;
+    DrawVertex* target = WS->vertices + WS->vertexCount;
+    const uint32_t count = sub->vertexCount;
+    for (uint32_t i = 0; i < count; i++) {
+        const MeshVertex& s = source[i];
+        DrawVertex& t = target[i];
+        t.x = m0 * s.x + m1 * s.y + m2 * s.z + m3;
+        t.y = m4 * s.x + m5 * s.y + m6 * s.z + m7;
+        t.z = m8 * s.x + m9 * s.y + m10 * s.z + m11;
+        for (int c = 0; c < 4; c++) {
+            t.color0[c] = s.color0[c];
+            t.color1[c] = s.color1[c];
+        }
+        t.tex0[0] = s.u;
+        t.tex0[1] = s.v;
+    }
+}
+
+void KOV_TransformParticle(Particle* p) {
+    const float* m = WS->matrix->m;
+    const float m0 = m[0], m1 = m[1], m2 = m[2], m3 = m[3];
+    const float m4 = m[4], m5 = m[5], m6 = m[6], m7 = m[7];
+    const float m8 = m[8], m9 = m[9], m10 = m[10], m11 = m[11];
+
+    DrawVertex* vertices = WS->vertices;
+    uint32_t* indices = WS->indices;
+    uint32_t n = 0;
+    uint32_t k = 0;
+    for (uint32_t i = 0; i < p->count; i++) {
+        const ParticleEntry& e = p->entries[i];
+        const float cx = m0 * e.x + m1 * e.y + m2 * e.z + m3;
+        const float cy = m4 * e.x + m5 * e.y + m6 * e.z + m7;
+        const float cz = m8 * e.x + m9 * e.y + m10 * e.z + m11;
+        // The quad's corners lie on the diagonals, an eighth of a turn off the angle.
+        const float a = static_cast<float>(static_cast<double>(e.angle) - 0.7853981635);
+        const float c = static_cast<float>(std::cos(-static_cast<double>(a)) * e.size);
+        const float s = static_cast<float>(std::sin(-static_cast<double>(a)) * e.size);
+
+        const float corners[4][4] = {
+            {cx - c, cy + s, 0.0f, 0.0f},
+            {cx + s, cy + c, 1.0f, 0.0f},
+            {cx + c, cy - s, 1.0f, 1.0f},
+            {cx - s, cy - c, 0.0f, 1.0f},
+        };
+        for (int q = 0; q < 4; q++) {
+            DrawVertex& t = vertices[n + q];
+            t.x = corners[q][0];
+            t.y = corners[q][1];
+            t.z = cz;
+            t.color0[0] = e.r;
+            t.color0[1] = e.g;
+            t.color0[2] = e.b;
+            t.color0[3] = e.a;
+            t.tex0[0] = corners[q][2];
+            t.tex0[1] = corners[q][3];
+        }
+
+        const uint32_t first = 4 * i;
+        const uint32_t quad[6] = {first, first + 2, first + 1, first, first + 3, first + 2};
+        for (int q = 0; q < 6; q++) indices[k + q] = quad[q];
+        n += 4;
+        k += 6;
+    }
+    WS->vertexCount = n;
+    WS->indexCount = k;
+}
