@@ -1,0 +1,26 @@
+# make demo: install, build and run the demo. make test: install, build and run every test,
+# then the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
+JOBS ?= $(shell nproc)
+
+.PHONY: demo test deps build build-asan fuzz clean
+
+deps:
+	./scripts/install-deps.sh
+
+build: deps
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+	cmake --build build -j $(JOBS)
+
+build-asan: deps
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEX_SANITIZE=ON -DQUORVEX_BENCH=OFF
+	cmake --build build-asan -j $(JOBS)
+
+demo: build
+	cd build/run && ../bin/quorvex
+
+test: build build-asan
+	cd build && ctest --output-on-failure -j $(JOBS)
+	cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf build build-asan build-fuzz
