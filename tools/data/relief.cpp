@@ -1,0 +1,89 @@
+#include "relief.hpp"
+
+#include <cmath>
+
+#include "noise.hpp"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+double tintOf(std::uint32_t id) { return ((id >> 8) & 0xFFFF) / 32767.5 - 1.0; }
+
+// Raised domed plates separated by grooves, cells of the given size.
+Relief scales(Vec3 p, double size)
+{
+    const Cells c = cellNoise(p * (1.0 / size), 11);
+    const double plate = smoothstep(0.0, 0.22, c.second - c.nearest);
+    const double dome = 1.0 - 0.6 * std::min(c.nearest * c.nearest, 1.0);
+    return {0.006 * plate * dome, 1.0 - plate, tintOf(c.id)};
+}
+
+Relief skin(Vec3 p)
+{
+    // Finer scales on the head; the two sizes cross-fade over the neck.
+    const double headward = smoothstep(0.05, 0.25, p.y);
+    Relief r = headward < 1 ? scales(p, 0.048) : scales(p, 0.032);
+    if (headward > 0 && headward < 1) {
+        const Relief fine = scales(p, 0.032);
+        r = {mix(r.height, fine.height, headward), mix(r.groove, fine.groove, headward), headward < 0.5 ? r.tint : fine.tint};
+    }
+    r.height += 0.0007 * fbm(p * 90.0, 3, 5);
+    return r;
+}
+
+Relief gold(Vec3 p)
+{
+    const Cells c = cellNoise(p * (1.0 / 0.018), 23);
+    return {0.0012 * std::min(c.nearest * c.nearest, 1.0) + 0.0002 * fbm(p * 300.0, 2, 9), 0.0, tintOf(c.id)};
+}
+
+Relief bone(Vec3 p)
+{
+    // Growth rings round the horns, which point away from the centre.
+    const double ring = 0.5 + 0.5 * std::sin(2 * kPi * length(p) / 0.03 + 3.0 * fbm(p * 8.0, 2, 31));
+    return {0.002 * ring + 0.0005 * fbm(p * 120.0, 3, 37), 1.0 - ring, fbm(p * 6.0, 2, 41)};
+}
+
+// Cut line of the given half-width: 1 on its centre line, 0 outside.
+double cut(double distance, double halfWidth) { return 1.0 - smoothstep(0.0, halfWidth, std::abs(distance)); }
+
+Relief plinth(Vec3 p)
+{
+    const double radius = std::sqrt(p.x * p.x + p.z * p.z);
+    const double turn = std::atan2(p.x, p.z) / (2 * kPi) + 0.5;  // 0..1 round the drum
+    double carved = 0;
+    if (p.y > -0.975) {
+        // Concentric rings on the top face.
+        carved = cut(std::fmod(radius, 0.045) - 0.0225, 0.006);
+    } else {
+        carved = std::max(cut(p.y + 1.1, 0.004), cut(p.y + 1.012, 0.004));
+        // A zigzag frieze in the upper band.
+        const double phase = turn * 28;
+        const double zig = -1.093 + 0.072 * std::abs(phase - std::floor(phase) - 0.5) * 2;
+        if (p.y > -1.1 && p.y < -1.012)
+            carved = std::max(carved, cut(p.y - zig, 0.005));
+        // A row of carved rings in the lower band.
+        const double slot = turn * 40;
+        const double dx = (slot - std::floor(slot) - 0.5) * (2 * kPi * radius / 40);
+        const double ringDistance = std::sqrt(dx * dx + (p.y + 1.198) * (p.y + 1.198)) - 0.014;
+        carved = std::max(carved, cut(ringDistance, 0.004));
+    }
+    const double grain = 0.0015 * fbm(p * 40.0, 4, 51) + 0.0004 * fbm(p * 160.0, 2, 53);
+    const Cells speck = cellNoise(p * (1.0 / 0.007), 57);
+    return {grain - 0.004 * carved, carved, tintOf(speck.id)};
+}
+
+}  // namespace
+
+Relief reliefAt(Vec3 p, Material material)
+{
+    switch (material) {
+    case Material::Skin: return skin(p);
+    case Material::Gold: return gold(p);
+    case Material::Bone: return bone(p);
+    case Material::Plinth: return plinth(p);
+    case Material::Recess: break;
+    }
+    return {0.0005 * fbm(p * 60.0, 3, 61), 0.0, 0.0};
+}

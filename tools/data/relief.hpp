@@ -1,0 +1,14 @@
+// Fine carved relief that the normal map carries: scales on the skin, hammered gold,
+// ringed horn, and decorated bands on the plinth.
+#pragma once
+
+#include "sculpture.hpp"
+#include "vec3.hpp"
+
+struct Relief {
+    double height;  // model units, outwards
+    double groove;  // 0 on a raised part, 1 at the bottom of a carved line
+    double tint;    // per-feature variation in [-1, 1] (one value per scale, speck...)
+};
+
+Relief reliefAt(Vec3 p, Material material);

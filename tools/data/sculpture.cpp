@@ -1,0 +1,227 @@
+#include "sculpture.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+double sdSphere(Vec3 p, Vec3 c, double r) { return length(p - c) - r; }
+
+// Scaled-sphere approximation; good enough near the surface, which is all we need.
+double sdEllipsoid(Vec3 p, Vec3 c, Vec3 r)
+{
+    const Vec3 q = p - c;
+    const Vec3 k0{q.x / r.x, q.y / r.y, q.z / r.z};
+    const Vec3 k1{q.x / (r.x * r.x), q.y / (r.y * r.y), q.z / (r.z * r.z)};
+    const double l0 = length(k0), l1 = length(k1);
+    return l1 > 0 ? l0 * (l0 - 1.0) / l1 : -std::min(r.x, std::min(r.y, r.z));
+}
+
+// Capsule whose radius tapers linearly from ra at a to rb at b.
+double sdTaper(Vec3 p, Vec3 a, Vec3 b, double ra, double rb)
+{
+    const Vec3 ab = b - a;
+    const double h = clamp01(dot(p - a, ab) / dot(ab, ab));
+    return length(p - (a + ab * h)) - mix(ra, rb, h);
+}
+
+double sdTorusY(Vec3 p, Vec3 c, double major, double minor)
+{
+    const Vec3 q = p - c;
+    const double ring = std::sqrt(q.x * q.x + q.z * q.z) - major;
+    return std::sqrt(ring * ring + q.y * q.y) - minor;
+}
+
+// Vertical cylinder with rounded rims.
+double sdDrum(Vec3 p, double centreY, double halfHeight, double radius, double rim)
+{
+    const double dr = std::sqrt(p.x * p.x + p.z * p.z) - (radius - rim);
+    const double dy = std::abs(p.y - centreY) - (halfHeight - rim);
+    const double outside = std::sqrt(std::max(dr, 0.0) * std::max(dr, 0.0) + std::max(dy, 0.0) * std::max(dy, 0.0));
+    return outside + std::min(std::max(dr, dy), 0.0) - rim;
+}
+
+double smin(double a, double b, double k)
+{
+    const double h = clamp01(0.5 + 0.5 * (b - a) / k);
+    return mix(b, a, h) - k * h * (1 - h);
+}
+
+double smax(double a, double b, double k) { return -smin(-a, -b, k); }
+
+Vec3 mirrorX(Vec3 p) { return {std::abs(p.x), p.y, p.z}; }
+
+// Folds p into the sector around +x of one of n equal sectors about the y axis.
+Vec3 foldAroundY(Vec3 p, int n, double offset)
+{
+    const double sector = 2 * kPi / n;
+    double a = std::atan2(p.z, p.x) - offset;
+    a -= sector * std::floor(a / sector + 0.5);
+    const double r = std::sqrt(p.x * p.x + p.z * p.z);
+    return {r * std::cos(a), p.y, r * std::sin(a)};
+}
+
+double plinth(Vec3 p)
+{
+    double d = sdDrum(p, -1.14, 0.16, 0.68, 0.03);
+    d = smin(d, sdDrum(p, -1.265, 0.035, 0.72, 0.015), 0.01);
+    d = smin(d, sdDrum(p, -0.99, 0.025, 0.64, 0.012), 0.01);
+    // A shallow carved ring round the drum.
+    d = smax(d, -sdTorusY(p, {0, -1.14, 0}, 0.695, 0.025), 0.01);
+    return d;
+}
+
+double body(Vec3 p)
+{
+    const Vec3 m = mirrorX(p);
+    double d = sdEllipsoid(p, {0, -0.36, 0}, {0.47, 0.5, 0.4});
+    d = smin(d, sdSphere(p, {0, -0.5, 0.16}, 0.33), 0.08);
+    d = smin(d, sdEllipsoid(p, {0, -0.86, 0.06}, {0.6, 0.15, 0.48}), 0.1);
+    d = smin(d, sdEllipsoid(m, {0.3, -0.86, 0.46}, {0.14, 0.08, 0.11}), 0.04);
+    d = smin(d, sdSphere(m, {0.4, -0.08, -0.02}, 0.19), 0.1);
+    d = smin(d, sdTaper(m, {0.46, -0.1, 0.0}, {0.54, -0.44, 0.18}, 0.12, 0.1), 0.05);
+    d = smin(d, sdTaper(m, {0.54, -0.44, 0.18}, {0.15, -0.54, 0.4}, 0.1, 0.085), 0.04);
+    d = smin(d, sdEllipsoid(m, {0.13, -0.54, 0.43}, {0.09, 0.08, 0.07}), 0.03);
+    d = smin(d, sdTaper(p, {0, -0.15, 0}, {0, 0.2, 0.02}, 0.27, 0.26), 0.08);
+    return d;
+}
+
+double tail(Vec3 p)
+{
+    // A tapering tail that curls from the back round the right side of the plinth top.
+    double d = 1e9;
+    constexpr int kSegments = 10;
+    for (int i = 0; i < kSegments; ++i) {
+        auto point = [](double t) {
+            const double angle = kPi * (1.0 - 0.75 * t);
+            const double radius = 0.56 + 0.06 * std::sin(t * kPi);
+            return Vec3{radius * std::sin(angle), -0.9 + 0.02 * std::sin(t * 2 * kPi), radius * std::cos(angle)};
+        };
+        const double t0 = double(i) / kSegments, t1 = double(i + 1) / kSegments;
+        d = std::min(d, sdTaper(p, point(t0), point(t1), mix(0.1, 0.03, t0), mix(0.1, 0.03, t1)));
+    }
+    return d;
+}
+
+double dorsalPlates(Vec3 p)
+{
+    constexpr std::array<double, 7> kHeights{-0.62, -0.45, -0.28, -0.11, 0.06, 0.22, 0.38};
+    constexpr std::array<double, 7> kReach{0.5, 0.53, 0.52, 0.46, 0.4, 0.43, 0.55};
+    double d = 1e9;
+    for (std::size_t i = 0; i < kHeights.size(); ++i) {
+        const double y = kHeights[i];
+        d = std::min(d, sdTaper(p, {0, y, -0.2}, {0, y - 0.07, -kReach[i] - 0.1}, 0.075, 0.012));
+    }
+    return d;
+}
+
+double head(Vec3 p)
+{
+    const Vec3 m = mirrorX(p);
+    double d = sdEllipsoid(p, {0, 0.5, 0.03}, {0.49, 0.45, 0.45});
+    d = smin(d, sdEllipsoid(p, {0, 0.3, 0.25}, {0.36, 0.2, 0.3}), 0.1);
+    d = smin(d, sdSphere(m, {0.29, 0.37, 0.3}, 0.16), 0.08);
+    // Brow ridge, arched over the eyes.
+    d = smin(d, sdTaper(m, {0.0, 0.62, 0.4}, {0.33, 0.67, 0.31}, 0.085, 0.07), 0.05);
+    d = smin(d, sdEllipsoid(p, {0, 0.42, 0.49}, {0.09, 0.11, 0.08}), 0.05);
+    // Pointed ears swept out and up.
+    d = smin(d, sdTaper(m, {0.42, 0.52, 0.0}, {0.66, 0.8, -0.06}, 0.1, 0.018), 0.05);
+    // Eye sockets, nostrils and the mouth slit are carved out.
+    d = smax(d, -sdSphere(m, {0.19, 0.555, 0.45}, 0.115), 0.03);
+    d = smax(d, -sdSphere(m, {0.045, 0.37, 0.565}, 0.028), 0.01);
+    const Vec3 bent{p.x, p.y - 0.3 * p.x * p.x, p.z};
+    d = smax(d, -sdEllipsoid(bent, {0, 0.235, 0.42}, {0.3, 0.026, 0.3}), 0.012);
+    return d;
+}
+
+double horns(Vec3 p)
+{
+    const Vec3 q = foldAroundY(p, 7, kPi / 2);
+    double d = sdTaper(q, {0.28, 0.84, 0.0}, {0.44, 1.2, 0.0}, 0.07, 0.012);
+    const Vec3 m = mirrorX(p);
+    d = std::min(d, sdTaper(m, {0.12, 0.27, 0.5}, {0.12, 0.17, 0.5}, 0.026, 0.004));
+    return d;
+}
+
+const Vec3 kEyeCentre{0.19, 0.555, 0.32};
+constexpr double kEyeRadius = 0.1;
+
+double gold(Vec3 p)
+{
+    const Vec3 m = mirrorX(p);
+    double d = sdSphere(m, kEyeCentre, kEyeRadius);
+    d = std::min(d, sdTorusY(p, {0, 0.82, 0.03}, 0.34, 0.055));
+    d = std::min(d, sdSphere(p, {0, 0.78, 0.42}, 0.055));
+    d = std::min(d, sdSphere(p, {0, -0.5, 0.5}, 0.11));
+    // Necklace of beads resting on the shoulders.
+    const Vec3 bead = foldAroundY(p - Vec3{0, 0.02, 0.02}, 18, 0);
+    d = std::min(d, sdSphere(bead, {0.34, 0.0, 0.0}, 0.05));
+    return d;
+}
+
+}  // namespace
+
+SculptSample sculptSample(Vec3 p)
+{
+    const double dPlinth = plinth(p);
+    const double dSkin = smin(smin(smin(body(p), head(p), 0.08), tail(p), 0.05), dorsalPlates(p), 0.04);
+    const double dBone = horns(p);
+    const double dGold = gold(p);
+    double d = smin(dSkin, dPlinth, 0.02);
+    d = smin(d, dBone, 0.03);
+    d = smin(d, dGold, 0.015);
+
+    Material material = Material::Skin;
+    double best = dSkin;
+    if (dPlinth < best) { best = dPlinth; material = Material::Plinth; }
+    if (dBone < best) { best = dBone; material = Material::Bone; }
+    if (dGold < best + 0.004) { best = dGold; material = Material::Gold; }
+    if (material == Material::Skin && p.z > 0.2) {
+        // The inside of the mouth slit and the nostrils read as dark recesses.
+        const Vec3 bent{p.x, p.y - 0.3 * p.x * p.x, p.z};
+        const Vec3 m = mirrorX(p);
+        const double cavity = std::min(sdEllipsoid(bent, {0, 0.235, 0.42}, {0.3, 0.026, 0.3}),
+                                       sdSphere(m, {0.045, 0.37, 0.565}, 0.028));
+        if (cavity < 0.012)
+            material = Material::Recess;
+    }
+    return {d, material};
+}
+
+double sculptDistance(Vec3 p) { return sculptSample(p).distance; }
+
+double pupilMask(Vec3 p)
+{
+    const Vec3 q = mirrorX(p) - kEyeCentre;
+    if (q.z < 0.04 || length(q) > kEyeRadius * 1.05)
+        return 0;
+    const double halfWidth = 0.024 * std::sqrt(std::max(0.0, 1 - (q.y / 0.085) * (q.y / 0.085)));
+    return 1 - smoothstep(halfWidth * 0.6, halfWidth, std::abs(q.x));
+}
+
+double surfaceRadius(Vec3 direction)
+{
+    // March inwards from outside the bounds; the field is not an exact distance after
+    // the blends and folds, so steps are shortened.
+    constexpr double kStart = 1.7, kEpsilon = 1e-5;
+    double t = kStart, outsideT = kStart;
+    for (int i = 0; i < 400 && t > 0; ++i) {
+        const double d = sculptDistance(direction * t);
+        if (d < kEpsilon)
+            break;
+        outsideT = t;
+        t -= std::max(d * 0.8, 1e-4);
+    }
+    if (t <= 0)
+        return 0.05;
+    // Refine between the last point known outside and the first inside.
+    double lo = std::max(t, 0.0), hi = outsideT;
+    for (int i = 0; i < 30; ++i) {
+        const double midT = 0.5 * (lo + hi);
+        (sculptDistance(direction * midT) < 0 ? lo : hi) = midT;
+    }
+    return 0.5 * (lo + hi);
+}
