@@ -1,0 +1,201 @@
+#include "host/raster/context.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "host/raster/settings.h"
+#include "host/raster/vertex_fetch.h"
+
+namespace host::raster {
+
+namespace {
+
+constexpr uint32_t kKnownStates = W3D_AUTOTEXMANAGEMENT | W3D_TEXMAPPING | W3D_PERSPECTIVE | W3D_GOURAUD |
+                                  W3D_ZBUFFER | W3D_ZBUFFERUPDATE | W3D_BLENDING | W3D_FOGGING | W3D_DITHERING |
+                                  W3D_SPECULAR | W3D_CULLFACE | W3D_STATE_EXTRA_A | W3D_STATE_EXTRA_B;
+
+bool ValidFactor(uint32_t factor) {
+    return factor == W3D_ONE || factor == W3D_SRC_ALPHA || factor == W3D_ONE_MINUS_SRC_ALPHA;
+}
+
+// The region of the draw bitmap that drawing and clearing may touch.
+ClipRect DrawClip(const W3D_Context& context) {
+    const BitMap& bitmap = *context.bitmap;
+    int64_t top = std::max<int64_t>(0, -int64_t(context.yOffset));
+    int64_t bottom = int64_t(bitmap.Height) - context.yOffset;
+    ClipRect clip{0, static_cast<int32_t>(std::min<int64_t>(top, INT32_MAX)),
+                  static_cast<int32_t>(std::min<uint32_t>(bitmap.Width, INT32_MAX)),
+                  static_cast<int32_t>(std::clamp<int64_t>(bottom, 0, INT32_MAX))};
+    if (context.scissored) {
+        const W3D_Scissor& s = context.scissor;
+        clip.x0 = std::max(clip.x0, s.left);
+        clip.y0 = std::max(clip.y0, s.top);
+        clip.x1 = static_cast<int32_t>(std::min<int64_t>(clip.x1, int64_t(s.left) + s.width));
+        clip.y1 = static_cast<int32_t>(std::min<int64_t>(clip.y1, int64_t(s.top) + s.height));
+    }
+    return clip;
+}
+
+bool On(const W3D_Context& context, uint32_t state) { return (context.states & state) != 0; }
+
+}  // namespace
+
+W3D_Context* CreateContext(const TagItem* tags, uint32_t* error) {
+    auto fail = [&](int32_t code) -> W3D_Context* {
+        if (error != nullptr) *error = static_cast<uint32_t>(code);
+        return nullptr;
+    };
+    BitMap* bitmap = nullptr;
+    int32_t yOffset = 0;
+    for (const TagItem* tag = tags; tag != nullptr && tag->ti_Tag != TAG_DONE; ++tag) {
+        if (tag->ti_Tag == W3D_CC_BITMAP) bitmap = reinterpret_cast<BitMap*>(tag->ti_Data);
+        if (tag->ti_Tag == W3D_CC_YOFFSET) yOffset = static_cast<int32_t>(tag->ti_Data);
+    }
+    if (bitmap == nullptr || bitmap->Pixels == nullptr || bitmap->BytesPerRow < size_t(bitmap->Width) * 4)
+        return fail(W3D_ILLEGALINPUT);
+    try {
+        auto context = std::make_unique<W3D_Context>();
+        context->bitmap = bitmap;
+        context->yOffset = yOffset;
+        context->depthWidth = bitmap->Width;
+        context->depthHeight = bitmap->Height;
+        context->states = W3D_GOURAUD | W3D_PERSPECTIVE | W3D_TEXMAPPING;
+        context->renderer = std::make_unique<Renderer>(ThreadCountSetting());
+        if (error != nullptr) *error = W3D_SUCCESS;
+        return context.release();
+    } catch (const std::exception&) {
+        return fail(W3D_NOMEMORY);
+    }
+}
+
+int32_t AllocDepthBuffer(W3D_Context& context) {
+    try {
+        context.depth.assign(size_t(context.depthWidth) * context.depthHeight, 0.0f);
+    } catch (const std::bad_alloc&) {
+        return W3D_NOZBUFFER;
+    }
+    return context.depth.empty() ? W3D_NOZBUFFER : W3D_SUCCESS;
+}
+
+int32_t ClearDepthBuffer(W3D_Context& context, float value) {
+    if (context.depth.empty()) return W3D_NOZBUFFER;
+    ClipRect all{0, 0, static_cast<int32_t>(context.depthWidth), static_cast<int32_t>(context.depthHeight)};
+    context.renderer->FillDepth(context.depth.data(), context.depthWidth, all, value);
+    return W3D_SUCCESS;
+}
+
+int32_t SetState(W3D_Context& context, uint32_t state, uint32_t action) {
+    if (action != W3D_ENABLE && action != W3D_DISABLE) return W3D_ILLEGALINPUT;
+    if (state == W3D_STATE_EXTRA_C) return W3D_SUCCESS;  // accepted, nothing to do
+    if (state == 0 || (state & ~kKnownStates) != 0 || (state & (state - 1)) != 0) return W3D_ILLEGALINPUT;
+    if (action == W3D_ENABLE)
+        context.states |= state;
+    else
+        context.states &= ~state;
+    return W3D_SUCCESS;
+}
+
+int32_t SetBlendMode(W3D_Context& context, uint32_t source, uint32_t destination) {
+    if (!ValidFactor(source) || !ValidFactor(destination)) return W3D_ILLEGALINPUT;
+    context.sourceFactor = source;
+    context.destinationFactor = destination;
+    return W3D_SUCCESS;
+}
+
+int32_t SetFrontFace(W3D_Context& context, uint32_t direction) {
+    if (direction != W3D_CCW) return W3D_ILLEGALINPUT;
+    context.frontFace = direction;
+    return W3D_SUCCESS;
+}
+
+void SetDepthCompare(W3D_Context& context, uint32_t mode) {
+    if (mode == W3D_Z_GEQUAL || mode == W3D_Z_LEQUAL || mode == W3D_Z_GREATER) context.depthCompare = mode;
+}
+
+int32_t ClearBuffers(W3D_Context& context, const W3D_Color* color, const double* depth) {
+    if (depth != nullptr) {
+        int32_t result = ClearDepthBuffer(context, static_cast<float>(*depth));
+        if (result != W3D_SUCCESS) return result;
+    }
+    if (color == nullptr) return W3D_SUCCESS;
+    auto byte = [](float v) { return static_cast<uint32_t>((v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f) * 255.0f + 0.5f); };
+    uint32_t value = byte(color->a) << 24 | byte(color->r) << 16 | byte(color->g) << 8 | byte(color->b);
+    ClipRect clip = DrawClip(context);
+    BitMap& bitmap = *context.bitmap;
+    // The clip is in screen rows; the bitmap rows are shifted by the y offset.
+    uint32_t* origin = bitmap.Pixels + int64_t(context.yOffset) * (bitmap.BytesPerRow / 4);
+    context.renderer->FillPixels(origin, bitmap.BytesPerRow / 4, clip, value);
+    return W3D_SUCCESS;
+}
+
+int32_t SetDrawRegion(W3D_Context& context, BitMap* bitmap, int32_t yOffset, const W3D_Scissor* scissor) {
+    if (bitmap == nullptr || bitmap->Pixels == nullptr || bitmap->BytesPerRow < size_t(bitmap->Width) * 4)
+        return W3D_ILLEGALINPUT;
+    context.bitmap = bitmap;
+    context.yOffset = yOffset;
+    context.scissored = scissor != nullptr;
+    if (scissor != nullptr) context.scissor = *scissor;
+    return W3D_SUCCESS;
+}
+
+int32_t SetVertexArray(W3D_Context& context, void* array, uint32_t stride, uint32_t format) {
+    if (array == nullptr || format != W3D_VERTEXFORMAT_DRAWVERTEX || stride < kVertexBytes) return W3D_ILLEGALINPUT;
+    context.vertices = static_cast<const uint8_t*>(array);
+    context.vertexStride = stride;
+    return W3D_SUCCESS;
+}
+
+int32_t BindTexture(W3D_Context& context, uint32_t unit, W3D_Texture* texture) {
+    if (unit >= 2) return W3D_ILLEGALINPUT;
+    context.units[unit] = texture;
+    return W3D_SUCCESS;
+}
+
+int32_t DrawElements(W3D_Context& context, uint32_t primitive, uint32_t indexType, uint32_t count,
+                     const void* indices) {
+    if (primitive != W3D_PRIMITIVE_TRIANGLES || (indexType != W3D_INDEX_UWORD && indexType != W3D_INDEX_ULONG))
+        return W3D_ILLEGALINPUT;
+    if (count == 0) return W3D_SUCCESS;
+    if (indices == nullptr || context.vertices == nullptr) return W3D_ILLEGALINPUT;
+
+    DrawJob job{};
+    job.vertices = context.vertices;
+    job.stride = context.vertexStride;
+    job.indexType = indexType;
+    job.indices = indices;
+    job.triangleCount = count / 3;
+    job.perspective = On(context, W3D_PERSPECTIVE);
+    job.gouraud = On(context, W3D_GOURAUD);
+    // Front faces run clockwise on the y-down screen; culling drops the others.
+    job.cull = On(context, W3D_CULLFACE) ? Cull::CounterClockwise : Cull::None;
+
+    RenderTarget& target = job.target;
+    BitMap& bitmap = *context.bitmap;
+    target.pixels = bitmap.Pixels;
+    target.pixelStride = bitmap.BytesPerRow / 4;
+    target.yOffset = context.yOffset;
+    target.clip = DrawClip(context);
+    PixelPipeline& pipeline = job.pipeline;
+    pipeline.depthTest = On(context, W3D_ZBUFFER);
+    pipeline.depthWrite = On(context, W3D_ZBUFFERUPDATE);
+    if (!context.depth.empty() && (pipeline.depthTest || pipeline.depthWrite)) {
+        target.depth = context.depth.data();
+        target.depthStride = context.depthWidth;
+        target.clip.x1 = std::min(target.clip.x1, static_cast<int32_t>(context.depthWidth));
+        target.clip.y1 = std::min(target.clip.y1, static_cast<int32_t>(context.depthHeight));
+    }
+    pipeline.depthCompare = context.depthCompare;
+    pipeline.blend = On(context, W3D_BLENDING);
+    pipeline.sourceFactor = context.sourceFactor;
+    pipeline.destinationFactor = context.destinationFactor;
+    pipeline.combiner = context.combiner;
+    if (On(context, W3D_TEXMAPPING))
+        for (int unit = 0; unit < 2; ++unit) pipeline.stageTexture[unit] = context.units[unit];
+    pipeline.specular = On(context, W3D_SPECULAR);
+    pipeline.dither = On(context, W3D_DITHERING) && bitmap.Depth < 24;
+    context.renderer->Draw(job);
+    return W3D_SUCCESS;
+}
+
+}  // namespace host::raster

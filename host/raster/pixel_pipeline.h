@@ -1,0 +1,39 @@
+// What happens to each covered pixel: depth test, perspective division, texture sampling,
+// the combiner, blending and the writes.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "host/raster/combiner.h"
+#include "host/raster/triangle_setup.h"
+#include "platform/warp3d.h"
+
+namespace host::raster {
+
+// Where a draw lands; clip is already limited to the bitmap and the depth buffer.
+struct RenderTarget {
+    uint32_t* pixels = nullptr;  // the pixel of screen row y is pixels[(y + yOffset) * pixelStride + x]
+    size_t pixelStride = 0;
+    int32_t yOffset = 0;
+    float* depth = nullptr;  // null: no depth buffer
+    size_t depthStride = 0;
+    ClipRect clip{};
+};
+
+// The draw's fixed state, read by every pixel.
+struct PixelPipeline {
+    bool depthTest = false, depthWrite = false;
+    uint32_t depthCompare = W3D_Z_LEQUAL;
+    bool blend = false;
+    uint32_t sourceFactor = W3D_SRC_ALPHA, destinationFactor = W3D_ONE_MINUS_SRC_ALPHA;
+    Combiner combiner{};
+    const W3D_Texture* stageTexture[kCombinerStages] = {};  // null: the stage's texture reads white
+    bool specular = false;  // off: the specular argument reads black
+    bool dither = false;    // for bitmaps under 24 bits
+};
+
+// Shades the pixels of one triangle inside the pixel box [x0, x1) x [y0, y1).
+void ShadeTriangle(const SetupTriangle& triangle, const PixelPipeline& pipeline, const RenderTarget& target,
+                   int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+
+}  // namespace host::raster

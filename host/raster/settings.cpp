@@ -1,0 +1,33 @@
+#include "host/raster/settings.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+namespace host::raster {
+
+namespace {
+
+// A positive decimal number, or 0 when the variable is unset or not one.
+unsigned long PositiveSetting(const char* name) {
+    const char* text = std::getenv(name);
+    if (text == nullptr || *text == '\0') return 0;
+    char* end = nullptr;
+    unsigned long value = std::strtoul(text, &end, 10);
+    if (*end != '\0' || text[0] == '-') return 0;
+    return value;
+}
+
+}  // namespace
+
+unsigned ThreadCountSetting() {
+    constexpr unsigned long kMaxThreads = 256;
+    unsigned long threads = PositiveSetting("QUORVEX_RASTER_THREADS");
+    if (threads == 0) threads = std::thread::hardware_concurrency();
+    if (threads == 0) threads = 1;
+    return static_cast<unsigned>(threads < kMaxThreads ? threads : kMaxThreads);
+}
+
+uint32_t Dxt1QueryAnswer() { return PositiveSetting("QUORVEX_DXT1_QUERY") == 4096 ? 4096 : 1; }
+
+}  // namespace host::raster

@@ -1,0 +1,12 @@
+// Host settings of the rasterizer, read from QUORVEX_ environment variables.
+#pragma once
+#include <cstdint>
+
+namespace host::raster {
+
+// QUORVEX_RASTER_THREADS, or every core when unset or invalid.
+unsigned ThreadCountSetting();
+// What query 0x6f answers: 1, or 4096 when QUORVEX_DXT1_QUERY=4096.
+uint32_t Dxt1QueryAnswer();
+
+}  // namespace host::raster

@@ -1,0 +1,20 @@
+// Decoding of the texel formats the rasterizer accepts into 0xAARRGGBB texels.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+namespace host::raster {
+
+// Bytes of one level: DXT1 is ceil(w/4) * ceil(h/4) blocks of 8 bytes, R5G6B5 two bytes a texel.
+size_t Dxt1LevelBytes(uint32_t width, uint32_t height);
+size_t R5G6B5LevelBytes(uint32_t width, uint32_t height);
+
+// Standard BC1: four colours when c0 > c1, else three colours and transparent black.
+void DecodeDxt1(const uint8_t* blocks, uint32_t width, uint32_t height, uint32_t* texels);
+// 16-bit texels in host byte order, red in the top five bits.
+void DecodeR5G6B5(const uint16_t* source, uint32_t width, uint32_t height, uint32_t* texels);
+
+// One level down: each texel the rounded mean of the 2x2 (or 2x1) texels under it.
+void HalveLevel(const uint32_t* source, uint32_t width, uint32_t height, uint32_t* destination);
+
+}  // namespace host::raster

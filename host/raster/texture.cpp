@@ -1,0 +1,117 @@
+#include "host/raster/texture.h"
+
+#include <memory>
+#include <new>
+
+#include "host/raster/texel_formats.h"
+
+namespace host::raster {
+
+namespace {
+
+constexpr uint32_t kMaxTextureSize = 4096;
+
+bool ValidSize(uint32_t size) { return size != 0 && size <= kMaxTextureSize && (size & (size - 1)) == 0; }
+
+void DecodeLevel(uint32_t format, const void* image, TextureLevel& level) {
+    level.texels.resize(size_t(level.width) * level.height);
+    if (format == W3D_DXT1)
+        DecodeDxt1(static_cast<const uint8_t*>(image), level.width, level.height, level.texels.data());
+    else
+        DecodeR5G6B5(static_cast<const uint16_t*>(image), level.width, level.height, level.texels.data());
+}
+
+void BuildChain(W3D_Texture& texture) {
+    for (size_t n = 1; n < texture.levels.size(); ++n) {
+        const TextureLevel& above = texture.levels[n - 1];
+        TextureLevel& level = texture.levels[n];
+        level.texels.resize(size_t(level.width) * level.height);
+        HalveLevel(above.texels.data(), above.width, above.height, level.texels.data());
+    }
+}
+
+void CountUsableLevels(W3D_Texture& texture) {
+    uint32_t usable = 0;
+    while (usable < texture.levels.size() && !texture.levels[usable].texels.empty()) ++usable;
+    texture.usableLevels = usable;
+}
+
+}  // namespace
+
+W3D_Texture* CreateTexture(const TagItem* tags, int32_t* error) {
+    const void* image = nullptr;
+    uint32_t format = 0, width = 0, height = 0, mipmapMask = 0;
+    for (const TagItem* tag = tags; tag != nullptr && tag->ti_Tag != TAG_DONE; ++tag) {
+        switch (tag->ti_Tag) {
+            case W3D_ATO_IMAGE: image = reinterpret_cast<const void*>(tag->ti_Data); break;
+            case W3D_ATO_FORMAT: format = static_cast<uint32_t>(tag->ti_Data); break;
+            case W3D_ATO_WIDTH: width = static_cast<uint32_t>(tag->ti_Data); break;
+            case W3D_ATO_HEIGHT: height = static_cast<uint32_t>(tag->ti_Data); break;
+            case W3D_ATO_MIPMAP: mipmapMask = static_cast<uint32_t>(tag->ti_Data); break;
+            default: break;
+        }
+    }
+    if (tags == nullptr || image == nullptr) {
+        *error = W3D_ILLEGALINPUT;
+        return nullptr;
+    }
+    if (format != W3D_DXT1 && format != W3D_R5G6B5) {
+        *error = W3D_UNSUPPORTEDTEXFMT;
+        return nullptr;
+    }
+    if (!ValidSize(width) || !ValidSize(height)) {
+        *error = W3D_UNSUPPORTEDTEXSIZE;
+        return nullptr;
+    }
+    try {
+        auto texture = std::make_unique<W3D_Texture>();
+        texture->format = format;
+        texture->width = width;
+        texture->height = height;
+        texture->buildsMipmaps = mipmapMask != 0;
+        for (uint32_t w = width, h = height;; w = w > 1 ? w / 2 : 1, h = h > 1 ? h / 2 : 1) {
+            texture->levels.push_back(TextureLevel{w, h, {}});
+            if (w == 1 && h == 1) break;
+        }
+        DecodeLevel(format, image, texture->levels[0]);
+        if (texture->buildsMipmaps) BuildChain(*texture);
+        CountUsableLevels(*texture);
+        *error = W3D_SUCCESS;
+        return texture.release();
+    } catch (const std::bad_alloc&) {
+        *error = W3D_NOMEMORY;
+        return nullptr;
+    }
+}
+
+int32_t UpdateTextureLevel(W3D_Texture* texture, const void* image, int32_t level) {
+    if (texture == nullptr || image == nullptr || level < 0 || size_t(level) >= texture->levels.size())
+        return W3D_ILLEGALINPUT;
+    try {
+        DecodeLevel(texture->format, image, texture->levels[level]);
+        if (level == 0 && texture->buildsMipmaps) BuildChain(*texture);
+    } catch (const std::bad_alloc&) {
+        texture->levels[level].texels.clear();
+        CountUsableLevels(*texture);
+        return W3D_NOMEMORY;
+    }
+    CountUsableLevels(*texture);
+    return W3D_SUCCESS;
+}
+
+int32_t SetTextureFilter(W3D_Texture* texture, uint32_t minFilter, uint32_t magFilter) {
+    bool minValid = minFilter == W3D_NEAREST || minFilter == W3D_LINEAR || minFilter == W3D_LINEAR_MIP_LINEAR;
+    bool magValid = magFilter == W3D_NEAREST || magFilter == W3D_LINEAR;
+    if (texture == nullptr || !minValid || !magValid) return W3D_ILLEGALINPUT;
+    texture->minFilter = minFilter;
+    texture->magFilter = magFilter;
+    return W3D_SUCCESS;
+}
+
+int32_t SetTextureWrap(W3D_Texture* texture, uint32_t sMode, uint32_t tMode) {
+    // Repeat is the only wrap there is; power-of-two sizes make it a mask.
+    if (texture == nullptr || sMode != W3D_REPEAT || tMode != W3D_REPEAT) return W3D_ILLEGALINPUT;
+    return W3D_SUCCESS;
+}
+
+}  // namespace host::raster

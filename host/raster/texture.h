@@ -1,0 +1,35 @@
+// Texture objects: every level decoded once, at upload, into 0xAARRGGBB texels.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "platform/warp3d.h"
+
+namespace host::raster {
+
+struct TextureLevel {
+    uint32_t width = 0, height = 0;
+    std::vector<uint32_t> texels;  // empty until the level has been given
+};
+
+}  // namespace host::raster
+
+struct W3D_Texture {
+    uint32_t format = 0;
+    uint32_t width = 0, height = 0;
+    bool buildsMipmaps = false;  // mipmap mask non-zero: the chain follows level 0
+    std::vector<host::raster::TextureLevel> levels;  // the whole chain down to 1x1
+    uint32_t usableLevels = 0;  // levels 0..usableLevels-1 are all present
+    uint32_t minFilter = W3D_LINEAR, magFilter = W3D_LINEAR;
+};
+
+namespace host::raster {
+
+// Checks the tags, decodes level 0 (and builds the chain when asked); null with *error set on failure.
+W3D_Texture* CreateTexture(const TagItem* tags, int32_t* error);
+// Decodes one level of the chain; level 0 of a texture that builds its chain rebuilds it.
+int32_t UpdateTextureLevel(W3D_Texture* texture, const void* image, int32_t level);
+int32_t SetTextureFilter(W3D_Texture* texture, uint32_t minFilter, uint32_t magFilter);
+int32_t SetTextureWrap(W3D_Texture* texture, uint32_t sMode, uint32_t tMode);
+
+}  // namespace host::raster

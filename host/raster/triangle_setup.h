@@ -1,0 +1,55 @@
+// Triangle set-up: culling, guard-band clipping, fixed-point edge functions with a top-left
+// rule, and the screen-space planes of the attributes.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+namespace host::raster {
+
+// Attributes that vary linearly in screen space: depth, the perspective weight w, and the
+// texture coordinates and colours multiplied by w (or by 1 without perspective correction).
+enum Attribute : int {
+    kAttrZ,
+    kAttrW,
+    kAttrU0,
+    kAttrV0,
+    kAttrU1,
+    kAttrV1,
+    kAttrDiffuse,  // r g b a
+    kAttrSpecular = kAttrDiffuse + 4,  // r g b
+    kAttributes = kAttrSpecular + 3,
+};
+
+struct ScreenVertex {
+    float x, y;  // pixels, y down
+    float attr[kAttributes];
+};
+
+// Pixels x0 <= x < x1, y0 <= y < y1.
+struct ClipRect {
+    int32_t x0, y0, x1, y1;
+};
+
+constexpr int kSubPixelBits = 8;
+constexpr int64_t kSubPixel = int64_t(1) << kSubPixelBits;
+
+// A pixel (px, py) is covered when every edge value stepX * px + stepY * py + offset is >= 0.
+struct Edge {
+    int64_t stepX, stepY, offset;
+};
+
+struct SetupTriangle {
+    Edge edges[3];
+    int32_t minX, minY, maxX, maxY;  // covered pixels lie in this box (inclusive), inside the clip
+    // attribute = value + ddx * (px - minX) + ddy * (py - minY) at the centre of pixel (px, py)
+    float value[kAttributes], ddx[kAttributes], ddy[kAttributes];
+};
+
+enum class Cull { None, Clockwise, CounterClockwise };  // winding as seen on the y-down screen
+
+// Appends the pieces of the triangle that may cover pixels of clip (none when it is culled,
+// degenerate, outside, or has a non-finite value).
+void SetupTriangles(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, Cull cull,
+                    const ClipRect& clip, std::vector<SetupTriangle>& out);
+
+}  // namespace host::raster
