@@ -1,4 +1,6 @@
 // One draw call per batch: the per-Sub pipeline, the projection to the screen, the batch states.
+#include "maths/exact_arithmetic.h"
+
 #include "render/batchs.h"
 
 #include "assets/objects.h"

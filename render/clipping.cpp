@@ -1,4 +1,6 @@
 // Bounding-box culling and Sutherland-Hodgman clipping against the planes the box straddles.
+#include "maths/exact_arithmetic.h"
+
 #include "render/clipping.h"
 
 #include "assets/objects.h"

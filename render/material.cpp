@@ -1,9 +1,10 @@
 // Material binding: the vertex array, one or two textures and the texture combiner.
+#include "maths/exact_arithmetic.h"
+
 #include "render/material.h"
 
-#include <cstdlib>
-
 #include "assets/textures.h"
+#include "platform/exec.h"
 #include "platform/workspace.h"
 
 namespace {
@@ -72,6 +73,6 @@ const Material* KOV_MaterialAt(int64_t index) {
 
 void KOV_FreeMaterial(int index) {
     if (index < 0 || index >= MAX_MATERIALS) return;
-    std::free(WS->materials[index]);
+    if (WS->materials[index] != nullptr) IExec->FreeVec(WS->materials[index]);
     WS->materials[index] = nullptr;
 }

@@ -1,4 +1,6 @@
 // Object space to eye space: mesh vertices and particle quads into the WorkSpace buffers.
+#include "maths/exact_arithmetic.h"
+
 #include "render/transform.h"
 
 #include <cmath>
