@@ -1,5 +1,6 @@
 #include "maths/exact_arithmetic.h"
 
+#include <cmath>
 #include <utility>
 
 #include "assets/objects.h"
@@ -34,12 +35,19 @@ void KOV_CreateMouseRay() {
 
 namespace {
 
-// Narrows [tmin, tmax] to the slab of one axis. A zero direction gives infinite bounds (no
-// limit inside the slab, an empty interval outside it); NaN makes every later test false.
+// The bounds of one slab, nearer first. A zero direction gives infinite bounds: no limit inside
+// the slab, an empty interval outside it. The sign bit decides the order so that -0 acts like
+// +0; a plain "< 0" would turn a parallel ray through the slab into a miss.
+void slabBounds(float low, float high, float origin, float direction, float& t1, float& t2) {
+    t1 = (low - origin) / direction;
+    t2 = (high - origin) / direction;
+    if (std::signbit(direction)) std::swap(t1, t2);
+}
+
+// NaN bounds (0 / 0, the origin on a face of a parallel slab) fail every comparison.
 void clipSlab(float low, float high, float origin, float direction, float& tmin, float& tmax) {
-    float t1 = (low - origin) / direction;
-    float t2 = (high - origin) / direction;
-    if (direction < 0.0f) std::swap(t1, t2);
+    float t1, t2;
+    slabBounds(low, high, origin, direction, t1, t2);
     if (t1 > tmin) tmin = t1;
     if (t2 < tmax) tmax = t2;
 }
@@ -49,9 +57,8 @@ void clipSlab(float low, float high, float origin, float direction, float& tmin,
 // Slab test against the Sub's box. The distance checked against maxDist is the exit distance:
 // a box counts as hit only when the ray leaves it before maxDist.
 int32_t KOV_RayBoxQuery(const float* origin, const float* direction, const Sub* sub, float maxDist) {
-    float tmin = (sub->minX - origin[0]) / direction[0];
-    float tmax = (sub->maxX - origin[0]) / direction[0];
-    if (direction[0] < 0.0f) std::swap(tmin, tmax);
+    float tmin, tmax;
+    slabBounds(sub->minX, sub->maxX, origin[0], direction[0], tmin, tmax);
     clipSlab(sub->minY, sub->maxY, origin[1], direction[1], tmin, tmax);
     clipSlab(sub->minZ, sub->maxZ, origin[2], direction[2], tmin, tmax);
     return (tmin <= tmax && tmax > 0.0f && tmax < maxDist) ? 1 : 0;
