@@ -1,0 +1,52 @@
+#include "host/ahi/sdl_output.h"
+
+#include <SDL.h>
+
+#include <cstring>
+
+namespace host::ahi {
+namespace {
+
+constexpr Uint16 kFramesPerCallback = 1024;
+
+void feed(void* mixer, Uint8* stream, int bytes) {
+    static_cast<Mixer*>(mixer)->Render(reinterpret_cast<int16_t*>(stream), bytes / (2 * sizeof(int16_t)));
+}
+
+}  // namespace
+
+std::unique_ptr<SdlOutput> SdlOutput::Open(Mixer& mixer, uint32_t rate, std::string& why) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        why = SDL_GetError();
+        return nullptr;
+    }
+    const char* driver = SDL_GetCurrentAudioDriver();
+    if (driver && std::strcmp(driver, "dummy") == 0) {
+        why = "the dummy audio driver plays nothing";
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    SDL_AudioSpec wanted{};
+    wanted.freq = static_cast<int>(rate);
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = 2;
+    wanted.samples = kFramesPerCallback;
+    wanted.callback = feed;
+    wanted.userdata = &mixer;
+    SDL_AudioSpec obtained{};
+    SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+    if (device == 0) {
+        why = SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    SDL_PauseAudioDevice(device, 0);
+    return std::unique_ptr<SdlOutput>(new SdlOutput(device));
+}
+
+SdlOutput::~SdlOutput() {
+    SDL_CloseAudioDevice(device_);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+}  // namespace host::ahi
