@@ -1,0 +1,24 @@
+// Text files read line by line into a 256-byte buffer, as the model and material loaders do.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+
+enum { LINE_CAPACITY = 256 };  // 255 characters and the NUL
+
+struct LineReader {
+    FILE* file;
+    uint32_t number;  // of the line in `line`, from 1
+    bool tooLong;     // the line had more than 255 characters; `line` holds the first 255
+    char line[LINE_CAPACITY];
+    uint32_t length;  // characters in `line`, up to the first NUL it may contain
+    uint32_t chunkStart, chunkEnd;
+    char chunk[65536];
+};
+
+// Opens with the platform's case-insensitive names; false when the file cannot be opened.
+bool OpenLines(LineReader* reader, const char* path);
+void CloseLines(LineReader* reader);
+// The next line without its line feed; false at the end of the file.
+bool NextLine(LineReader* reader);
+// Back to the first line.
+void RewindLines(LineReader* reader);

@@ -1,0 +1,83 @@
+// The working state of one model load and the steps of KOV_OpenWavefront that share it.
+#pragma once
+#include <cstdint>
+#include "assets/line_reader.h"
+#include "assets/objects.h"
+#include "maths/maths.h"
+#include "platform/exec.h"
+
+enum : uint32_t { OBJ_ABSENT = 0xffffffffu };  // a corner without texture coordinate or normal
+
+struct ObjPosition {
+    Vector point;
+    Vector normal, tangent, bitangent;  // summed, then normalised, over the faces that use it
+};
+
+struct ObjTexCoord {
+    float u, v;  // v stored as 1 - v
+};
+
+struct ObjFace {
+    uint32_t position[3];  // zero-based
+    uint32_t texCoord[3];  // zero-based or OBJ_ABSENT
+    uint32_t normal[3];    // zero-based or OBJ_ABSENT
+};
+
+struct ObjCounts {
+    uint32_t positions, normals, texCoords, faces, segments;
+};
+
+enum { OBJ_NAME = 256 };
+
+struct ObjLoad {
+    const char* path;
+    LineReader* reader;
+    Object* object;
+    char directory[OBJ_NAME];
+    char libraryPath[OBJ_NAME];   // of the last library read; the materials are named after it
+    char materialName[OBJ_NAME];  // the last "newmtl" or "usemtl" name read
+    char textureName[OBJ_NAME];   // the last "map_Kd" or "map_Kn" name read
+    ObjCounts counted;            // by the first pass: the arrays hold exactly this many
+    ObjCounts read;               // so far by the reading pass
+    ObjPosition* positions;
+    Vector* normals;
+    ObjTexCoord* texCoords;
+    ObjFace* faces;
+    uint32_t polygonsCut;  // faces of more than three corners, kept as their first triangle
+};
+
+// The steps, in order; each reports its own refusals and returns false when the load fails.
+bool StartObjLoad(ObjLoad* load, const char* path);  // zero-filled load; opens the file
+bool CountLines(ObjLoad* load);                      // also reads the material libraries
+bool IsLineModel(const ObjLoad* load);
+bool ReadSegments(ObjLoad* load);                    // line mode: the ribbon Sub
+bool ReadFaceGeometry(ObjLoad* load);                // face mode: positions, normals, faces, Subs
+void SmoothFrames(ObjLoad* load);
+bool BuildSubs(ObjLoad* load);
+void EndObjLoad(ObjLoad* load);                      // frees the working arrays, closes the file
+
+// On an "mtllib" line: reads the library it names into the WorkSpace materials.
+bool ReadMaterialLibrary(ObjLoad* load, const char* line);
+
+// Position line: "v x y z" into the next position.
+bool ReadPositionLine(ObjLoad* load);
+
+// What a corner contributes to a vertex, with the stand-ins for absent values.
+ObjTexCoord CornerTexCoord(const ObjLoad* load, uint32_t texCoord);
+Vector CornerNormal(const ObjLoad* load, uint32_t position, uint32_t normal);
+void FaceFrame(const ObjLoad* load, const ObjFace& face, Vector* normal, Vector* tangent, Vector* bitangent);
+
+// Joins into a name buffer as "%s%s" or "%s-%s"; false, after a report, when it does not fit.
+// The file and line named in the report are those being read.
+bool JoinName(char* out, const char* first, const char* separator, const char* second, const char* file,
+              uint32_t line);
+
+template <typename T>
+bool AllocWorkArray(T** array, size_t count) {
+    *array = count ? static_cast<T*>(IExec->AllocVec(count * sizeof(T), MEMF_CLEAR)) : nullptr;
+    return count == 0 || *array;
+}
+
+inline void FreeWorkArray(void* array) {
+    if (array) IExec->FreeVec(array);
+}

@@ -1,0 +1,103 @@
+#include "assets/wavefront.h"
+
+#include <cstdio>
+#include <cstring>
+#include "assets/diagnostics.h"
+#include "assets/files.h"
+#include "assets/obj_load.h"
+
+namespace {
+
+bool startsWith(const char* line, const char* keyword) { return strncmp(line, keyword, strlen(keyword)) == 0; }
+
+}  // namespace
+
+bool StartObjLoad(ObjLoad* load, const char* path) {
+    load->path = path;
+    if (strlen(path) >= OBJ_NAME) {
+        puts("can't fopen");
+        ReportBadInput(path, 0, "model path longer than %d characters", OBJ_NAME - 1);
+        return false;
+    }
+    KOV_Path(load->directory, path);
+    load->object = static_cast<Object*>(IExec->AllocVec(sizeof(Object), MEMF_CLEAR));
+    load->reader = static_cast<LineReader*>(IExec->AllocVec(sizeof(LineReader), MEMF_CLEAR));
+    if (load->object && load->reader && OpenLines(load->reader, path)) return true;
+    puts("can't fopen");
+    ReportBadInput(path, 0, load->object && load->reader ? "can't open the model" : "out of memory");
+    return false;
+}
+
+bool CountLines(ObjLoad* load) {
+    LineReader* reader = load->reader;
+    ObjCounts& counted = load->counted;
+    while (NextLine(reader)) {
+        const char* line = reader->line;
+        if (reader->tooLong) {
+            ReportBadInput(load->path, reader->number, "line longer than %d characters", LINE_CAPACITY - 1);
+            return false;
+        }
+        if (line[0] == 'l') counted.segments++;
+        if (line[0] == 'f') counted.faces++;
+        if (startsWith(line, "v ")) counted.positions++;
+        if (startsWith(line, "vn")) counted.normals++;
+        if (startsWith(line, "vt")) counted.texCoords++;
+        if (startsWith(line, "mtllib") && !ReadMaterialLibrary(load, line)) return false;
+    }
+    return true;
+}
+
+bool IsLineModel(const ObjLoad* load) { return load->counted.faces == 0 && load->counted.segments > 0; }
+
+bool JoinName(char* out, const char* first, const char* separator, const char* second, const char* file,
+              uint32_t line) {
+    if (size_t(snprintf(out, OBJ_NAME, "%s%s%s", first, separator, second)) < OBJ_NAME) return true;
+    ReportBadInput(file, line, "name longer than %d characters: %s%s%s", OBJ_NAME - 1, first, separator, second);
+    return false;
+}
+
+void EndObjLoad(ObjLoad* load) {
+    FreeWorkArray(load->faces);
+    FreeWorkArray(load->positions);
+    FreeWorkArray(load->normals);
+    FreeWorkArray(load->texCoords);
+    load->faces = nullptr;
+    load->positions = nullptr;
+    load->normals = nullptr;
+    load->texCoords = nullptr;
+    if (load->reader) {
+        CloseLines(load->reader);
+        IExec->FreeVec(load->reader);
+        load->reader = nullptr;
+    }
+}
+
+Object* KOV_OpenWavefront(const char* path) {
+    ObjLoad* load = static_cast<ObjLoad*>(IExec->AllocVec(sizeof(ObjLoad), MEMF_CLEAR));
+    if (!load) {
+        ReportBadInput(path, 0, "out of memory");
+        puts("can't fopen");
+        puts("ça chie sur le mesh");
+        return nullptr;
+    }
+    bool ok = StartObjLoad(load, path) && CountLines(load);
+    if (ok && IsLineModel(load)) {
+        ok = ReadSegments(load);
+    } else if (ok) {
+        ok = ReadFaceGeometry(load);
+        if (ok) SmoothFrames(load);
+        ok = ok && BuildSubs(load);
+    }
+    if (load->polygonsCut)
+        fprintf(stderr, "%s: %u polygons cut to their first triangle\n", path, load->polygonsCut);
+    EndObjLoad(load);
+    Object* model = load->object;
+    IExec->FreeVec(load);
+    if (model) model->loaded = 1;
+    if (!ok) {
+        puts("ça chie sur le mesh");
+        KOV_FreeObject(model);
+        return nullptr;
+    }
+    return model;
+}

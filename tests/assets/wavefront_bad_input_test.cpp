@@ -1,0 +1,112 @@
+// Hostile and broken models: each is refused with one line naming the file and line, then the
+// loader's own failure line, with nothing leaked (the fixture checks).
+#include "tests/assets/assets_fixture.h"
+
+namespace {
+
+using BadModelTest = AssetsTest;
+using ::testing::HasSubstr;
+
+const std::string kHeader = "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvn 0 0 1\n";  // lines 1 to 5
+
+TEST_F(BadModelTest, IsRefusedWithTheLineThatBrokeIt) {
+    const struct {
+        std::string body;  // from line 6
+        std::string why;
+    } cases[] = {
+        {"f 1 2 4\n", ":6: position index 4 beyond the 3"},
+        {"f 0 1 2\n", ":6: position index 0"},
+        {"f -1 -2 -3\n", ":6: relative position index -1"},
+        {"f 1 2 99999999999999999999\n", ":6: position index"},
+        {"f 1/2 2/1 3/1\n", ":6: texture coordinate index 2 beyond the 1"},
+        {"f 1/1/1 2/1/1 3/1/0\n", ":6: normal index 0"},
+        {"f 1//2 2//1 3//1\n", ":6: normal index 2 beyond"},
+        {"f 1 2 3 4\n", ":6: position index 4"},  // corners past the third are checked too
+        {"f 1 2\n", ":6: face with 2 corners"},
+        {"f\n", ":6: face with 0 corners"},
+        {"usemtl a\nf 1 2 x\n", ":7: unreadable face corner"},
+        {"fo 1 2 3\n", ":6: unreadable face corner"},
+        {"f 1/ 2/ 3/\n", ":6: unreadable face corner"},
+        {"f 1/1/ 2 3\n", ":6: unreadable face corner"},
+        {"f 1,2,3\n", ":6: unreadable face corner"},
+        {"# " + std::string(300, 'x') + "\nf 1 2 3\n", ":6: line longer than 255 characters"},
+        {"mtllib\n", ":6: mtllib names no library"},
+    };
+    for (const auto& c : cases) {
+        const Loaded loaded = loadModelText(kHeader + c.body);
+        EXPECT_EQ(loaded.model, nullptr) << c.body;
+        EXPECT_EQ(loaded.out, "ça chie sur le mesh\n") << c.body;
+        EXPECT_THAT(loaded.err, HasSubstr(files_.path() + "/model.obj" + c.why)) << c.body;
+        EXPECT_EQ(std::count(loaded.err.begin(), loaded.err.end(), '\n'), 1) << loaded.err;
+    }
+}
+
+TEST_F(BadModelTest, SegmentsOutsideThePositionsAreRefused) {
+    for (const char* body : {"l 1 4\n", "l 0 1\n", "l 2\n", "l -1 2\n"}) {
+        const Loaded loaded = loadModelText(kHeader + body);
+        EXPECT_EQ(loaded.model, nullptr) << body;
+        EXPECT_EQ(loaded.out, "ça chie sur le mesh\n");
+        EXPECT_THAT(loaded.err, HasSubstr("model.obj:6: segment")) << body;
+    }
+}
+
+TEST_F(BadModelTest, MoreThan128MaterialGroupsAreRefused) {
+    std::string body;
+    for (int i = 0; i <= MAX_SUBS; i++) body += "usemtl m\nf 1 2 3\n";
+    const Loaded loaded = loadModelText(kHeader + body);
+    EXPECT_EQ(loaded.model, nullptr);
+    EXPECT_THAT(loaded.err, HasSubstr(":262: more than 128 material groups"));  // line 6 + 2 x 128
+}
+
+TEST_F(BadModelTest, FacesBeforeUsemtlTakeOneOfThe128Groups) {
+    std::string body = "f 1 2 3\n";
+    for (int i = 1; i < MAX_SUBS; i++) body += "usemtl m\nf 1 2 3\n";
+    const Loaded loaded = loadModelText(kHeader + body);
+    ASSERT_NE(loaded.model, nullptr) << loaded.err;
+    EXPECT_EQ(loaded.model->subCount, uint32_t(MAX_SUBS));
+    EXPECT_EQ(loadModelText(kHeader + body + "usemtl m\n").model, nullptr);
+}
+
+TEST_F(BadModelTest, ATooLongMaterialLibraryLineIsRefusedWithTheLibraryLine) {
+    write("m.mtl", "newmtl a\n# " + std::string(400, '#') + "\n");
+    const Loaded loaded = loadModelText("mtllib m.mtl\n" + kHeader);
+    EXPECT_EQ(loaded.model, nullptr);
+    EXPECT_THAT(loaded.err, HasSubstr("m.mtl:2: line longer than 255 characters"));
+}
+
+TEST_F(BadModelTest, ATooLongMaterialNameIsRefused) {
+    const std::string library(200, 'l');
+    write(library, "newmtl a\n");
+    const Loaded loaded = loadModelText("mtllib " + library + "\n" + kHeader + "usemtl " + std::string(60, 'm') + "\n");
+    EXPECT_EQ(loaded.model, nullptr);
+    EXPECT_THAT(loaded.err, HasSubstr("model.obj:7: name longer than 255 characters"));
+}
+
+TEST_F(BadModelTest, ATooLongTexturePathIsRefused) {
+    write("m.mtl", "newmtl a\nmap_Kd " + std::string(240, 't') + "\n");
+    const Loaded loaded = loadModelText("mtllib m.mtl\n" + kHeader);
+    EXPECT_EQ(loaded.model, nullptr);
+    EXPECT_THAT(loaded.err, HasSubstr("m.mtl:2: name longer than 255 characters"));
+}
+
+TEST_F(BadModelTest, ATooLongModelPathIsRefused) {
+    const Loaded loaded = loadModel(files_.path() + "/" + std::string(300, 'a') + ".obj");
+    EXPECT_EQ(loaded.model, nullptr);
+    EXPECT_EQ(loaded.out, "can't fopen\nça chie sur le mesh\n");
+    EXPECT_THAT(loaded.err, HasSubstr("model path longer than 255 characters"));
+}
+
+TEST_F(BadModelTest, BinaryGarbageIsReadAsLinesWithoutHarm) {
+    std::string garbage;
+    uint32_t state = 12345;
+    for (int i = 0; i < 20000; i++) {
+        state = state * 1103515245u + 12345u;
+        garbage += char(state >> 24);
+    }
+    const Loaded loaded = loadModelText(garbage);
+    if (!loaded.model) {
+        EXPECT_EQ(loaded.out, "ça chie sur le mesh\n");
+    }
+}
+
+}  // namespace
