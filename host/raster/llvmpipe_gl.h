@@ -1,0 +1,75 @@
+// Mesa's llvmpipe through EGL on the surfaceless platform, an OpenGL compatibility context,
+// with every entry point looked up at run time (nothing links against EGL or GL).
+#pragma once
+#include <string>
+
+#define GL_GLEXT_PROTOTYPES 0
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+namespace host::raster {
+
+#define QUORVEX_GL_FUNCTIONS(X)                                                                                 \
+    X(const GLubyte*, GetString, (GLenum))                                                                      \
+    X(GLenum, GetError, ())                                                                                     \
+    X(void, GenFramebuffers, (GLsizei, GLuint*))                                                                \
+    X(void, DeleteFramebuffers, (GLsizei, const GLuint*))                                                       \
+    X(void, BindFramebuffer, (GLenum, GLuint))                                                                  \
+    X(void, GenRenderbuffers, (GLsizei, GLuint*))                                                               \
+    X(void, DeleteRenderbuffers, (GLsizei, const GLuint*))                                                      \
+    X(void, BindRenderbuffer, (GLenum, GLuint))                                                                 \
+    X(void, RenderbufferStorage, (GLenum, GLenum, GLsizei, GLsizei))                                            \
+    X(void, FramebufferRenderbuffer, (GLenum, GLenum, GLenum, GLuint))                                          \
+    X(GLenum, CheckFramebufferStatus, (GLenum))                                                                 \
+    X(void, Viewport, (GLint, GLint, GLsizei, GLsizei))                                                         \
+    X(void, ClearColor, (GLfloat, GLfloat, GLfloat, GLfloat))                                                   \
+    X(void, ClearDepth, (GLdouble))                                                                             \
+    X(void, Clear, (GLbitfield))                                                                                \
+    X(void, Enable, (GLenum))                                                                                   \
+    X(void, Disable, (GLenum))                                                                                  \
+    X(void, DepthFunc, (GLenum))                                                                                \
+    X(void, DepthMask, (GLboolean))                                                                             \
+    X(void, BlendFunc, (GLenum, GLenum))                                                                        \
+    X(void, FrontFace, (GLenum))                                                                                \
+    X(void, CullFace, (GLenum))                                                                                 \
+    X(void, ShadeModel, (GLenum))                                                                               \
+    X(void, ProvokingVertex, (GLenum))                                                                          \
+    X(void, GenTextures, (GLsizei, GLuint*))                                                                    \
+    X(void, DeleteTextures, (GLsizei, const GLuint*))                                                           \
+    X(void, BindTexture, (GLenum, GLuint))                                                                      \
+    X(void, TexImage2D, (GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*))           \
+    X(void, CompressedTexImage2D, (GLenum, GLint, GLenum, GLsizei, GLsizei, GLint, GLsizei, const void*))       \
+    X(void, TexParameteri, (GLenum, GLenum, GLint))                                                             \
+    X(void, GenerateMipmap, (GLenum))                                                                           \
+    X(void, ActiveTexture, (GLenum))                                                                            \
+    X(void, ClientActiveTexture, (GLenum))                                                                      \
+    X(void, TexEnvi, (GLenum, GLenum, GLint))                                                                   \
+    X(void, EnableClientState, (GLenum))                                                                        \
+    X(void, DisableClientState, (GLenum))                                                                       \
+    X(void, VertexPointer, (GLint, GLenum, GLsizei, const void*))                                               \
+    X(void, ColorPointer, (GLint, GLenum, GLsizei, const void*))                                                \
+    X(void, SecondaryColorPointer, (GLint, GLenum, GLsizei, const void*))                                       \
+    X(void, TexCoordPointer, (GLint, GLenum, GLsizei, const void*))                                             \
+    X(void, DrawElements, (GLenum, GLsizei, GLenum, const void*))                                               \
+    X(void, Finish, ())                                                                                         \
+    X(void, ReadPixels, (GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*))                                \
+    X(void, PixelStorei, (GLenum, GLint))                                                                       \
+    X(void, Scissor, (GLint, GLint, GLsizei, GLsizei))
+
+struct Gl {
+#define QUORVEX_GL_POINTER(result, name, parameters) result(*name) parameters = nullptr;
+    QUORVEX_GL_FUNCTIONS(QUORVEX_GL_POINTER)
+#undef QUORVEX_GL_POINTER
+};
+
+enum class GlStatus {
+    Ready,
+    NoDisplay,    // no EGL, or its surfaceless display cannot be opened at all
+    Unsuitable,   // a display, but no llvmpipe compatibility context with what the peer needs
+};
+
+// Opens the display and makes the context current on first use (LP_NUM_THREADS must be set
+// before that); the same answer afterwards. reason gets one line when the status is not Ready.
+GlStatus OpenLlvmpipe(const Gl** gl, std::string* reason);
+
+}  // namespace host::raster
