@@ -1,0 +1,305 @@
+// The audio process and its control, on the host's exec and ahi.device (SDL's disk driver),
+// with a scripted decoder.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include <unistd.h>
+
+#include "host/exec/faults.h"
+#include "tests/audio/audio_doubles.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using host::faults::FailNamed;
+using host::faults::FailNth;
+using host::faults::Kind;
+
+constexpr uint32_t kFrameBytes = MPEGA_MAX_SAMPLES * 4;
+
+std::vector<int32_t> fullFrames(int count) { return std::vector<int32_t>(count, MPEGA_MAX_SAMPLES); }
+
+bool sameCensus(const host::faults::Census& a, const host::faults::Census& b) {
+    return a.libraries == b.libraries && a.interfaces == b.interfaces && a.devices == b.devices &&
+           a.ports == b.ports && a.ioRequests == b.ioRequests && a.allocations == b.allocations;
+}
+
+// Waits until the stream has ended on its own (the process clears AUDIORUN).
+bool waitForTheEnd() {
+    for (int i = 0; i < 2000 && AUDIORUN != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return AUDIORUN == 0;
+}
+
+class AudioProcessTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        KOV_AudioClose();
+        host::faults::Reset();
+        EXPECT_TRUE(sameCensus(before, host::faults::Live())) << "something the audio code made was not released";
+    }
+    // Plays the script to its end and returns what KOV_AudioOpen printed.
+    std::string playToTheEnd(std::vector<int32_t> script) {
+        ScriptedDecoder decoder(std::move(script), false);
+        RecordingExec exec;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(KOV_AudioOpen(), 1);
+        EXPECT_TRUE(waitForTheEnd());
+        KOV_AudioClose();
+        calls = exec.Calls();
+        writes = exec.Writes();
+        statuses = exec.Statuses();
+        return testing::internal::GetCapturedStdout();
+    }
+    std::vector<uint32_t> writeLengths() const {
+        std::vector<uint32_t> lengths;
+        for (const AHIRequest& write : writes) lengths.push_back(write.ahir_Std.io_Length);
+        return lengths;
+    }
+
+    host::faults::Census before = host::faults::Live();
+    TempDir temp;
+    DiskAudio disk{temp.path() + "/out.raw"};
+    std::vector<ExecCall> calls;
+    std::vector<AHIRequest> writes;
+    std::vector<int64_t> statuses;
+};
+
+TEST_F(AudioProcessTest, TwentyFiveFramesArePlayedInPassesOfTenTenAndFive) {
+    EXPECT_EQ(playToTheEnd(fullFrames(25)), "");
+    EXPECT_EQ(writeLengths(), (std::vector<uint32_t>{10 * kFrameBytes, 10 * kFrameBytes, 5 * kFrameBytes}));
+    EXPECT_EQ(statuses, (std::vector<int64_t>{AUDIO_STARTED, AUDIO_ENDED}));
+}
+
+TEST_F(AudioProcessTest, EachPassIsLinkedBehindThePreviousOneInTheOtherRequest) {
+    playToTheEnd(fullFrames(25));
+    ASSERT_EQ(writes.size(), 3u);
+    std::vector<const void*> sent;
+    for (const ExecCall& call : calls) {
+        if (call.name == "SendIO") sent.push_back(call.object);
+    }
+    EXPECT_EQ(writes[0].ahir_Link, nullptr);
+    EXPECT_EQ(writes[1].ahir_Link, sent[0]);
+    EXPECT_EQ(writes[2].ahir_Link, sent[1]);
+    EXPECT_NE(sent[0], sent[1]);
+    EXPECT_EQ(sent[0], sent[2]);
+    EXPECT_NE(writes[0].ahir_Std.io_Data, writes[1].ahir_Std.io_Data);
+    EXPECT_EQ(writes[0].ahir_Std.io_Data, writes[2].ahir_Std.io_Data);
+    for (const AHIRequest& write : writes) {
+        EXPECT_EQ(write.ahir_Std.io_Req.io_Message.mn_Node.ln_Pri, 127);
+        EXPECT_EQ(write.ahir_Std.io_Req.io_Command, CMD_WRITE);
+        EXPECT_EQ(write.ahir_Std.io_Offset, 0u);
+        EXPECT_EQ(write.ahir_Type, AHIST_S16S);
+        EXPECT_EQ(write.ahir_Frequency, 44100u);
+        EXPECT_EQ(write.ahir_Volume, 0x20000);
+        EXPECT_EQ(write.ahir_Position, 0x8000);
+    }
+}
+
+TEST_F(AudioProcessTest, AStreamEndingOnAPassBoundarySendsAnEmptyWrite) {
+    playToTheEnd(fullFrames(20));
+    EXPECT_EQ(writeLengths(), (std::vector<uint32_t>{10 * kFrameBytes, 10 * kFrameBytes, 0}));
+    EXPECT_EQ(statuses.back(), AUDIO_ENDED);
+}
+
+TEST_F(AudioProcessTest, ADamagedFrameCutsItsPassShortAndStreamingGoesOn) {
+    std::vector<int32_t> script = fullFrames(3);
+    script.push_back(MPEGA_ERR_BADFRAME);
+    std::vector<int32_t> rest = fullFrames(12);
+    rest[4] = 100;
+    script.insert(script.end(), rest.begin(), rest.end());
+    playToTheEnd(script);
+    EXPECT_EQ(writeLengths(), (std::vector<uint32_t>{3 * kFrameBytes, 9 * kFrameBytes + 400, 2 * kFrameBytes}));
+}
+
+TEST_F(AudioProcessTest, TheMusicComesOutSampleForSampleWithoutAGapBetweenPasses) {
+    std::vector<int32_t> script = fullFrames(34);
+    script[13] = 500;  // a short frame inside a pass
+    playToTheEnd(script);
+    std::ifstream file(temp.path() + "/out.raw", std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::vector<int16_t> out(bytes.size() / 2);
+    std::memcpy(out.data(), bytes.data(), out.size() * 2);
+
+    const int64_t frames = 33 * MPEGA_MAX_SAMPLES + 500;
+    auto first = std::find_if(out.begin(), out.end(), [](int16_t s) { return s != 0; });
+    ASSERT_LE(out.end() - first, static_cast<ptrdiff_t>(out.size()));
+    ASSERT_GE(out.end() - first, 2 * frames);
+    for (int64_t f = 0; f < frames; ++f) {
+        ASSERT_EQ(first[2 * f], RampValue(f)) << "frame " << f;
+        ASSERT_EQ(first[2 * f + 1], -RampValue(f)) << "frame " << f;
+    }
+    EXPECT_TRUE(std::all_of(first + 2 * frames, out.end(), [](int16_t s) { return s == 0; }));
+}
+
+TEST_F(AudioProcessTest, TheProcessIsNamedRunsAtPriorityOneAndOpensTheMusicFile) {
+    ScriptedDecoder decoder(fullFrames(1), false);
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(KOV_AudioOpen(), 1);
+    KOV_AudioClose();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(decoder.processName, "#Ixo engine audio process");
+    EXPECT_EQ(decoder.processPriority, 1);
+    EXPECT_EQ(decoder.openedName, "datas/audio/Vusk.mp3");
+    EXPECT_EQ(decoder.control.bs_access, nullptr);
+    EXPECT_EQ(decoder.control.layer_3.stereo.freq_div, 1);
+    EXPECT_EQ(decoder.control.layer_3.stereo.quality, 2);
+    EXPECT_EQ(decoder.control.layer_1_2.mono.freq_max, 48000);
+    EXPECT_EQ(decoder.control.check_mpeg, 0);
+    EXPECT_EQ(decoder.control.stream_buffer_size, 32768);
+    EXPECT_TRUE(decoder.closed);
+}
+
+TEST_F(AudioProcessTest, AStopWhilePlayingAbortsAndWaitsForTheRequestInFlightBeforeFreeingAnything) {
+    ScriptedDecoder decoder({}, true);
+    RecordingExec exec;
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(KOV_AudioOpen(), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    KOV_AudioClose();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    calls = exec.Calls();
+    EXPECT_EQ(exec.Statuses(), (std::vector<int64_t>{AUDIO_STARTED, AUDIO_ENDED}));
+
+    const void* lastSent = nullptr;
+    for (const ExecCall& call : calls) {
+        if (call.name == "SendIO") lastSent = call.object;
+    }
+    auto named = [&](const std::string& name, const void* object) {
+        return std::find_if(calls.begin(), calls.end(),
+                            [&](const ExecCall& c) { return c.name == name && (!object || c.object == object); });
+    };
+    auto abort = named("AbortIO", lastSent);
+    ASSERT_NE(abort, calls.end());
+    auto wait = std::find_if(abort, calls.end(), [&](const ExecCall& c) { return c.name == "WaitIO"; });
+    ASSERT_NE(wait, calls.end());
+    EXPECT_EQ(wait->object, lastSent);
+    auto firstFree = named("FreeVec", nullptr);
+    EXPECT_LT(wait, firstFree);
+    EXPECT_LT(firstFree, named("CloseDevice", nullptr));
+    EXPECT_LT(named("CloseDevice", nullptr), named("CloseLibrary", nullptr));
+    auto final = std::find_if(calls.begin(), calls.end(), [](const ExecCall& c) { return c.name == "PutMsg" && c.value == AUDIO_ENDED; });
+    EXPECT_LT(named("CloseLibrary", nullptr), final);
+    EXPECT_EQ(std::next(final)->name, "FreeVec");  // the main task frees the record
+    EXPECT_TRUE(decoder.closed);
+}
+
+TEST_F(AudioProcessTest, AStreamThatEndsFirstLeavesItsFinalMessageForTheClose) {
+    ScriptedDecoder decoder(fullFrames(3), false);
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(KOV_AudioOpen(), 1);
+    ASSERT_TRUE(waitForTheEnd());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    KOV_AudioClose();
+    KOV_AudioClose();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(AudioMsgPort, nullptr);
+    EXPECT_EQ(AudioProcMsg, nullptr);
+}
+
+TEST_F(AudioProcessTest, WithoutTheAudioDeviceTheStatusIsTwoAndTheDecoderIsNeverOpened) {
+    FailNamed(Kind::Device, "ahi.device");
+    RecordingExec exec;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(KOV_AudioOpen(), 0);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Audio problem\n");
+    EXPECT_EQ(exec.Statuses(), (std::vector<int64_t>{AUDIO_FAILED}));
+    EXPECT_TRUE(exec.Named("OpenLibrary").empty());
+    EXPECT_EQ(AudioMsgPort, nullptr);
+    EXPECT_EQ(AudioProcMsg, nullptr);
+}
+
+TEST_F(AudioProcessTest, WithoutTheDecoderLibraryBothLinesArePrinted) {
+    FailNamed(Kind::Library, "mpega.library");
+    RecordingExec exec;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(KOV_AudioOpen(), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Mpega.library???\nAudio problem\n");
+    EXPECT_EQ(exec.Statuses(), (std::vector<int64_t>{AUDIO_NO_DECODER}));
+    testing::internal::CaptureStdout();
+    KOV_AudioClose();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+TEST_F(AudioProcessTest, WithoutTheMusicFileTheStartFails) {
+    // The real decoder, run from a folder without the music.
+    char* saved = getcwd(nullptr, 0);
+    ASSERT_EQ(chdir(temp.path().c_str()), 0);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(KOV_AudioOpen(), 0);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("mpega.library: cannot open datas/audio/Vusk.mp3"),
+              std::string::npos);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Audio problem\n");
+    EXPECT_EQ(chdir(saved), 0);
+    std::free(saved);
+}
+
+TEST_F(AudioProcessTest, AProcessThatCannotBeCreatedFailsTheStartWithoutWaiting) {
+    FailNamed(Kind::Process, "#Ixo engine audio process");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(KOV_AudioOpen(), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Audio problem\n");
+    EXPECT_EQ(AudioMsgPort, nullptr);
+    EXPECT_EQ(AudioProcMsg, nullptr);
+}
+
+TEST_F(AudioProcessTest, WithoutAPortTheRecordStaysUntilTheClose) {
+    FailNth(Kind::Port, 0);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(KOV_AudioOpen(), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Audio problem\n");
+    EXPECT_NE(AudioProcMsg, nullptr);
+    KOV_AudioClose();
+    EXPECT_EQ(AudioProcMsg, nullptr);
+}
+
+struct SetUpFault {
+    const char* what;
+    Kind kind;
+    int nth;
+};
+
+class AudioSetUpFaultTest : public AudioProcessTest, public ::testing::WithParamInterface<SetUpFault> {};
+
+TEST_P(AudioSetUpFaultTest, EveryFailedStepEndsCleanlyWithAudioProblem) {
+    ScriptedDecoder decoder(fullFrames(1), false);
+    FailNth(GetParam().kind, GetParam().nth);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(KOV_AudioOpen(), 0);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Audio problem\n") << GetParam().what;
+    KOV_AudioClose();
+}
+
+// Allocations in order: the message record, the second request, two decode buffers and two
+// output buffers; ports: the main task's, then the process's.
+INSTANTIATE_TEST_SUITE_P(Faults, AudioSetUpFaultTest,
+                         ::testing::Values(SetUpFault{"message record", Kind::Allocation, 0},
+                                           SetUpFault{"second request", Kind::Allocation, 1},
+                                           SetUpFault{"left decode buffer", Kind::Allocation, 2},
+                                           SetUpFault{"right decode buffer", Kind::Allocation, 3},
+                                           SetUpFault{"first output buffer", Kind::Allocation, 4},
+                                           SetUpFault{"second output buffer", Kind::Allocation, 5},
+                                           SetUpFault{"the process's port", Kind::Port, 1},
+                                           SetUpFault{"the first request", Kind::IORequest, 0}),
+                         [](const auto& info) { return std::to_string(info.index); });
+
+TEST_F(AudioProcessTest, WithoutTheDecoderInterfaceTheStatusIsTwo) {
+    FailNamed(Kind::Interface, "mpega.library");
+    RecordingExec exec;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(KOV_AudioOpen(), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Audio problem\n");
+    EXPECT_EQ(exec.Statuses(), (std::vector<int64_t>{AUDIO_FAILED}));
+}
+
+}  // namespace
