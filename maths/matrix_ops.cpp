@@ -1,8 +1,7 @@
-#include "maths/exact_arithmetic.h"
-
 #include <cmath>
 #include <cstring>
 
+#include "maths/exact_arithmetic.h"
 #include "maths/maths.h"
 #include "platform/workspace.h"
 

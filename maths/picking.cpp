@@ -1,9 +1,8 @@
-#include "maths/exact_arithmetic.h"
-
 #include <cmath>
 #include <utility>
 
 #include "assets/objects.h"
+#include "maths/exact_arithmetic.h"
 #include "maths/maths.h"
 #include "platform/workspace.h"
 

@@ -1,5 +1,4 @@
 #include "maths/exact_arithmetic.h"
-
 #include "maths/maths.h"
 #include "platform/workspace.h"
 

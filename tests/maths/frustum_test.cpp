@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 
 #include "tests/maths/maths_fixture.h"
 
@@ -16,7 +17,9 @@ protected:
     }
 };
 
-float side(const Plane& plane, Vector p) { return plane.nx * p.x + plane.ny * p.y + plane.nz * p.z + plane.d; }
+float side(const Plane& plane, Vector p) {
+    return plane.nx * p.x + plane.ny * p.y + plane.nz * p.z + plane.d;
+}
 
 void expectPlane(const Plane& actual, const Plane& expected) {
     EXPECT_EQ(actual.nx, expected.nx);
@@ -46,29 +49,35 @@ TEST_F(Frustum, DisplayPlanesToTheLastDigit) {
 }
 
 struct PointCase {
+    const char* name;
     Vector point;
     bool inside[6];  // left, right, bottom, top, near, far
+    friend void PrintTo(const PointCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class FrustumPoint : public Frustum, public ::testing::WithParamInterface<PointCase> {};
 
 TEST_P(FrustumPoint, IsInsideExactlyTheExpectedPlanes) {
     for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(side(WS->frustumPlanes[i], GetParam().point) >= 0.0f, GetParam().inside[i]) << "plane " << i;
+        EXPECT_EQ(side(WS->frustumPlanes[i], GetParam().point) >= 0.0f, GetParam().inside[i])
+            << "plane " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Frustum, FrustumPoint,
-    ::testing::Values(PointCase{{0, 0, -10}, {true, true, true, true, true, true}},
-                      PointCase{{0, 0, -0.5f}, {true, true, true, true, false, true}},
-                      PointCase{{20, 0, -10}, {true, false, true, true, true, true}},
-                      PointCase{{-20, 0, -10}, {false, true, true, true, true, true}},
-                      PointCase{{0, 11, -10}, {true, true, true, false, true, true}},
-                      PointCase{{0, -11, -10}, {true, true, false, true, true, true}},
-                      PointCase{{0, 0, -3001}, {true, true, true, true, true, false}}));
+    ::testing::Values(PointCase{"AheadInsideAll", {0, 0, -10}, {true, true, true, true, true, true}},
+                      PointCase{"NearerThanNear", {0, 0, -0.5f}, {true, true, true, true, false, true}},
+                      PointCase{"RightOfTheView", {20, 0, -10}, {true, false, true, true, true, true}},
+                      PointCase{"LeftOfTheView", {-20, 0, -10}, {false, true, true, true, true, true}},
+                      PointCase{"AboveTheView", {0, 11, -10}, {true, true, true, false, true, true}},
+                      PointCase{"BelowTheView", {0, -11, -10}, {true, true, false, true, true, true}},
+                      PointCase{"BeyondFar", {0, 0, -3001}, {true, true, true, true, true, false}}),
+    ByName());
 
 struct Bounds {
+    const char* name;
     float left, right, bottom, top, nearDistance, farDistance;
+    friend void PrintTo(const Bounds& c, std::ostream* os) { *os << c.name; }
 };
 
 class FrustumEdges : public MathsTest, public ::testing::WithParamInterface<Bounds> {};
@@ -86,9 +95,10 @@ TEST_P(FrustumEdges, TheEdgesOfTheViewAtTheNearDistanceLieOnTheSidePlanes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Frustum, FrustumEdges,
-                         ::testing::Values(Bounds{-SIXTEEN_NINTHS, SIXTEEN_NINTHS, -1, 1, 1, 3000},
-                                           Bounds{-1, 1, -0.75f, 0.75f, 2, 100},
-                                           Bounds{-0.5f, 2, -1, 0.25f, 0.5f, 10}));
+                         ::testing::Values(Bounds{"Display", -SIXTEEN_NINTHS, SIXTEEN_NINTHS, -1, 1, 1, 3000},
+                                           Bounds{"FartherNear", -1, 1, -0.75f, 0.75f, 2, 100},
+                                           Bounds{"Asymmetric", -0.5f, 2, -1, 0.25f, 0.5f, 10}),
+                         ByName());
 
 TEST_F(Frustum, SideNormalsAreUnitLength) {
     for (int i = 0; i < 4; ++i) {
@@ -97,7 +107,7 @@ TEST_F(Frustum, SideNormalsAreUnitLength) {
     }
 }
 
-TEST_F(MathsTest, FrustumLeavesTheMatrixStackAlone) {
+TEST_F(Frustum, LeavesTheMatrixStackAlone) {
     kovLoadIdentity();
     kovTranslate(1, 2, 3);
     kovPushMatrix();

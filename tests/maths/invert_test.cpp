@@ -96,7 +96,8 @@ TEST_F(Inversion, EveryElementFollowsTheCofactorDefinitionOnAFullMatrix) {
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c) {
             const double expected = (((r + c) % 2) ? -1.0 : 1.0) * minor3(m, c, r) / det;
-            EXPECT_NEAR(WS->matrix->inverse[4 * r + c], expected, 1e-5) << "element (" << r << ", " << c << ")";
+            EXPECT_NEAR(WS->matrix->inverse[4 * r + c], expected, 1e-5)
+                << "element (" << r << ", " << c << ")";
         }
 }
 
@@ -107,6 +108,25 @@ TEST_F(Inversion, MultipliesByTheRoundedReciprocalRatherThanDividing) {
     kovMatrixInvert();
     // 3000 x (1/1000 rounded to float) lands one step above 3; 3000 / 1000 would be exact.
     EXPECT_EQ(WS->matrix->inverse[11], std::nextafter(3.0f, 4.0f));
+}
+
+// Equal columns in three rows make some cofactors' six products cancel in adjacent pairs:
+// exactly zero when each product is rounded on its own, not when any pair is fused.
+TEST_F(Inversion, ProductsThatCancelInPairsGiveExactlyZero) {
+    // Columns 2 and 3 agree in rows 1 to 3: entries 0 and 4 vanish.
+    const float low[16] = {1.3f,  0.2f, 0.7f, -0.4f, 0.3f, 0.9f,  0.1f, 0.1f,
+                           -0.6f, 0.7f, 1.1f, 1.1f,  0.8f, -0.3f, 0.7f, 0.7f};
+    std::memcpy(WS->matrix->m, low, sizeof low);
+    EXPECT_EQ(invertCapturingOutput(), "");
+    EXPECT_EQ(WS->matrix->inverse[0], 0.0f);
+    EXPECT_EQ(WS->matrix->inverse[4], 0.0f);
+
+    // Columns 1 and 2 agree in rows 0 to 2: entry 15 vanishes.
+    const float high[16] = {1.3f,  0.2f, 0.2f, -0.4f, 0.3f, 0.9f,  0.9f, 0.1f,
+                            -0.6f, 0.7f, 0.7f, 1.1f,  0.8f, -0.3f, 0.6f, 0.7f};
+    std::memcpy(WS->matrix->m, high, sizeof high);
+    EXPECT_EQ(invertCapturingOutput(), "");
+    EXPECT_EQ(WS->matrix->inverse[15], 0.0f);
 }
 
 }  // namespace

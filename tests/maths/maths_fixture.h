@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "maths/maths.h"
 #include "platform/workspace.h"
@@ -38,6 +39,14 @@ inline void expectExact(Vector actual, Vector expected) {
     EXPECT_EQ(actual.y, expected.y);
     EXPECT_EQ(actual.z, expected.z);
 }
+
+// Names table cases after their `name` field.
+struct ByName {
+    template <class Case>
+    std::string operator()(const ::testing::TestParamInfo<Case>& info) const {
+        return info.param.name;
+    }
+};
 
 // The float nearest a quarter turn.
 constexpr float QUARTER_TURN = 1.5707964f;

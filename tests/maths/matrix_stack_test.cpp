@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 
 #include "tests/maths/maths_fixture.h"
 
@@ -145,6 +146,7 @@ struct RotationCase {
     const char* name;
     void (*rotate)(float);
     Vector from, to;
+    friend void PrintTo(const RotationCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class QuarterTurn : public MathsTest, public ::testing::WithParamInterface<RotationCase> {};
@@ -162,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(MatrixStack, QuarterTurn,
                          ::testing::Values(RotationCase{"Z", kovRotateZ, {1, 0, 0}, {0, 1, 0}},
                                            RotationCase{"X", kovRotateX, {0, 1, 0}, {0, 0, 1}},
                                            RotationCase{"Y", kovRotateY, {0, 0, 1}, {1, 0, 0}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ByName());
 
 TEST_F(MatrixStack, AQuarterTurnLeavesTheCosineOfTheFloatAngle) {
     kovLoadIdentity();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 #include "assets/objects.h"
 #include "tests/maths/maths_fixture.h"
@@ -38,8 +39,10 @@ TEST_F(MouseRay, CentreOfTheDisplayLooksStraightAhead) {
 }
 
 struct CornerCase {
+    const char* name;
     int16_t x, y;
     Vector direction;
+    friend void PrintTo(const CornerCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class MouseRayCorner : public MouseRay, public ::testing::WithParamInterface<CornerCase> {};
@@ -49,12 +52,13 @@ TEST_P(MouseRayCorner, SpansTheFrustumBounds) {
     expectExact(direction(), GetParam().direction);
 }
 
-// Row 0 is the top bound; the last row and column + 1 land on the bottom and right bounds.
+// Row 0 is the top bound; the far edges, column width and row height, are the right and bottom ones.
 INSTANTIATE_TEST_SUITE_P(MouseRay, MouseRayCorner,
-                         ::testing::Values(CornerCase{0, 0, {-SIXTEEN_NINTHS, 1, -1}},
-                                           CornerCase{2560, 1440, {SIXTEEN_NINTHS, -1, -1}},
-                                           CornerCase{0, 1440, {-SIXTEEN_NINTHS, -1, -1}},
-                                           CornerCase{2560, 0, {SIXTEEN_NINTHS, 1, -1}}));
+                         ::testing::Values(CornerCase{"TopLeft", 0, 0, {-SIXTEEN_NINTHS, 1, -1}},
+                                           CornerCase{"BottomRight", 2560, 1440, {SIXTEEN_NINTHS, -1, -1}},
+                                           CornerCase{"BottomLeft", 0, 1440, {-SIXTEEN_NINTHS, -1, -1}},
+                                           CornerCase{"TopRight", 2560, 0, {SIXTEEN_NINTHS, 1, -1}}),
+                         ByName());
 
 TEST_F(MouseRay, ThePointerMayLieLeftOfTheWindow) {
     pointAt(-1280, 720);
@@ -96,6 +100,7 @@ struct BoxCase {
     Vector origin, direction;
     float maxDist;
     int32_t hit;
+    friend void PrintTo(const BoxCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class RayBox : public ::testing::TestWithParam<BoxCase> {};
@@ -110,29 +115,28 @@ TEST_P(RayBox, HitsOnlyWhenTheRayLeavesTheBoxAheadAndBeforeMaxDist) {
     EXPECT_EQ(KOV_RayBoxQuery(origin, direction, &box, c.maxDist), c.hit);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Picking, RayBox,
-    ::testing::Values(
-        // Enters at 9, leaves at 11.
-        BoxCase{"ExitBeforeMaxDist", {0, 0, 10}, {0, 0, -1}, 20, 1},
-        BoxCase{"ExitAfterMaxDistThoughEnteredBefore", {0, 0, 10}, {0, 0, -1}, 10, 0},
-        BoxCase{"ExitExactlyAtMaxDist", {0, 0, 10}, {0, 0, -1}, 11, 0},
-        BoxCase{"BoxBehindTheOrigin", {0, 0, -10}, {0, 0, -1}, 100, 0},
-        BoxCase{"OriginInsideTheBox", {0, 0, 0}, {0, 0, -1}, 100, 1},
-        BoxCase{"Diagonal", {-5, -5, -5}, {1, 1, 1}, 10, 1},
-        BoxCase{"PassesBeside", {0, 0, 10}, {0.5f, 0, -1}, 100, 0},
-        BoxCase{"ParallelOutsideOnX", {5, 0, 10}, {0, 0, -1}, 100, 0},
-        BoxCase{"ParallelInsideOnX", {0.5f, 0, 10}, {0, 0, -1}, 100, 1},
-        BoxCase{"ParallelOutsideOnY", {0, -3, 10}, {0, 0, -1}, 100, 0},
-        BoxCase{"ParallelOutsideOnZ", {0, 10, 2}, {0, -1, 0}, 100, 0},
-        BoxCase{"NegativeZeroDirectionOutside", {5, 0, 10}, {-0.0f, 0, -1}, 100, 0},
-        BoxCase{"NegativeZeroDirectionInside", {0.5f, 0, 10}, {-0.0f, 0, -1}, 100, 1},
-        // 0 / 0 on the x slab: NaN fails every comparison.
-        BoxCase{"ParallelOnTheFaceIsNaN", {1, 0, 10}, {0, 0, -1}, 100, 0},
-        // Distances count in direction lengths: 4.5 to 5.5 here.
-        BoxCase{"LongDirectionWithinMaxDist", {0, 0, 10}, {0, 0, -2}, 6, 1},
-        BoxCase{"LongDirectionBeyondMaxDist", {0, 0, 10}, {0, 0, -2}, 5, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Picking, RayBox,
+                         ::testing::Values(
+                             // Enters at 9, leaves at 11.
+                             BoxCase{"ExitBeforeMaxDist", {0, 0, 10}, {0, 0, -1}, 20, 1},
+                             BoxCase{"ExitAfterMaxDistThoughEnteredBefore", {0, 0, 10}, {0, 0, -1}, 10, 0},
+                             BoxCase{"ExitExactlyAtMaxDist", {0, 0, 10}, {0, 0, -1}, 11, 0},
+                             BoxCase{"BoxBehindTheOrigin", {0, 0, -10}, {0, 0, -1}, 100, 0},
+                             BoxCase{"OriginInsideTheBox", {0, 0, 0}, {0, 0, -1}, 100, 1},
+                             BoxCase{"Diagonal", {-5, -5, -5}, {1, 1, 1}, 10, 1},
+                             BoxCase{"PassesBeside", {0, 0, 10}, {0.5f, 0, -1}, 100, 0},
+                             BoxCase{"ParallelOutsideOnX", {5, 0, 10}, {0, 0, -1}, 100, 0},
+                             BoxCase{"ParallelInsideOnX", {0.5f, 0, 10}, {0, 0, -1}, 100, 1},
+                             BoxCase{"ParallelOutsideOnY", {0, -3, 10}, {0, 0, -1}, 100, 0},
+                             BoxCase{"ParallelOutsideOnZ", {0, 10, 2}, {0, -1, 0}, 100, 0},
+                             BoxCase{"NegativeZeroDirectionOutside", {5, 0, 10}, {-0.0f, 0, -1}, 100, 0},
+                             BoxCase{"NegativeZeroDirectionInside", {0.5f, 0, 10}, {-0.0f, 0, -1}, 100, 1},
+                             // 0 / 0 on the x slab: NaN fails every comparison.
+                             BoxCase{"ParallelOnTheFaceIsNaN", {1, 0, 10}, {0, 0, -1}, 100, 0},
+                             // Distances count in direction lengths: 4.5 to 5.5 here.
+                             BoxCase{"LongDirectionWithinMaxDist", {0, 0, 10}, {0, 0, -2}, 6, 1},
+                             BoxCase{"LongDirectionBeyondMaxDist", {0, 0, 10}, {0, 0, -2}, 5, 0}),
+                         ByName());
 
 // At pointer (0, 0) the eye direction is (l, 1, -1); with i0 = 0.3 and i1 = round(0.3 x -l) the
 // x component is -p + p = 0 exactly, as long as each product is rounded on its own.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 #include "maths/maths.h"
 #include "tests/maths/maths_fixture.h"
@@ -8,8 +9,10 @@
 namespace {
 
 struct InvsqrtCase {
+    const char* name;
     float x;
     float expected;
+    friend void PrintTo(const InvsqrtCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class InvsqrtExact : public ::testing::TestWithParam<InvsqrtCase> {};
@@ -19,8 +22,10 @@ TEST_P(InvsqrtExact, GivesTheOneStepEstimateNotTheTrueRoot) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Vectors, InvsqrtExact,
-                         ::testing::Values(InvsqrtCase{1.0f, 0.99830717f}, InvsqrtCase{4.0f, 0.49915358f},
-                                           InvsqrtCase{100.0f, 0.09984488f}));
+                         ::testing::Values(InvsqrtCase{"One", 1.0f, 0.99830717f},
+                                           InvsqrtCase{"Four", 4.0f, 0.49915358f},
+                                           InvsqrtCase{"Hundred", 100.0f, 0.09984488f}),
+                         ByName());
 
 TEST(Invsqrt, StaysWithinItsKnownErrorOverManyMagnitudes) {
     for (float x = 1e-6f; x < 1e6f; x *= 1.37f) {
@@ -40,7 +45,9 @@ TEST(Invsqrt, OutsideItsDomainIsMeaninglessButDefined) {
 }
 
 struct CrossCase {
+    const char* name;
     Vector a, b, expected;
+    friend void PrintTo(const CrossCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class CrossProduct : public ::testing::TestWithParam<CrossCase> {};
@@ -49,14 +56,14 @@ TEST_P(CrossProduct, UsesTheEngineSignForY) {
     expectExact(Cross(GetParam().a, GetParam().b), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Vectors, CrossProduct,
-    ::testing::Values(CrossCase{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
-                      // The textbook product would give (0, 1, 0).
-                      CrossCase{{0, 0, 1}, {1, 0, 0}, {0, -1, 0}},
-                      CrossCase{{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},
-                      // Textbook (-3, 6, -3): only y flips.
-                      CrossCase{{1, 2, 3}, {4, 5, 6}, {-3, -6, -3}}));
+INSTANTIATE_TEST_SUITE_P(Vectors, CrossProduct,
+                         ::testing::Values(CrossCase{"XY", {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+                                           // The textbook product would give (0, 1, 0).
+                                           CrossCase{"ZX", {0, 0, 1}, {1, 0, 0}, {0, -1, 0}},
+                                           CrossCase{"YZ", {0, 1, 0}, {0, 0, 1}, {1, 0, 0}},
+                                           // Textbook (-3, 6, -3): only y flips.
+                                           CrossCase{"General", {1, 2, 3}, {4, 5, 6}, {-3, -6, -3}}),
+                         ByName());
 
 TEST(Normalize, DividesByTheExactLength) {
     expectExact(Normalize({3, 0, 4}), {0.6f, 0.0f, 0.8f});
