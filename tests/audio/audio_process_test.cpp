@@ -183,7 +183,8 @@ TEST_F(AudioProcessTest, AStopWhilePlayingAbortsAndWaitsForTheRequestInFlightBef
     EXPECT_LT(wait, firstFree);
     EXPECT_LT(firstFree, named("CloseDevice", nullptr));
     EXPECT_LT(named("CloseDevice", nullptr), named("CloseLibrary", nullptr));
-    auto final = std::find_if(calls.begin(), calls.end(), [](const ExecCall& c) { return c.name == "PutMsg" && c.value == AUDIO_ENDED; });
+    auto final = std::find_if(calls.begin(), calls.end(),
+                              [](const ExecCall& c) { return c.name == "PutMsg" && c.value == AUDIO_ENDED; });
     EXPECT_LT(named("CloseLibrary", nullptr), final);
     EXPECT_EQ(std::next(final)->name, "FreeVec");  // the main task frees the record
     EXPECT_TRUE(decoder.closed);
