@@ -43,7 +43,6 @@ bool NextLine(LineReader* reader) {
     }
     if (!any) return false;
     reader->line[kept] = '\0';
-    reader->length = uint32_t(strlen(reader->line));
     reader->tooLong = total > LINE_CAPACITY - 1;
     reader->number++;
     return true;

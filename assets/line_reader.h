@@ -9,8 +9,7 @@ struct LineReader {
     FILE* file;
     uint32_t number;  // of the line in `line`, from 1
     bool tooLong;     // the line had more than 255 characters; `line` holds the first 255
-    char line[LINE_CAPACITY];
-    uint32_t length;  // characters in `line`, up to the first NUL it may contain
+    char line[LINE_CAPACITY];  // NUL-terminated; a NUL in the file ends it early
     uint32_t chunkStart, chunkEnd;
     char chunk[65536];
 };

@@ -2,14 +2,6 @@
 
 #include <charconv>
 #include <cstdlib>
-#include <cstring>
-
-bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-const char* SkipBlanks(const char* s) {
-    while (IsBlank(*s)) s++;
-    return s;
-}
 
 const char* ScanFloat(const char* s, float* value) {
     s = SkipBlanks(s);
@@ -18,7 +10,9 @@ const char* ScanFloat(const char* s, float* value) {
                      (digits[digits[0] == '-' ? 2 : 1] | 0x20) == 'x';
     if (!hex) {
         float parsed;
-        const auto [end, error] = std::from_chars(digits, digits + strlen(digits), parsed);
+        const char* token = digits;
+        while (*token && !IsBlank(*token)) token++;
+        const auto [end, error] = std::from_chars(digits, token, parsed);
         if (error == std::errc()) {
             *value = parsed;
             return end;

@@ -4,8 +4,13 @@
 #pragma once
 #include <cstdint>
 
-bool IsBlank(char c);
-const char* SkipBlanks(const char* s);
+inline bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+inline const char* SkipBlanks(const char* s) {
+    while (IsBlank(*s)) s++;
+    return s;
+}
+
 const char* ScanFloat(const char* s, float* value);
 // A decimal integer with an optional sign; huge magnitudes saturate far beyond 2^32.
 const char* ScanInteger(const char* s, int64_t* value);
