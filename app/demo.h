@@ -1,9 +1,12 @@
 // The demo application: start-up, the frame loop and the one clean-up path.
 #pragma once
+#include <sys/time.h>
+
 #include <cstdint>
 
 struct Object;
 struct Particle;
+struct IntuiMessage;
 
 extern Object* object[128];
 extern Particle* particle;
@@ -11,6 +14,15 @@ extern uint8_t running;
 extern int32_t elapsedTime;
 extern int32_t framecount;
 extern float ft;
+extern timeval launch, start, stop;
+extern IntuiMessage* inputMessage;  // the input message being handled
+
+// The wall clock the frame loop reads: gettimeofday, unless a test puts a clock of its own here.
+extern void (*readClock)(timeval* now);
 
 int QuorvexMain(int argc, char** argv);
 void panic(const char* message);
+
+// The parts of QuorvexMain: reading the launch time, and the frame loop until Esc or 30 s.
+void StartClock();
+void RunFrames();

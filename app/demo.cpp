@@ -1,0 +1,112 @@
+// The demo: start-up, the frame loop that turns the model before a flickering light, and
+// shutdown.
+#include <cmath>
+
+#include "app/demo.h"
+#include "assets/objects.h"
+#include "assets/wavefront.h"
+#include "audio/audio.h"
+#include "maths/maths.h"
+#include "platform/resources.h"
+#include "platform/workspace.h"
+#include "render/batchs.h"
+#include "render/particles.h"
+
+namespace {
+
+constexpr uint32_t kParticleCount = 500000;
+constexpr int32_t kRunMicroseconds = 30000000;
+constexpr uint16_t kEscape = 27;
+
+void WallClock(timeval* now) { gettimeofday(now, nullptr); }
+
+// Microseconds from a to b, wrapping as signed 32-bit arithmetic does.
+int64_t Microseconds(const timeval& a, const timeval& b) {
+    return int64_t(b.tv_sec - a.tv_sec) * 1000000 + (b.tv_usec - a.tv_usec);
+}
+
+// The demo draws no particles; without the room for them it runs all the same.
+void AllocParticles() {
+    particle = static_cast<Particle*>(IExec->AllocVec(sizeof(Particle), MEMF_CLEAR));
+    if (!particle) return;
+    particle->entries = static_cast<ParticleEntry*>(IExec->AllocVec(kParticleCount * sizeof(ParticleEntry), MEMF_ANY));
+    if (!particle->entries) {
+        IExec->FreeVec(particle);
+        particle = nullptr;
+    }
+}
+
+void DrainInput() {
+    while ((inputMessage = reinterpret_cast<IntuiMessage*>(IExec->GetMsg(WS->window->UserPort)))) {
+        if (inputMessage->Class == IDCMP_VANILLAKEY && inputMessage->Code == kEscape) running = 0;
+        IExec->ReplyMsg(&inputMessage->ExecMessage);
+    }
+}
+
+void SetLight() {
+    Light& light = WS->lights[0];
+    light.position[0] = light.position[1] = light.position[2] = 0.0f;
+    light.type = LIGHT_DYNAMIC;
+    light.invRadius = float(1.0 / 1900.0);
+    light.intensity = float(std::cos(elapsedTime * 0.00002) * 0.1 + 1.4);
+    light.color[0] = light.color[1] = light.color[2] = 0.0f;
+}
+
+void DrawModel() {
+    // Without a model (the loader has said why) there is nothing to draw.
+    Sub* sub = object[0] ? object[0]->subs[0] : nullptr;
+    if (!sub) return;
+    KOV_SetBoundingBox(sub);
+    kovPushMatrix();
+    KOV_SetModelMatrix(0.0f, 0.0f, -30.0f, 0.0f, float(elapsedTime * 0.000002), 0.0f, 10.0f);
+    KOV_RenderSub(sub);
+    kovPopMatrix();
+}
+
+}  // namespace
+
+void (*readClock)(timeval* now) = WallClock;
+
+void StartClock() {
+    readClock(&start);
+    readClock(&launch);
+}
+
+void RunFrames() {
+    while (running) {
+        readClock(&stop);
+        elapsedTime = int32_t(Microseconds(launch, stop));
+        ft = float(double(Microseconds(start, stop)) / 16666.666666666668);
+        readClock(&start);
+        DrainInput();
+        KOV_SwitchBuffer();
+        KOV_ClearZBuffer();
+        IWarp3D->W3D_LockHardware(WS->context);
+        SetLight();
+        KOV_SetViewMatrix(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f);
+        DrawModel();
+        if (elapsedTime > kRunMicroseconds) running = 0;
+        IWarp3D->W3D_UnLockHardware(WS->context);
+        ++framecount;
+    }
+}
+
+int QuorvexMain(int, char**) {
+    if (!KOV_OpenRessources()) {
+        panic("Can't open ressources");
+        return 0;
+    }
+    if (!KOV_OpenWorkSpace(500000, 500000)) {
+        panic("Can't open workspace");
+        return 0;
+    }
+    AllocParticles();
+    WS->lightCount = 1;
+    object[0] = KOV_OpenWavefront("Datas/Vusk/Vusk.obj");
+    KOV_AudioOpen();
+    StartClock();
+    RunFrames();
+    KOV_AudioClose();
+    panic(nullptr);
+    return 0;
+}

@@ -1,0 +1,40 @@
+// The SDL video system, started on first use: the driver (or the headless fallback), the
+// desktop size, the display modes on offer, and what every shown frame goes through.
+#pragma once
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "host/display/capture.h"
+#include "host/display/settings.h"
+#include "platform/graphics.h"
+
+namespace host::display {
+
+class Video {
+public:
+    // Null when no video driver, not even the offscreen one, can start.
+    static Video* Get();
+    ~Video();  // prints the summary of the shown frames
+
+    bool headless() const { return headless_; }
+    Size desktop() const { return desktop_; }
+    // Display modes of 16 to 32 bits, each once: QUORVEX_MODES, else the display's own.
+    std::vector<Mode> Modes() const;
+    // Every frame put on view: counted, and captured when capture is on.
+    void FrameShown(const BitMap& bitmap, int x, int y, int width, int height);
+
+private:
+    Video();
+
+    bool started_ = false;
+    bool headless_ = false;
+    Size desktop_{1920, 1080};
+    std::unique_ptr<Capture> capture_;
+    int frames_ = 0;
+    std::chrono::steady_clock::time_point first_, last_;
+    Size lastSize_{};
+};
+
+}  // namespace host::display
