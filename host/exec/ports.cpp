@@ -60,12 +60,12 @@ Message* GetMsg(MsgPort* port) {
 
 static void deliver(MsgPort* port, Message* message, uint8_t type) {
     Task* owner = port->mp_SigTask;
-    {
-        std::lock_guard guard(owner->lock);
-        message->mn_Node.ln_Type = type;
-        append(port->mp_MsgList, &message->mn_Node);
-        owner->receivedSignals |= 1u << port->mp_SigBit;
-    }
+    // Notified under the lock: once the message is visible its task may take it and end,
+    // and its record with it.
+    std::lock_guard guard(owner->lock);
+    message->mn_Node.ln_Type = type;
+    append(port->mp_MsgList, &message->mn_Node);
+    owner->receivedSignals |= 1u << port->mp_SigBit;
     owner->wake.notify_all();
 }
 

@@ -10,10 +10,8 @@ Task* CurrentTask() {
 }
 
 void Signal(Task* task, uint32_t signals) {
-    {
-        std::lock_guard guard(task->lock);
-        task->receivedSignals |= signals;
-    }
+    std::lock_guard guard(task->lock);  // held while notifying: the task may end once signalled
+    task->receivedSignals |= signals;
     task->wake.notify_all();
 }
 
