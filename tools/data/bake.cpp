@@ -1,6 +1,7 @@
 #include "bake.hpp"
 
 #include <cmath>
+#include <vector>
 
 #include "parallel.hpp"
 #include "paint.hpp"
@@ -30,31 +31,24 @@ Vec3 bumpedNormal(const SurfacePoint& s, double ha, double hb)
     return normalize(s.normal + offset);
 }
 
-void bakeTexel(const Surface& surface, int x, int y, BakedTextures& out)
+// What the first pass leaves for the normal pass at every texel.
+struct TexelRelief {
+    float height;
+    Material material;
+    int chart;
+};
+
+Vec3 tangentSpaceNormal(const SurfacePoint& s, double ha, double hb)
 {
-    const ChartPoint cp = texelToChart(x, y);
-    const SurfacePoint s = sampleSurface(surface, cp.chart, cp.a, cp.b);
-    const Material material = sculptSample(s.position).material;
-
-    // Half a texel along each chart direction.
-    constexpr double kStep = 0.5 / (kTextureSize / 3.0);
-    const Relief here = reliefAt(s.position, material);
-    const double ha = (reliefAt(s.position + s.alongA * kStep, material).height - here.height) / kStep;
-    const double hb = (reliefAt(s.position + s.alongB * kStep, material).height - here.height) / kStep;
     const Vec3 n = bumpedNormal(s, ha, hb);
-    Vec3 m = inFrame(n, normalize(s.alongA), normalize(s.alongB), s.normal);
-    m = normalize(m);
+    return normalize(inFrame(n, normalize(s.alongA), normalize(s.alongB), s.normal));
+}
 
-    std::uint8_t* normalTexel = out.normal.at(x, y);
-    normalTexel[0] = toByte(m.x * 0.5 + 0.5);
-    normalTexel[1] = toByte(m.y * 0.5 + 0.5);
-    normalTexel[2] = toByte(m.z * 0.5 + 0.5);
-
-    const Vec3 c = paintAt(s.position, material, here, s.occlusion);
-    std::uint8_t* colourTexel = out.colour.at(x, y);
-    colourTexel[0] = toByte(c.x);
-    colourTexel[1] = toByte(c.y);
-    colourTexel[2] = toByte(c.z);
+void store(std::uint8_t* texel, Vec3 c)
+{
+    texel[0] = toByte(c.x);
+    texel[1] = toByte(c.y);
+    texel[2] = toByte(c.z);
 }
 
 }  // namespace
@@ -62,9 +56,49 @@ void bakeTexel(const Surface& surface, int x, int y, BakedTextures& out)
 BakedTextures bakeTextures(const Surface& surface)
 {
     BakedTextures out{Image(kTextureSize, kTextureSize), Image(kTextureSize, kTextureSize)};
+    std::vector<TexelRelief> relief(std::size_t(kTextureSize) * kTextureSize);
+    auto at = [&](int x, int y) -> TexelRelief& { return relief[std::size_t(y) * kTextureSize + x]; };
+
+    // Pass 1: material, relief height and colour of every texel.
     parallelFor(kTextureSize, [&](int y) {
-        for (int x = 0; x < kTextureSize; ++x)
-            bakeTexel(surface, x, y, out);
+        for (int x = 0; x < kTextureSize; ++x) {
+            const ChartPoint cp = texelToChart(x, y);
+            const SurfacePoint s = sampleSurface(surface, cp.chart, cp.a, cp.b);
+            const Material material = sculptSample(s.position).material;
+            const Relief r = reliefAt(s.position, material);
+            at(x, y) = {static_cast<float>(r.height), material, cp.chart};
+            store(out.colour.at(x, y), paintAt(s.position, material, r, s.occlusion));
+        }
+    });
+
+    // Chart parameter per texel, the same in every cell; rows run down while b runs up.
+    const double stepA = texelToChart(1, 0).a - texelToChart(0, 0).a;
+    const double stepB = texelToChart(0, 0).b - texelToChart(0, 1).b;
+
+    // Pass 2: the relief's slope from neighbouring texels of the same chart and material
+    // (one-sided at a boundary), turned into the bumped normal.
+    parallelFor(kTextureSize, [&](int y) {
+        for (int x = 0; x < kTextureSize; ++x) {
+            const TexelRelief& here = at(x, y);
+            auto slope = [&](int dx, int dy, double spacing) {
+                auto usable = [&](int nx, int ny) {
+                    return nx >= 0 && ny >= 0 && nx < kTextureSize && ny < kTextureSize &&
+                           at(nx, ny).chart == here.chart && at(nx, ny).material == here.material;
+                };
+                const bool ahead = usable(x + dx, y + dy), behind = usable(x - dx, y - dy);
+                if (ahead && behind)
+                    return (at(x + dx, y + dy).height - at(x - dx, y - dy).height) / (2 * spacing);
+                if (ahead)
+                    return (at(x + dx, y + dy).height - here.height) / spacing;
+                if (behind)
+                    return (here.height - at(x - dx, y - dy).height) / spacing;
+                return 0.0;
+            };
+            const ChartPoint cp = texelToChart(x, y);
+            const SurfacePoint s = sampleSurface(surface, cp.chart, cp.a, cp.b);
+            const Vec3 m = tangentSpaceNormal(s, slope(1, 0, stepA), slope(0, -1, stepB));
+            store(out.normal.at(x, y), m * 0.5 + Vec3{0.5, 0.5, 0.5});
+        }
     });
     return out;
 }

@@ -59,18 +59,24 @@ void addPad(StereoBuffer& out, double start, double duration, double frequency, 
 {
     constexpr double kAttack = 0.5, kRelease = 0.8;
     const Span span = spanOf(out, start, duration + kRelease);
-    // Two slightly detuned band-limited saws, one per side, give the pad its width.
+    // Two slightly detuned band-limited saws, one per side, give the pad its width; the
+    // harmonics come from the angle-addition recurrence instead of a sine each.
     for (std::size_t i = span.first; i < span.last; ++i) {
         const double t = double(i) / out.sampleRate - start;
         const double level = gain * envelope(t, duration, kAttack, kRelease);
-        double l = 0, r = 0;
-        for (int k = 1; k <= 6; ++k) {
-            const double weight = 1.0 / (k * (1 + 0.3 * k));
-            l += weight * std::sin(kTwoPi * frequency * 0.997 * k * t);
-            r += weight * std::sin(kTwoPi * frequency * 1.003 * k * t + 0.7 * k);
-        }
-        out.left[i] += static_cast<float>(level * l);
-        out.right[i] += static_cast<float>(level * r);
+        auto saw = [](double phase) {
+            const double s1 = std::sin(phase), c1 = std::cos(phase);
+            double s = s1, c = c1, sum = 0;
+            for (int k = 1; k <= 6; ++k) {
+                sum += s / (k * (1 + 0.3 * k));
+                const double next = s * c1 + c * s1;
+                c = c * c1 - s * s1;
+                s = next;
+            }
+            return sum;
+        };
+        out.left[i] += static_cast<float>(level * saw(kTwoPi * frequency * 0.997 * t));
+        out.right[i] += static_cast<float>(level * saw(kTwoPi * frequency * 1.003 * t + 0.7));
     }
 }
 

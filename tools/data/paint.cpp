@@ -21,6 +21,12 @@ Vec3 skin(Vec3 p, const Relief& r, double occlusion)
     return c * (1.0 - 0.3 * r.groove);
 }
 
+Vec3 robe(const Relief& r)
+{
+    const Vec3 base = r.gilded ? Vec3{0.72, 0.52, 0.2} : blend(Vec3{0.36, 0.09, 0.06}, Vec3{0.55, 0.17, 0.09}, 0.5 + 0.6 * r.tint);
+    return base * (1.0 - 0.5 * r.groove);
+}
+
 Vec3 gold(Vec3 p, const Relief& r)
 {
     const double fine = fbm(p * 20.0, 3, 107);
@@ -52,6 +58,7 @@ Vec3 paintAt(Vec3 p, Material material, const Relief& relief, double occlusion)
     Vec3 c;
     switch (material) {
     case Material::Skin: c = skin(p, relief, occlusion); break;
+    case Material::Robe: c = robe(relief); break;
     case Material::Gold: c = gold(p, relief); break;
     case Material::Bone: c = bone(p, relief); break;
     case Material::Plinth: c = granite(p, relief); break;

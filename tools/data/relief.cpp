@@ -1,5 +1,6 @@
 #include "relief.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "noise.hpp"
@@ -9,6 +10,9 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 
 double tintOf(std::uint32_t id) { return ((id >> 8) & 0xFFFF) / 32767.5 - 1.0; }
+
+// Cut line of the given half-width: 1 on its centre line, 0 outside.
+double cut(double distance, double halfWidth) { return 1.0 - smoothstep(0.0, halfWidth, std::abs(distance)); }
 
 // Raised domed plates separated by grooves, cells of the given size.
 Relief scales(Vec3 p, double size)
@@ -45,8 +49,25 @@ Relief bone(Vec3 p)
     return {0.002 * ring + 0.0005 * fbm(p * 120.0, 3, 37), 1.0 - ring, fbm(p * 6.0, 2, 41)};
 }
 
-// Cut line of the given half-width: 1 on its centre line, 0 outside.
-double cut(double distance, double halfWidth) { return 1.0 - smoothstep(0.0, halfWidth, std::abs(distance)); }
+// Height of the gilded band near the robe's hem.
+constexpr double kHemLow = -0.875, kHemHigh = -0.79;
+
+Relief robe(Vec3 p)
+{
+    const double turn = std::atan2(p.x, p.z) / (2 * kPi) + 0.5;
+    const double folds = 0.001 * std::sin(2 * kPi * turn * 44 + 2.0 * fbm(p * 6.0, 2, 71));
+    double carved = 0;
+    if (p.y > kHemLow - 0.01 && p.y < kHemHigh + 0.01) {
+        // Diamonds between two border lines.
+        const double phase = turn * 36;
+        const double tri = std::abs(phase - std::floor(phase) - 0.5) * 2;
+        const double span = kHemHigh - kHemLow;
+        carved = std::max({cut(p.y - kHemLow, 0.004), cut(p.y - kHemHigh, 0.004),
+                           cut(p.y - (kHemLow + span * tri), 0.004), cut(p.y - (kHemHigh - span * tri), 0.004)});
+    }
+    const bool gilded = p.y > kHemLow && p.y < kHemHigh;
+    return {folds - 0.003 * carved + 0.0004 * fbm(p * 150.0, 2, 73), carved, fbm(p * 9.0, 2, 79), gilded};
+}
 
 Relief plinth(Vec3 p)
 {
@@ -80,6 +101,7 @@ Relief reliefAt(Vec3 p, Material material)
 {
     switch (material) {
     case Material::Skin: return skin(p);
+    case Material::Robe: return robe(p);
     case Material::Gold: return gold(p);
     case Material::Bone: return bone(p);
     case Material::Plinth: return plinth(p);

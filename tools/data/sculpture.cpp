@@ -79,8 +79,7 @@ double body(Vec3 p)
     const Vec3 m = mirrorX(p);
     double d = sdEllipsoid(p, {0, -0.36, 0}, {0.47, 0.5, 0.4});
     d = smin(d, sdSphere(p, {0, -0.5, 0.16}, 0.33), 0.08);
-    d = smin(d, sdEllipsoid(p, {0, -0.86, 0.06}, {0.6, 0.15, 0.48}), 0.1);
-    d = smin(d, sdEllipsoid(m, {0.3, -0.86, 0.46}, {0.14, 0.08, 0.11}), 0.04);
+    d = smin(d, sdEllipsoid(m, {0.24, -0.92, 0.56}, {0.13, 0.07, 0.11}), 0.04);
     d = smin(d, sdSphere(m, {0.4, -0.08, -0.02}, 0.19), 0.1);
     d = smin(d, sdTaper(m, {0.46, -0.1, 0.0}, {0.54, -0.44, 0.18}, 0.12, 0.1), 0.05);
     d = smin(d, sdTaper(m, {0.54, -0.44, 0.18}, {0.15, -0.54, 0.4}, 0.1, 0.085), 0.04);
@@ -89,21 +88,12 @@ double body(Vec3 p)
     return d;
 }
 
-double tail(Vec3 p)
+// A pleated robe flaring from the waist down to the plinth.
+double robe(Vec3 p)
 {
-    // A tapering tail that curls from the back round the right side of the plinth top.
-    double d = 1e9;
-    constexpr int kSegments = 10;
-    for (int i = 0; i < kSegments; ++i) {
-        auto point = [](double t) {
-            const double angle = kPi * (1.0 - 0.75 * t);
-            const double radius = 0.56 + 0.06 * std::sin(t * kPi);
-            return Vec3{radius * std::sin(angle), -0.9 + 0.02 * std::sin(t * 2 * kPi), radius * std::cos(angle)};
-        };
-        const double t0 = double(i) / kSegments, t1 = double(i + 1) / kSegments;
-        d = std::min(d, sdTaper(p, point(t0), point(t1), mix(0.1, 0.03, t0), mix(0.1, 0.03, t1)));
-    }
-    return d;
+    const double pleats = 0.012 * std::sin(std::atan2(p.x, p.z) * 22) * smoothstep(-0.55, -0.95, p.y);
+    // Cut flat where it stands on the plinth, so its rounded end stays inside.
+    return smax(sdTaper(p, {0, -0.5, 0.02}, {0, -0.94, 0.04}, 0.4, 0.6) - pleats, -(p.y + 0.98), 0.01);
 }
 
 double dorsalPlates(Vec3 p)
@@ -113,7 +103,7 @@ double dorsalPlates(Vec3 p)
     double d = 1e9;
     for (std::size_t i = 0; i < kHeights.size(); ++i) {
         const double y = kHeights[i];
-        d = std::min(d, sdTaper(p, {0, y, -0.2}, {0, y - 0.07, -kReach[i] - 0.1}, 0.075, 0.012));
+        d = std::min(d, sdTaper(p, {0, y, -0.2}, {0, y - 0.07, -kReach[i] - 0.1}, 0.1, 0.015));
     }
     return d;
 }
@@ -167,15 +157,17 @@ double gold(Vec3 p)
 SculptSample sculptSample(Vec3 p)
 {
     const double dPlinth = plinth(p);
-    const double dSkin = smin(smin(smin(body(p), head(p), 0.08), tail(p), 0.05), dorsalPlates(p), 0.04);
+    const double dRobe = robe(p);
+    const double dSkin = smin(smin(body(p), head(p), 0.08), dorsalPlates(p), 0.04);
     const double dBone = horns(p);
     const double dGold = gold(p);
-    double d = smin(dSkin, dPlinth, 0.02);
+    double d = smin(smin(dSkin, dRobe, 0.06), dPlinth, 0.05);
     d = smin(d, dBone, 0.03);
     d = smin(d, dGold, 0.015);
 
     Material material = Material::Skin;
     double best = dSkin;
+    if (dRobe < best) { best = dRobe; material = Material::Robe; }
     if (dPlinth < best) { best = dPlinth; material = Material::Plinth; }
     if (dBone < best) { best = dBone; material = Material::Bone; }
     if (dGold < best + 0.004) { best = dGold; material = Material::Gold; }
@@ -202,14 +194,17 @@ double pupilMask(Vec3 p)
     return 1 - smoothstep(halfWidth * 0.6, halfWidth, std::abs(q.x));
 }
 
-double surfaceRadius(Vec3 direction)
+Vec3 rayOrigin(Vec3 direction) { return {0, 0.55 * direction.y, 0}; }
+
+double surfaceDistance(Vec3 direction)
 {
     // March inwards from outside the bounds; the field is not an exact distance after
     // the blends and folds, so steps are shortened.
-    constexpr double kStart = 1.7, kEpsilon = 1e-5;
+    constexpr double kStart = 2.3, kEpsilon = 1e-5;
+    const Vec3 origin = rayOrigin(direction);
     double t = kStart, outsideT = kStart;
     for (int i = 0; i < 400 && t > 0; ++i) {
-        const double d = sculptDistance(direction * t);
+        const double d = sculptDistance(origin + direction * t);
         if (d < kEpsilon)
             break;
         outsideT = t;
@@ -221,7 +216,7 @@ double surfaceRadius(Vec3 direction)
     double lo = std::max(t, 0.0), hi = outsideT;
     for (int i = 0; i < 30; ++i) {
         const double midT = 0.5 * (lo + hi);
-        (sculptDistance(direction * midT) < 0 ? lo : hi) = midT;
+        (sculptDistance(origin + direction * midT) < 0 ? lo : hi) = midT;
     }
     return 0.5 * (lo + hi);
 }

@@ -1,10 +1,10 @@
 // The idol as a signed distance field: a squat seated creature on a round plinth, with a
-// crowned, horned head, folded arms holding an orb, dorsal plates and a tail.
+// crowned, horned head, folded arms holding an orb, a pleated robe and dorsal plates.
 #pragma once
 
 #include "vec3.hpp"
 
-enum class Material { Skin, Gold, Bone, Plinth, Recess };
+enum class Material { Skin, Robe, Gold, Bone, Plinth, Recess };
 
 struct SculptSample {
     double distance;  // negative inside
@@ -17,6 +17,10 @@ double sculptDistance(Vec3 p);
 // 1 inside the slit pupils painted on the gold eyes, 0 elsewhere.
 double pupilMask(Vec3 p);
 
-// Distance from the origin to the outermost surface along a unit direction; the mesh is
-// this radial graph, so hollows that the centre cannot see come out filled.
-double surfaceRadius(Vec3 direction);
+// The mesh is a graph over rays: each direction has its ray start on the vertical axis,
+// lower for downward directions, so the tall figure is seen less obliquely than from one
+// centre. Rays never cross, so the mesh cannot fold; hollows they cannot see come out filled.
+Vec3 rayOrigin(Vec3 direction);
+
+// Distance along the ray of a unit direction to the outermost surface.
+double surfaceDistance(Vec3 direction);

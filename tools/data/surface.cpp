@@ -71,7 +71,7 @@ ChartGrid buildChart(int chart)
         const int j = row - b;
         for (int i = -b; i <= grid.columns + b; ++i) {
             const Vec3 direction = normalize(cubePoint(chart, i, j, grid.rows));
-            grid.position[grid.index(i, j)] = direction * surfaceRadius(direction);
+            grid.position[grid.index(i, j)] = rayOrigin(direction) + direction * surfaceDistance(direction);
         }
     });
     parallelFor(grid.rows + 3, [&](int row) {
