@@ -37,7 +37,7 @@ inline uint32_t LerpTexel(uint32_t a, uint32_t b, uint32_t f) {
 inline uint32_t SampleNearest(const TextureLevel& level, float u, float v) {
     int32_t x = SafeFloor(u * level.width) & (level.width - 1);
     int32_t y = SafeFloor(v * level.height) & (level.height - 1);
-    return level.texels[size_t(y) * level.width + x];
+    return level.texels[level.Index(uint32_t(x), uint32_t(y))];
 }
 
 inline uint32_t SampleBilinear(const TextureLevel& level, float u, float v) {
@@ -46,10 +46,10 @@ inline uint32_t SampleBilinear(const TextureLevel& level, float u, float v) {
     uint32_t maskX = level.width - 1, maskY = level.height - 1;
     uint32_t x0 = uint32_t(fx >> 8) & maskX, x1 = (x0 + 1) & maskX;
     uint32_t y0 = uint32_t(fy >> 8) & maskY, y1 = (y0 + 1) & maskY;
-    const uint32_t* row0 = level.texels.data() + size_t(y0) * level.width;
-    const uint32_t* row1 = level.texels.data() + size_t(y1) * level.width;
+    const uint32_t* t = level.texels.data();
     uint32_t wx = uint32_t(fx) & 255, wy = uint32_t(fy) & 255;
-    return LerpTexel(LerpTexel(row0[x0], row0[x1], wx), LerpTexel(row1[x0], row1[x1], wx), wy);
+    return LerpTexel(LerpTexel(t[level.Index(x0, y0)], t[level.Index(x1, y0)], wx),
+                     LerpTexel(t[level.Index(x0, y1)], t[level.Index(x1, y1)], wx), wy);
 }
 
 // lod is log2 of the texels a pixel step covers on level 0.

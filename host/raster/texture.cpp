@@ -13,21 +13,39 @@ constexpr uint32_t kMaxTextureSize = 4096;
 
 bool ValidSize(uint32_t size) { return size != 0 && size <= kMaxTextureSize && (size & (size - 1)) == 0; }
 
-void DecodeLevel(uint32_t format, const void* image, TextureLevel& level) {
-    level.texels.resize(size_t(level.width) * level.height);
+std::vector<uint32_t> DecodeLinear(uint32_t format, const void* image, uint32_t width, uint32_t height) {
+    std::vector<uint32_t> texels(size_t(width) * height);
     if (format == W3D_DXT1)
-        DecodeDxt1(static_cast<const uint8_t*>(image), level.width, level.height, level.texels.data());
+        DecodeDxt1(static_cast<const uint8_t*>(image), width, height, texels.data());
     else
-        DecodeR5G6B5(static_cast<const uint16_t*>(image), level.width, level.height, level.texels.data());
+        DecodeR5G6B5(static_cast<const uint16_t*>(image), width, height, texels.data());
+    return texels;
 }
 
-void BuildChain(W3D_Texture& texture) {
+void StoreTiled(const std::vector<uint32_t>& linear, TextureLevel& level) {
+    level.tilesPerRow = (level.width + 3) / 4;
+    level.texels.assign(size_t(level.tilesPerRow) * ((level.height + 3) / 4) * 16, 0);
+    for (uint32_t y = 0; y < level.height; ++y)
+        for (uint32_t x = 0; x < level.width; ++x) level.texels[level.Index(x, y)] = linear[size_t(y) * level.width + x];
+}
+
+// Levels 1 and below from level 0's texels.
+void BuildChain(W3D_Texture& texture, std::vector<uint32_t> linear) {
     for (size_t n = 1; n < texture.levels.size(); ++n) {
         const TextureLevel& above = texture.levels[n - 1];
         TextureLevel& level = texture.levels[n];
-        level.texels.resize(size_t(level.width) * level.height);
-        HalveLevel(above.texels.data(), above.width, above.height, level.texels.data());
+        std::vector<uint32_t> smaller(size_t(level.width) * level.height);
+        HalveLevel(linear.data(), above.width, above.height, smaller.data());
+        StoreTiled(smaller, level);
+        linear = std::move(smaller);
     }
+}
+
+void LoadLevel(W3D_Texture& texture, const void* image, size_t n) {
+    TextureLevel& level = texture.levels[n];
+    std::vector<uint32_t> linear = DecodeLinear(texture.format, image, level.width, level.height);
+    StoreTiled(linear, level);
+    if (n == 0 && texture.buildsMipmaps) BuildChain(texture, std::move(linear));
 }
 
 void CountUsableLevels(W3D_Texture& texture) {
@@ -70,11 +88,13 @@ W3D_Texture* CreateTexture(const TagItem* tags, int32_t* error) {
         texture->height = height;
         texture->buildsMipmaps = mipmapMask != 0;
         for (uint32_t w = width, h = height;; w = w > 1 ? w / 2 : 1, h = h > 1 ? h / 2 : 1) {
-            texture->levels.push_back(TextureLevel{w, h, {}});
+            TextureLevel level;
+            level.width = w;
+            level.height = h;
+            texture->levels.push_back(std::move(level));
             if (w == 1 && h == 1) break;
         }
-        DecodeLevel(format, image, texture->levels[0]);
-        if (texture->buildsMipmaps) BuildChain(*texture);
+        LoadLevel(*texture, image, 0);
         CountUsableLevels(*texture);
         *error = W3D_SUCCESS;
         return texture.release();
@@ -88,8 +108,7 @@ int32_t UpdateTextureLevel(W3D_Texture* texture, const void* image, int32_t leve
     if (texture == nullptr || image == nullptr || level < 0 || size_t(level) >= texture->levels.size())
         return W3D_ILLEGALINPUT;
     try {
-        DecodeLevel(texture->format, image, texture->levels[level]);
-        if (level == 0 && texture->buildsMipmaps) BuildChain(*texture);
+        LoadLevel(*texture, image, size_t(level));
     } catch (const std::bad_alloc&) {
         texture->levels[level].texels.clear();
         CountUsableLevels(*texture);

@@ -7,9 +7,13 @@
 
 namespace host::raster {
 
+// Texels in 4x4 tiles (one cache line each), so that a bilinear footprint mostly lies in one.
 struct TextureLevel {
     uint32_t width = 0, height = 0;
+    uint32_t tilesPerRow = 0;
     std::vector<uint32_t> texels;  // empty until the level has been given
+
+    size_t Index(uint32_t x, uint32_t y) const { return (size_t(y >> 2) * tilesPerRow + (x >> 2)) * 16 + (y & 3) * 4 + (x & 3); }
 };
 
 }  // namespace host::raster
