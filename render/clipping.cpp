@@ -64,6 +64,16 @@ void clipAgainst(const Plane& plane, const Polygon& in, Polygon& out) {
     }
 }
 
+// Nothing straddled: every triangle is accepted as it stands.
+uint32_t acceptAll(const Triangle* triangles, uint32_t triangleCount, uint32_t base, uint32_t* indices) {
+    for (uint32_t t = 0; t < triangleCount; t++) {
+        indices[3 * t] = base + static_cast<uint32_t>(static_cast<int32_t>(triangles[t].index[0]));
+        indices[3 * t + 1] = base + static_cast<uint32_t>(static_cast<int32_t>(triangles[t].index[1]));
+        indices[3 * t + 2] = base + static_cast<uint32_t>(static_cast<int32_t>(triangles[t].index[2]));
+    }
+    return 3 * triangleCount;
+}
+
 }  // namespace
 
 void KOV_CheckBounding(Sub* sub) {
@@ -114,9 +124,14 @@ void KOV_ClipFrustum(Sub* sub) {
     const Triangle* triangles = sub->triangles;
     const uint32_t triangleCount = sub->triangleCount;
     const int planeCount = WS->cullState;
+    if (planeCount == 0) {
+        WS->vertexCount += sub->vertexCount;
+        WS->indexCount += acceptAll(triangles, triangleCount, base, indices);
+        return;
+    }
+
     uint32_t added = 0;
     uint32_t emitted = 0;
-
     const Plane* planes[6];
     for (int k = 0; k < planeCount; k++) planes[k] = &WS->frustumPlanes[WS->clipPlanes[k]];
 

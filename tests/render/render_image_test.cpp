@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "tests/render/scene_fixture.h"
+
+namespace {
+
+using host::raster::Image;
+
+constexpr double kMinimumPsnr = 35.0;
+
+// Compares with tests/render/reference/<name>.png; a mismatch leaves the image drawn in
+// <build>/render-images/ to look at. QUORVEX_UPDATE_REFERENCES=1 rewrites the references.
+void expectMatchesReference(const Image& actual, const std::string& name) {
+    const std::string reference = std::string(QUORVEX_SOURCE_DIR) + "/tests/render/reference/" + name + ".png";
+    std::string reason;
+    if (std::getenv("QUORVEX_UPDATE_REFERENCES")) {
+        ASSERT_TRUE(host::raster::WritePng(reference, actual, &reason)) << reason;
+    }
+    Image expected;
+    const bool read = host::raster::ReadPng(reference, expected, &reason);
+    const double psnr = read ? host::raster::Psnr(actual, expected) : 0.0;
+    if (read && psnr >= kMinimumPsnr) return;
+    const std::string folder = std::string(QUORVEX_BINARY_DIR) + "/render-images";
+    std::filesystem::create_directories(folder);
+    const std::string drawn = folder + "/" + name + ".png";
+    host::raster::WritePng(drawn, actual, &reason);
+    ADD_FAILURE() << (read ? "PSNR " + std::to_string(psnr) + " dB against " : reason + ": ") << reference
+                  << "; drawn image in " << drawn;
+}
+
+uint32_t channel(uint32_t pixel, int shift) { return (pixel >> shift) & 0xff; }
+
+// Culling keeps the faces that turn counter-clockwise with y up, as the model's outward faces
+// and the particle quads do, and drops the others.
+TEST_F(SceneTest, CullingKeepsCounterClockwiseFaces) {
+    setMaterial(0, -1, 0);  // untextured: the unit reads white, the colour is the vertex's
+    const struct {
+        const char* name;
+        float corners[3];
+        bool drawn;
+    } cases[] = {{"counter-clockwise", {0, 1, 2}, true}, {"clockwise", {0, 2, 1}, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearFrame();
+        TestMesh mesh;
+        mesh.vertices = {meshVertex(-1, -1, -5), meshVertex(1, -1, -5), meshVertex(0, 1, -5)};
+        for (MeshVertex& v : mesh.vertices) v.color0[0] = 1.0f;
+        mesh.triangle(c.corners[0], c.corners[1], c.corners[2]);
+        KOV_RenderSub(mesh.finish());
+        const uint32_t centre = image().pixels[(kImageHeight / 2) * kImageWidth + kImageWidth / 2];
+        EXPECT_EQ(channel(centre, 16) == 0xff, c.drawn) << std::hex << centre;
+    }
+}
+
+class RenderImageTest : public SceneTest {
+protected:
+    void SetUp() override {
+        SceneTest::SetUp();
+        ASSERT_NE(loadSphere(), nullptr);
+        sub_ = model_->subs[0];
+        ASSERT_NE(sub_, nullptr);
+        const Material* skin = WS->materials[sub_->material];
+        ASSERT_GT(skin->normalTexture, 0) << "the sphere's material is normal-mapped";
+        ASSERT_GE(skin->diffuseTexture, 0);
+        // The demo's flickering light at the eye, black, and a bluish one above to the left.
+        WS->lightCount = 2;
+        WS->lights[0] = Light{{0, 0, 0}, 1.0f / 1900, {}, 0, {0, 0, 0}, 1.4f, LIGHT_DYNAMIC};
+        WS->lights[1] = Light{{-25, 20, -10}, 1.0f / 100, {}, 0, {0.35f, 0.4f, 0.6f}, 1.0f, LIGHT_DYNAMIC};
+    }
+
+    void drawParticles() {
+        std::vector<ParticleEntry> entries;
+        for (int i = 0; i < 8; i++) {
+            const float a = 0.785398f * i;
+            entries.push_back({4 * std::cos(a), 4 * std::sin(a), -12, 1.2f, a, 1.0f, 0.6f, 0.2f, 1.0f});
+        }
+        for (int i = -1; i <= 1; i++) entries.push_back({30.0f * i, 0, -50, 6, 0, 0.3f, 0.5f, 1.0f, 1.0f});
+        Particle set{entries.data(), uint32_t(entries.size()), materialNamed("spark")};
+        ASSERT_GE(set.material, 0);
+        KOV_RenderParticle(&set);
+    }
+
+    Sub* sub_ = nullptr;
+};
+
+TEST_F(RenderImageTest, ALitNormalMappedModel) {
+    clearFrame();
+    drawModel(sub_, 0.5f);
+    const Image drawn = image();
+    const uint32_t background = drawn.pixels[0];
+    EXPECT_EQ(channel(background, 16), 0x80u);
+    EXPECT_NE(drawn.pixels[(kImageHeight / 2) * kImageWidth + kImageWidth / 2], background) << "nothing at the centre";
+    expectMatchesReference(drawn, "lit_sphere");
+}
+
+TEST_F(RenderImageTest, ParticlesAddOverTheModel) {
+    clearFrame();
+    drawModel(sub_, 0.5f);
+    const Image without = image();
+    clearFrame();
+    drawModel(sub_, 0.5f);
+    drawParticles();
+    const Image with = image();
+
+    int brighter = 0;
+    for (size_t i = 0; i < with.pixels.size(); i++) {
+        for (int shift : {0, 8, 16}) {
+            ASSERT_GE(channel(with.pixels[i], shift), channel(without.pixels[i], shift)) << "pixel " << i;
+        }
+        brighter += with.pixels[i] != without.pixels[i];
+    }
+    EXPECT_GT(brighter, 100);
+    // The middle far particle is behind the sphere: its centre stays as the sphere drew it.
+    const size_t centre = (kImageHeight / 2) * kImageWidth + kImageWidth / 2;
+    EXPECT_EQ(with.pixels[centre], without.pixels[centre]);
+    expectMatchesReference(with, "sphere_particles");
+}
+
+}  // namespace
