@@ -13,17 +13,25 @@ void feed(void* mixer, Uint8* stream, int bytes) {
     static_cast<Mixer*>(mixer)->Render(reinterpret_cast<int16_t*>(stream), bytes / (2 * sizeof(int16_t)));
 }
 
+// SDL keeps per-thread data (its error text) that it frees by itself only for its own
+// threads; the audio process's thread ends after closing the device.
+void releaseAudio() {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    SDL_TLSCleanup();
+}
+
 }  // namespace
 
 std::unique_ptr<SdlOutput> SdlOutput::Open(Mixer& mixer, uint32_t rate, std::string& why) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         why = SDL_GetError();
+        SDL_TLSCleanup();
         return nullptr;
     }
     const char* driver = SDL_GetCurrentAudioDriver();
     if (driver && std::strcmp(driver, "dummy") == 0) {
         why = "the dummy audio driver plays nothing";
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        releaseAudio();
         return nullptr;
     }
     SDL_AudioSpec wanted{};
@@ -37,7 +45,7 @@ std::unique_ptr<SdlOutput> SdlOutput::Open(Mixer& mixer, uint32_t rate, std::str
     SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
     if (device == 0) {
         why = SDL_GetError();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        releaseAudio();
         return nullptr;
     }
     SDL_PauseAudioDevice(device, 0);
@@ -46,7 +54,7 @@ std::unique_ptr<SdlOutput> SdlOutput::Open(Mixer& mixer, uint32_t rate, std::str
 
 SdlOutput::~SdlOutput() {
     SDL_CloseAudioDevice(device_);
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    releaseAudio();
 }
 
 }  // namespace host::ahi
