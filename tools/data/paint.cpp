@@ -44,10 +44,10 @@ Vec3 granite(Vec3 p, const Relief& r)
 {
     const double broad = fbm(p * 5.0, 4, 113);
     Vec3 c = blend(Vec3{0.3, 0.29, 0.28}, Vec3{0.44, 0.41, 0.37}, 0.5 + 0.6 * broad);
-    if (r.tint > 0.7)
-        c = Vec3{0.62, 0.6, 0.56};  // quartz
-    else if (r.tint < -0.6)
-        c = c * 0.45;  // dark mica
+    if (r.tint > 0.8)
+        c = blend(c, Vec3{0.6, 0.58, 0.54}, 0.7);  // quartz
+    else if (r.tint < -0.75)
+        c = c * 0.6;  // dark mica
     return c * (1.0 - 0.4 * r.groove);
 }
 

@@ -55,7 +55,9 @@ constexpr double kHemLow = -0.875, kHemHigh = -0.79;
 Relief robe(Vec3 p)
 {
     const double turn = std::atan2(p.x, p.z) / (2 * kPi) + 0.5;
-    const double folds = 0.001 * std::sin(2 * kPi * turn * 44 + 2.0 * fbm(p * 6.0, 2, 71));
+    // Deepens the sculpted pleats (the same 22 round the robe) and adds finer creases.
+    const double pleat = std::sin(std::atan2(p.x, p.z) * 22) * smoothstep(-0.5, -0.9, p.y);
+    const double folds = 0.003 * pleat + 0.0008 * std::sin(2 * kPi * turn * 66 + 2.0 * fbm(p * 6.0, 2, 71));
     double carved = 0;
     if (p.y > kHemLow - 0.01 && p.y < kHemHigh + 0.01) {
         // Diamonds between two border lines.
@@ -66,30 +68,31 @@ Relief robe(Vec3 p)
                            cut(p.y - (kHemLow + span * tri), 0.004), cut(p.y - (kHemHigh - span * tri), 0.004)});
     }
     const bool gilded = p.y > kHemLow && p.y < kHemHigh;
-    return {folds - 0.003 * carved + 0.0004 * fbm(p * 150.0, 2, 73), carved, fbm(p * 9.0, 2, 79), gilded};
+    const double groove = std::max(carved, 0.4 * (0.5 - 0.5 * pleat));
+    return {folds - 0.003 * carved + 0.0004 * fbm(p * 150.0, 2, 73), groove, fbm(p * 9.0, 2, 79), gilded};
 }
 
 Relief plinth(Vec3 p)
 {
     const double radius = std::sqrt(p.x * p.x + p.z * p.z);
     const double turn = std::atan2(p.x, p.z) / (2 * kPi) + 0.5;  // 0..1 round the drum
-    double carved = 0;
-    if (p.y > -0.975) {
-        // Concentric rings on the top face.
-        carved = cut(std::fmod(radius, 0.045) - 0.0225, 0.006);
-    } else {
-        carved = std::max(cut(p.y + 1.1, 0.004), cut(p.y + 1.012, 0.004));
-        // A zigzag frieze in the upper band.
-        const double phase = turn * 28;
-        const double zig = -1.093 + 0.072 * std::abs(phase - std::floor(phase) - 0.5) * 2;
-        if (p.y > -1.1 && p.y < -1.012)
-            carved = std::max(carved, cut(p.y - zig, 0.005));
-        // A row of carved rings in the lower band.
-        const double slot = turn * 40;
-        const double dx = (slot - std::floor(slot) - 0.5) * (2 * kPi * radius / 40);
-        const double ringDistance = std::sqrt(dx * dx + (p.y + 1.198) * (p.y + 1.198)) - 0.014;
-        carved = std::max(carved, cut(ringDistance, 0.004));
+    // A zigzag frieze between two lines, then a row of carved rings between two more.
+    double carved = std::max({cut(p.y + 1.005, 0.004), cut(p.y + 1.09, 0.004), cut(p.y + 1.11, 0.004),
+                              cut(p.y + 1.185, 0.004)});
+    const double phase = turn * 28;
+    const double zig = -1.085 + 0.075 * std::abs(phase - std::floor(phase) - 0.5) * 2;
+    if (p.y > -1.09 && p.y < -1.005)
+        carved = std::max(carved, cut(p.y - zig, 0.005));
+    const double slot = turn * 40;
+    const double dx = (slot - std::floor(slot) - 0.5) * (2 * kPi * radius / 40);
+    const double ringDistance = std::sqrt(dx * dx + (p.y + 1.1475) * (p.y + 1.1475)) - 0.016;
+    carved = std::max(carved, cut(ringDistance, 0.004));
+    // Vertical flutes round the foot.
+    if (p.y < -1.2 && p.y > -1.275) {
+        const double flute = turn * 90;
+        carved = std::max(carved, cut((flute - std::floor(flute) - 0.5) * (2 * kPi * radius / 90), 0.006));
     }
+    carved = std::max(carved, cut(p.y + 1.2, 0.004));
     const double grain = 0.0015 * fbm(p * 40.0, 4, 51) + 0.0004 * fbm(p * 160.0, 2, 53);
     const Cells speck = cellNoise(p * (1.0 / 0.007), 57);
     return {grain - 0.004 * carved, carved, tintOf(speck.id)};

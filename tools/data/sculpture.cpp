@@ -35,15 +35,6 @@ double sdTorusY(Vec3 p, Vec3 c, double major, double minor)
     return std::sqrt(ring * ring + q.y * q.y) - minor;
 }
 
-// Vertical cylinder with rounded rims.
-double sdDrum(Vec3 p, double centreY, double halfHeight, double radius, double rim)
-{
-    const double dr = std::sqrt(p.x * p.x + p.z * p.z) - (radius - rim);
-    const double dy = std::abs(p.y - centreY) - (halfHeight - rim);
-    const double outside = std::sqrt(std::max(dr, 0.0) * std::max(dr, 0.0) + std::max(dy, 0.0) * std::max(dy, 0.0));
-    return outside + std::min(std::max(dr, dy), 0.0) - rim;
-}
-
 double smin(double a, double b, double k)
 {
     const double h = clamp01(0.5 + 0.5 * (b - a) / k);
@@ -64,14 +55,12 @@ Vec3 foldAroundY(Vec3 p, int n, double offset)
     return {r * std::cos(a), p.y, r * std::sin(a)};
 }
 
+// A drum widening downwards: its sides face away from the axis, so the rays reach all of
+// it, and the robe's hem hides its top.
 double plinth(Vec3 p)
 {
-    double d = sdDrum(p, -1.14, 0.16, 0.68, 0.03);
-    d = smin(d, sdDrum(p, -1.265, 0.035, 0.72, 0.015), 0.01);
-    d = smin(d, sdDrum(p, -0.99, 0.025, 0.64, 0.012), 0.01);
-    // A shallow carved ring round the drum.
-    d = smax(d, -sdTorusY(p, {0, -1.14, 0}, 0.695, 0.025), 0.01);
-    return d;
+    const double cone = sdTaper(p, {0, -0.98, 0}, {0, -1.3, 0}, 0.63, 0.72);
+    return smax(smax(cone, p.y + 0.98, 0.03), -(p.y + 1.3), 0.03);
 }
 
 double body(Vec3 p)
@@ -79,7 +68,6 @@ double body(Vec3 p)
     const Vec3 m = mirrorX(p);
     double d = sdEllipsoid(p, {0, -0.36, 0}, {0.47, 0.5, 0.4});
     d = smin(d, sdSphere(p, {0, -0.5, 0.16}, 0.33), 0.08);
-    d = smin(d, sdEllipsoid(m, {0.24, -0.92, 0.56}, {0.13, 0.07, 0.11}), 0.04);
     d = smin(d, sdSphere(m, {0.4, -0.08, -0.02}, 0.19), 0.1);
     d = smin(d, sdTaper(m, {0.46, -0.1, 0.0}, {0.54, -0.44, 0.18}, 0.12, 0.1), 0.05);
     d = smin(d, sdTaper(m, {0.54, -0.44, 0.18}, {0.15, -0.54, 0.4}, 0.1, 0.085), 0.04);
@@ -88,12 +76,12 @@ double body(Vec3 p)
     return d;
 }
 
-// A pleated robe flaring from the waist down to the plinth.
+// A pleated robe flaring from the waist over the plinth's edge, hiding its top.
 double robe(Vec3 p)
 {
     const double pleats = 0.012 * std::sin(std::atan2(p.x, p.z) * 22) * smoothstep(-0.55, -0.95, p.y);
     // Cut flat where it stands on the plinth, so its rounded end stays inside.
-    return smax(sdTaper(p, {0, -0.5, 0.02}, {0, -0.94, 0.04}, 0.4, 0.6) - pleats, -(p.y + 0.98), 0.01);
+    return smax(sdTaper(p, {0, -0.5, 0.02}, {0, -0.95, 0.02}, 0.4, 0.67) - pleats, -(p.y + 0.99), 0.01);
 }
 
 double dorsalPlates(Vec3 p)
