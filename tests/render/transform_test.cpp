@@ -69,6 +69,23 @@ TEST_F(TransformTest, SumsAreFormedLeftToRight) {
     EXPECT_EQ(drawn(0).x, 1e8f);
 }
 
+// (1 + 2^-12)^2 needs one bit more than a float has: each product rounds to 1 + 2^-11 and the
+// two cancel exactly. A fused multiply-add keeps the lost bit and leaves 2^-24 or -2^-24.
+TEST_F(TransformTest, ProductsAreRoundedBeforeTheyAreSummed) {
+    const float a = 1.0f + 0x1p-12f;
+    float m[16] = {};
+    m[0] = a;
+    m[1] = -a;
+    m[5] = 1.0f;
+    m[10] = 1.0f;
+    m[15] = 1.0f;
+    kovMultMatrix(m);
+    TestMesh mesh;
+    mesh.vertices = {meshVertex(a, a, 0.0f)};
+    KOV_Transform(mesh.finish());
+    EXPECT_EQ(drawn(0).x, 0.0f);
+}
+
 TEST_F(TransformTest, WritesFromTheCurrentCountWithoutMovingIt) {
     WS->vertexCount = 5;
     kovTranslate(1.0f, 0.0f, 0.0f);
