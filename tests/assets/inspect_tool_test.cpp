@@ -1,0 +1,78 @@
+// quorvex-inspect as a user runs it: what it prints and its exit status.
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "host/raster/image_file.h"
+#include "tests/assets/assets_fixture.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+
+const std::string kTool = std::string(QUORVEX_BINARY_DIR) + "/bin/quorvex-inspect";
+
+struct ToolRun {
+    int status;
+    std::string out;
+};
+
+ToolRun inspect(const std::string& arguments) {
+    ToolRun run{-1, ""};
+    FILE* pipe = popen((kTool + " " + arguments + " 2>/dev/null").c_str(), "r");
+    if (!pipe) return run;
+    char buffer[512];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) run.out.append(buffer, n);
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+class InspectToolTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::filesystem::exists(kTool)) GTEST_SKIP() << kTool << " is not built";
+    }
+    TempDir files_;
+};
+
+TEST_F(InspectToolTest, DescribesAModelItsMaterialsAndTextures) {
+    files_.write("t.dds", dxt1File(4, 4, 3));
+    files_.write("m.mtl", "newmtl skin\nmap_Kd t.dds\n");
+    const std::string model = files_.write("m.obj", "mtllib m.mtl\nv 0 0 0\nv 2 0 0\nv 0 1 0\nusemtl skin\nf 1 2 3\n");
+    const ToolRun run = inspect("model " + model);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_THAT(run.out, HasSubstr("1 subs, loaded in"));
+    EXPECT_THAT(run.out, HasSubstr("sub 0: material 0, 3 vertices, 1 triangles, box x 0..2 y 0..1 z 0..0\n"));
+    EXPECT_THAT(run.out, HasSubstr("m.mtl-skin\": diffuse 0 (" + files_.path() + "/t.dds, 4x4 DXT1, 3 levels), normal none"));
+}
+
+TEST_F(InspectToolTest, ARefusedModelExitsOneAfterTheEngineLines) {
+    const ToolRun run = inspect("model " + files_.path() + "/none.obj");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "can't fopen\nça chie sur le mesh\n");
+}
+
+TEST_F(InspectToolTest, WritesLevelZeroAsTheEngineDecodesIt) {
+    const std::string block = {'\x00', '\xF8', '\x1F', '\x00', '\xE4', '\xE4', '\xE4', '\xE4'};
+    const std::string texture = files_.write("t.dds", ddsFile(4, 4, 1, block));
+    const std::string png = files_.path() + "/t.png";
+    const ToolRun run = inspect("texture " + texture + " --png " + png);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_THAT(run.out, HasSubstr("t.dds, 4x4 DXT1, 1 levels)"));
+    host::raster::Image image;
+    std::string reason;
+    ASSERT_TRUE(host::raster::ReadPng(png, image, &reason)) << reason;
+    ASSERT_EQ(image.width, 4u);
+    EXPECT_EQ(image.pixels[0], 0xffff0000u);  // red
+    EXPECT_EQ(image.pixels[1], 0xff0000ffu);  // blue
+}
+
+TEST_F(InspectToolTest, ABadTextureOrUsageFails) {
+    EXPECT_EQ(inspect("texture " + files_.write("bad.dds", "nothing")).status, 1);
+    EXPECT_EQ(inspect("texture").status, 2);
+    EXPECT_EQ(inspect("picture x").status, 2);
+}
+
+}  // namespace
