@@ -26,19 +26,15 @@ bool isNormalMapped(uint32_t materialIndex) {
     return material != nullptr && material->normalTexture != 0;
 }
 
+// Particles are added onto the picture without the second colour and without writing depth;
+// meshes are alpha-blended, add their specular colour and write depth.
 void setBatchStates() {
     W3D_Context* context = WS->context;
-    if (PAR) {
-        IWarp3D->W3D_SetState(context, W3D_BLENDING, W3D_ENABLE);
-        IWarp3D->W3D_SetBlendMode(context, W3D_SRC_ALPHA, W3D_ONE);
-        IWarp3D->W3D_SetState(context, W3D_SPECULAR, W3D_DISABLE);
-        IWarp3D->W3D_SetState(context, W3D_ZBUFFERUPDATE, W3D_DISABLE);
-    } else {
-        IWarp3D->W3D_SetState(context, W3D_BLENDING, W3D_ENABLE);
-        IWarp3D->W3D_SetBlendMode(context, W3D_SRC_ALPHA, W3D_ONE_MINUS_SRC_ALPHA);
-        IWarp3D->W3D_SetState(context, W3D_SPECULAR, W3D_ENABLE);
-        IWarp3D->W3D_SetState(context, W3D_ZBUFFERUPDATE, W3D_ENABLE);
-    }
+    const bool particles = PAR != 0;
+    IWarp3D->W3D_SetState(context, W3D_BLENDING, W3D_ENABLE);
+    IWarp3D->W3D_SetBlendMode(context, W3D_SRC_ALPHA, particles ? W3D_ONE : W3D_ONE_MINUS_SRC_ALPHA);
+    IWarp3D->W3D_SetState(context, W3D_SPECULAR, particles ? W3D_DISABLE : W3D_ENABLE);
+    IWarp3D->W3D_SetState(context, W3D_ZBUFFERUPDATE, particles ? W3D_DISABLE : W3D_ENABLE);
 }
 
 }  // namespace
