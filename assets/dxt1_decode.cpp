@@ -1,9 +1,8 @@
 #include "assets/dxt1_decode.h"
 
-namespace {
+#include "assets/little_endian.h"
 
-uint16_t readLE16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t readLE32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+namespace {
 
 uint16_t rgb565(uint32_t r, uint32_t g, uint32_t b) { return uint16_t(r << 11 | g << 5 | b); }
 
@@ -19,9 +18,9 @@ uint16_t twoThirdsOneThird(uint16_t a, uint16_t b) {
 void DecodeDXT1(const uint8_t* blocks, uint16_t* image, uint32_t width, uint32_t height) {
     for (uint32_t y = 0; y < height; y += 4) {
         for (uint32_t x = 0; x < width; x += 4, blocks += 8) {
-            const uint16_t c0 = readLE16(blocks);
-            const uint16_t c1 = readLE16(blocks + 2);
-            const uint32_t indices = readLE32(blocks + 4);
+            const uint16_t c0 = ReadLE16(blocks);
+            const uint16_t c1 = ReadLE16(blocks + 2);
+            const uint32_t indices = ReadLE32(blocks + 4);
             const uint16_t palette[4] = {c0, c1, twoThirdsOneThird(c0, c1), twoThirdsOneThird(c1, c0)};
             for (uint32_t k = 0; k < 16; k++) {
                 const uint32_t row = y + k / 4, column = x + k % 4;

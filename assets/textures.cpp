@@ -6,6 +6,7 @@
 #include "assets/diagnostics.h"
 #include "assets/dxt1_decode.h"
 #include "assets/files.h"
+#include "assets/little_endian.h"
 #include "platform/exec.h"
 #include "platform/workspace.h"
 
@@ -13,12 +14,8 @@ namespace {
 
 constexpr uint32_t kMaxKeptSize = 4096;
 // Beyond this a header is taken as damaged: the skipped levels' offset must fit a file offset.
-constexpr uint32_t kMaxFileSize = 32768;
+constexpr uint32_t kMaxFileDimension = 32768;
 constexpr uint32_t kHeaderSize = 128;
-
-uint32_t readLE32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 uint32_t levelBytes(uint32_t width, uint32_t height) { return ((width + 3) / 4) * ((height + 3) / 4) * 8; }
 uint32_t half(uint32_t size) { return size > 1 ? size / 2 : 1; }
@@ -41,15 +38,16 @@ bool readHeader(const char* path, DDSHeader* header) {
         return false;
     }
     const bool isDDS = memcmp(bytes, "DDS ", 4) == 0;
-    header->height = readLE32(bytes + 12);
-    header->width = readLE32(bytes + 16);
-    header->levels = readLE32(bytes + 28);
+    header->height = ReadLE32(bytes + 12);
+    header->width = ReadLE32(bytes + 16);
+    header->levels = ReadLE32(bytes + 28);
     free(bytes);
     if (!isDDS) {
         ReportBadInput(path, 0, "not a DDS file");
         return false;
     }
-    if (header->width == 0 || header->height == 0 || header->width > kMaxFileSize || header->height > kMaxFileSize) {
+    const auto inRange = [](uint32_t size) { return size >= 1 && size <= kMaxFileDimension; };
+    if (!inRange(header->width) || !inRange(header->height)) {
         ReportBadInput(path, 0, "DDS size %ux%u out of range", header->width, header->height);
         return false;
     }

@@ -14,5 +14,5 @@ for kind in obj dds; do
   build-fuzz/bin/fuzz_$kind -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
     -artifact_prefix="build-fuzz/artifacts-$kind/" "build-fuzz/corpus-$kind" "tests/fuzz/corpus/$kind" \
     </dev/null >"build-fuzz/fuzz-$kind.log" 2>&1 || { tail -40 "build-fuzz/fuzz-$kind.log"; exit 1; }
-  tail -1 "build-fuzz/fuzz-$kind.log"
+  grep -E "^#[0-9]+ +DONE" "build-fuzz/fuzz-$kind.log" || true
 done
