@@ -40,7 +40,12 @@ int ClipSide(const ScreenVertex* in, int count, ScreenVertex* out, bool useY, do
         const ScreenVertex& q = in[(i + 1) % count];
         double dp = distance(p), dq = distance(q);
         if (dp >= 0) out[written++] = p;
-        if ((dp >= 0) != (dq >= 0)) out[written++] = Lerp(p, q, dp / (dp - dq));
+        if ((dp >= 0) != (dq >= 0)) {
+            // Far vertices leave t imprecise; the crossing lies on the side by definition.
+            ScreenVertex crossing = Lerp(p, q, dp / (dp - dq));
+            (useY ? crossing.y : crossing.x) = static_cast<float>(sign * kGuardBand);
+            out[written++] = crossing;
+        }
     }
     return written;
 }
@@ -118,6 +123,10 @@ void SetupTriangles(const ScreenVertex& a, const ScreenVertex& b, const ScreenVe
     count = ClipSide(scratch, count, polygon, false, -1.0);
     count = ClipSide(polygon, count, scratch, true, 1.0);
     count = ClipSide(scratch, count, polygon, true, -1.0);
+    for (int i = 0; i < count; ++i) {  // whatever rounding did, snapping must not overflow
+        polygon[i].x = std::clamp(polygon[i].x, float(-kGuardBand), float(kGuardBand));
+        polygon[i].y = std::clamp(polygon[i].y, float(-kGuardBand), float(kGuardBand));
+    }
     for (int i = 1; i + 1 < count; ++i) {
         const ScreenVertex* v[3] = {&polygon[0], &polygon[i], &polygon[i + 1]};
         EmitSnapped(v, clockwise, clip, out);
