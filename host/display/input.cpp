@@ -73,6 +73,12 @@ uint16_t ButtonCode(uint8_t button) {
 
 void Handle(const SDL_Event& event) {
     switch (event.type) {
+        case SDL_QUIT:
+            // SIGINT or SIGTERM: every window is asked to stop, as by Esc.
+            for (HostWindow* window : OpenWindows()) {
+                Post(*window, IDCMP_VANILLAKEY, KEY_ESC, window->window.GZZMouseX, window->window.GZZMouseY);
+            }
+            break;
         case SDL_KEYDOWN: {
             HostWindow* window = TargetOf(event.key.windowID);
             int code = ControlKey(event.key.keysym.sym);
