@@ -62,5 +62,6 @@ void KOV_AudioClose() {
     if (AudioProcMsg) {
         IExec->FreeVec(AudioProcMsg);
         AudioProcMsg = nullptr;
+        AudioMainMsg = nullptr;  // it pointed into the record
     }
 }
