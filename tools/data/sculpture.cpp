@@ -84,16 +84,19 @@ double robe(Vec3 p)
     return smax(sdTaper(p, {0, -0.5, 0.02}, {0, -0.95, 0.02}, 0.4, 0.67) - pleats, -(p.y + 0.99), 0.01);
 }
 
+// Flat fins down the spine, thin across so they stand like a crest.
 double dorsalPlates(Vec3 p)
 {
     constexpr std::array<double, 7> kHeights{-0.62, -0.45, -0.28, -0.11, 0.06, 0.22, 0.38};
     constexpr std::array<double, 7> kReach{0.5, 0.53, 0.52, 0.46, 0.4, 0.43, 0.55};
+    constexpr double kFlatten = 2.5;
+    const Vec3 q{p.x * kFlatten, p.y, p.z};
     double d = 1e9;
     for (std::size_t i = 0; i < kHeights.size(); ++i) {
         const double y = kHeights[i];
-        d = std::min(d, sdTaper(p, {0, y, -0.2}, {0, y - 0.07, -kReach[i] - 0.1}, 0.1, 0.015));
+        d = std::min(d, sdTaper(q, {0, y, -0.2}, {0, y - 0.07, -kReach[i] - 0.1}, 0.12, 0.015));
     }
-    return d;
+    return d / kFlatten;
 }
 
 double head(Vec3 p)
@@ -146,11 +149,11 @@ SculptSample sculptSample(Vec3 p)
 {
     const double dPlinth = plinth(p);
     const double dRobe = robe(p);
-    const double dSkin = smin(smin(body(p), head(p), 0.08), dorsalPlates(p), 0.04);
-    const double dBone = horns(p);
+    const double dSkin = smin(body(p), head(p), 0.08);
+    const double dBone = std::min(horns(p), dorsalPlates(p));
     const double dGold = gold(p);
     double d = smin(smin(dSkin, dRobe, 0.06), dPlinth, 0.05);
-    d = smin(d, dBone, 0.03);
+    d = smin(d, dBone, 0.04);
     d = smin(d, dGold, 0.015);
 
     Material material = Material::Skin;
@@ -165,7 +168,7 @@ SculptSample sculptSample(Vec3 p)
         const Vec3 m = mirrorX(p);
         const double cavity = std::min(sdEllipsoid(bent, {0, 0.235, 0.42}, {0.3, 0.026, 0.3}),
                                        sdSphere(m, {0.045, 0.37, 0.565}, 0.028));
-        if (cavity < 0.012)
+        if (cavity < 0.006)
             material = Material::Recess;
     }
     return {d, material};
