@@ -50,7 +50,11 @@ std::string ResolveCaseless(const std::string& path) {
 
 FILE* OpenCaseless(const char* path, const char* mode) {
     if (!path || !mode) return nullptr;
-    return std::fopen(ResolveCaseless(path).c_str(), mode);
+    std::string resolved = ResolveCaseless(path);
+    // Only plain files: a model naming a device or a folder would otherwise hang or fail oddly.
+    std::error_code error;
+    if (fs::exists(resolved, error) && !fs::is_regular_file(resolved, error)) return nullptr;
+    return std::fopen(resolved.c_str(), mode);
 }
 
 }  // namespace host

@@ -224,6 +224,14 @@ TEST(CaselessFiles, ExactPathsWinAndOthersMatchEachComponentWithoutCase) {
     EXPECT_EQ(IDOS->FOpen(missing.c_str(), "rb"), nullptr);
 }
 
+TEST(CaselessFiles, OnlyPlainFilesOpen) {
+    TempDir dir;
+    dir.write("Datas/x.txt", "x");
+    EXPECT_EQ(IDOS->FOpen((dir.path() + "/datas").c_str(), "rb"), nullptr);
+    EXPECT_EQ(IDOS->FOpen("/dev/urandom", "rb"), nullptr);
+    EXPECT_EQ(IDOS->FOpen("/DEV/zero", "rb"), nullptr);
+}
+
 TEST(CaselessFiles, RelativePathsResolveFromTheWorkingFolder) {
     TempDir dir;
     dir.write("Datas/Vusk/Vusk.obj", "v 0 0 0\n");
