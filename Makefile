@@ -1,5 +1,6 @@
 # make demo: install, build and run the demo. make test: install, build and run every test,
-# then the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
+# then the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer, then a
+# minute of fuzzing for each loader.
 JOBS ?= $(shell nproc)
 
 .PHONY: demo test deps build build-asan fuzz clean
@@ -21,6 +22,10 @@ demo: build
 test: build build-asan
 	cd build && ctest --output-on-failure -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
+	./scripts/fuzz.sh
+
+fuzz: deps
+	./scripts/fuzz.sh
 
 clean:
 	rm -rf build build-asan build-fuzz
