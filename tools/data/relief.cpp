@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
 double tintOf(std::uint32_t id) { return ((id >> 8) & 0xFFFF) / 32767.5 - 1.0; }
 
 // Cut line of the given half-width: 1 on its centre line, 0 outside.

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int kAround = 72;       // quads along every chart's horizontal edge
 constexpr int kSideRows = 108;    // quads up each side chart
 constexpr double kHalfHeight = 1.5;  // the cube is stretched upright like the idol
