@@ -167,8 +167,9 @@ int32_t DrawElements(W3D_Context& context, uint32_t primitive, uint32_t indexTyp
     job.triangleCount = count / 3;
     job.perspective = On(context, W3D_PERSPECTIVE);
     job.gouraud = On(context, W3D_GOURAUD);
-    // Front faces run clockwise on the y-down screen; culling drops the others.
-    job.cull = On(context, W3D_CULLFACE) ? Cull::CounterClockwise : Cull::None;
+    // Front faces turn counter-clockwise as the viewer sees them (y up in eye space); their
+    // signed area in y-down pixel coordinates is negative, so culling drops the positive ones.
+    job.cull = On(context, W3D_CULLFACE) ? Cull::Clockwise : Cull::None;
 
     RenderTarget& target = job.target;
     BitMap& bitmap = *context.bitmap;
@@ -194,6 +195,7 @@ int32_t DrawElements(W3D_Context& context, uint32_t primitive, uint32_t indexTyp
         for (int unit = 0; unit < 2; ++unit) pipeline.stageTexture[unit] = context.units[unit];
     pipeline.specular = On(context, W3D_SPECULAR);
     pipeline.dither = On(context, W3D_DITHERING) && bitmap.Depth < 24;
+    PreparePipeline(pipeline);
     context.renderer->Draw(job);
     return W3D_SUCCESS;
 }

@@ -75,7 +75,7 @@ W3D_Context* CreateContextTags(uint32_t* error, const TagItem* tags) {
     gl->Viewport(0, 0, c->width, c->height);
     gl->Enable(GL_DEPTH_CLAMP);  // depths outside [0, 1] are drawn, not clipped
     gl->ProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
-    gl->FrontFace(GL_CW);  // positive area on the y-down screen turns negative once y is flipped
+    gl->FrontFace(GL_CCW);  // GL's window y runs up, as the engine's eye space does
     gl->CullFace(GL_BACK);
     const uint32_t white = 0xffffffff;
     gl->GenTextures(1, &c->white);

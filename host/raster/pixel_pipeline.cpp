@@ -1,42 +1,32 @@
 #include "host/raster/pixel_pipeline.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "host/raster/color4.h"
 #include "host/raster/sampler.h"
 
 namespace host::raster {
 
 namespace {
 
-struct Color {
-    float r, g, b, a;
-};
+inline Color4 White() { return Splat(1.0f); }
+inline Color4 Black() { return MakeColor(0.0f, 0.0f, 0.0f, 1.0f); }
 
-constexpr Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
-constexpr Color kBlack{0.0f, 0.0f, 0.0f, 1.0f};
-
-// NaN clamps to 0 too, so no later conversion sees it.
-inline float Clamp01(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
-
-inline Color Unpack(uint32_t p) {
-    constexpr float k = 1.0f / 255.0f;
-    return {float(p >> 16 & 255) * k, float(p >> 8 & 255) * k, float(p & 255) * k, float(p >> 24) * k};
-}
-
-inline uint32_t ToByte(float v) { return static_cast<uint32_t>(Clamp01(v) * 255.0f + 0.5f); }
-
-inline uint32_t Pack(const Color& c) { return ToByte(c.a) << 24 | ToByte(c.r) << 16 | ToByte(c.g) << 8 | ToByte(c.b); }
+inline Color4 Unpack(uint32_t pixel) { return FromTexel(pixel) * Splat(1.0f / 255.0f); }
 
 // Ordered dither down to the 5-6-5 levels a bitmap under 24 bits keeps, widened back to 8 bits.
-inline uint32_t PackDithered(const Color& c, int32_t x, int32_t y) {
+inline uint32_t PackDithered(Color4 c, int32_t x, int32_t y) {
     static constexpr uint8_t kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
     float threshold = (kBayer[y & 3][x & 3] + 0.5f) / 16.0f;
+    float channel[4];
+    Channels(Clamp01(c), channel);
     auto level = [&](float v, uint32_t bits) {
         uint32_t top = (1u << bits) - 1;
-        uint32_t q = std::min(top, static_cast<uint32_t>(Clamp01(v) * float(top) + threshold));
+        uint32_t q = std::min(top, static_cast<uint32_t>(v * float(top) + threshold));
         return (q << (8 - bits)) | (q >> (2 * bits - 8));
     };
-    return ToByte(c.a) << 24 | level(c.r, 5) << 16 | level(c.g, 6) << 8 | level(c.b, 5);
+    return (ToPixel(c) & 0xff000000u) | level(channel[2], 5) << 16 | level(channel[1], 6) << 8 | level(channel[0], 5);
 }
 
 inline bool DepthPasses(uint32_t compare, float z, float stored) {
@@ -51,15 +41,11 @@ inline float BlendFactor(uint32_t factor, float sourceAlpha) {
     return 1.0f;
 }
 
-inline Color Operate(uint32_t op, const Color& a, const Color& b, const Color& previous) {
+inline Color4 Operate(uint32_t op, Color4 a, Color4 b, Color4 previous) {
     switch (op) {
-        case W3D_COMBINE_DOT3: {
-            float d = 4.0f * ((a.r - 0.5f) * (b.r - 0.5f) + (a.g - 0.5f) * (b.g - 0.5f) + (a.b - 0.5f) * (b.b - 0.5f));
-            d = Clamp01(d);
-            return {d, d, d, 1.0f};
-        }
-        case W3D_COMBINE_MODULATE: return {a.r * b.r, a.g * b.g, a.b * b.b, 1.0f};
-        case W3D_COMBINE_ADD: return {Clamp01(a.r + b.r), Clamp01(a.g + b.g), Clamp01(a.b + b.b), 1.0f};
+        case W3D_COMBINE_DOT3: return Splat(std::clamp(Dot3(a, b), 0.0f, 1.0f));
+        case W3D_COMBINE_MODULATE: return a * b;
+        case W3D_COMBINE_ADD: return Clamp01(a + b);
         default: return previous;
     }
 }
@@ -91,7 +77,7 @@ struct PixelAttributes {
 
 // Sample of unit coordinates (u, v) at kAttrU0 + 2 * unit, with the mip level from the exact
 // screen-space derivatives of u / w and v / w at this pixel.
-inline uint32_t SampleUnit(const W3D_Texture& texture, const PixelAttributes& at, int unit) {
+inline Color4 SampleUnit(const W3D_Texture& texture, const PixelAttributes& at, int unit) {
     const SetupTriangle& t = at.t;
     int ku = kAttrU0 + 2 * unit, kv = ku + 1;
     float u = at[ku] * at.invW, v = at[kv] * at.invW;
@@ -104,41 +90,97 @@ inline uint32_t SampleUnit(const W3D_Texture& texture, const PixelAttributes& at
     return SampleTexture(texture, u, v, 0.5f * FastLog2(rho2));
 }
 
-inline Color Combine(const PixelPipeline& pipeline, const StagePlan& plan, const PixelAttributes& at) {
-    float invW = at.invW;
-    Color diffuse{Clamp01(at[kAttrDiffuse] * invW), Clamp01(at[kAttrDiffuse + 1] * invW),
-                  Clamp01(at[kAttrDiffuse + 2] * invW), Clamp01(at[kAttrDiffuse + 3] * invW)};
-    Color specular = kBlack;
-    if (plan.needsSpecular)
-        specular = {Clamp01(at[kAttrSpecular] * invW), Clamp01(at[kAttrSpecular + 1] * invW),
-                    Clamp01(at[kAttrSpecular + 2] * invW), 1.0f};
-    Color previous = diffuse;
+inline Color4 DiffuseAt(const PixelAttributes& at) {
+    return Clamp01(MakeColor(at[kAttrDiffuse], at[kAttrDiffuse + 1], at[kAttrDiffuse + 2], at[kAttrDiffuse + 3]) *
+                   Splat(at.invW));
+}
+
+inline Color4 SpecularAt(const PixelAttributes& at) {
+    return WithAlpha(Clamp01(MakeColor(at[kAttrSpecular], at[kAttrSpecular + 1], at[kAttrSpecular + 2], 0.0f) *
+                             Splat(at.invW)),
+                     1.0f);
+}
+
+inline Color4 Combine(const PixelPipeline& pipeline, const StagePlan& plan, const PixelAttributes& at) {
+    Color4 diffuse = DiffuseAt(at);
+    Color4 specular = plan.needsSpecular ? SpecularAt(at) : Black();
+    Color4 previous = diffuse;
     for (int n = 0; n < pipeline.combiner.activeStages; ++n) {
         const CombinerStage& stage = pipeline.combiner.stages[n];
-        Color texel = kWhite;
-        if (plan.readsTexture[n] && pipeline.stageTexture[n] != nullptr)
-            texel = Unpack(SampleUnit(*pipeline.stageTexture[n], at, n));
-        auto argument = [&](uint32_t arg) -> const Color& {
+        Color4 texel = White();
+        if (plan.readsTexture[n] && pipeline.stageTexture[n] != nullptr) texel = SampleUnit(*pipeline.stageTexture[n], at, n);
+        auto argument = [&](uint32_t arg) {
             if (arg == W3D_ARG_DIFFUSE) return diffuse;
             if (arg == W3D_ARG_TEXTURE) return texel;
             if (arg == W3D_ARG_SPECULAR) return specular;
             return previous;
         };
-        Color result = Operate(stage.colorOp, argument(stage.arg1), argument(stage.arg2), previous);
-        result.a = previous.a * (plan.readsTexture[n] ? texel.a : 1.0f);
-        previous = result;
+        Color4 result = Operate(stage.colorOp, argument(stage.arg1), argument(stage.arg2), previous);
+        previous = WithAlpha(result, Alpha(previous) * (plan.readsTexture[n] ? Alpha(texel) : 1.0f));
     }
     return previous;
 }
 
-}  // namespace
+using Program = PixelPipeline::Program;
 
-void ShadeTriangle(const SetupTriangle& t, const PixelPipeline& pipeline, const RenderTarget& target, int32_t x0,
-                   int32_t y0, int32_t x1, int32_t y1) {
-    int32_t xs = std::max(x0, t.minX), xe = std::min(x1 - 1, t.maxX);
-    int32_t ys = std::max(y0, t.minY), ye = std::min(y1 - 1, t.maxY);
-    if (xs > xe || ys > ye) return;
+bool IsStage(const CombinerStage& stage, uint32_t op, uint32_t a, uint32_t b) {
+    return stage.colorOp == op && ((stage.arg1 == a && stage.arg2 == b) || (stage.arg1 == b && stage.arg2 == a));
+}
+
+bool Square(const W3D_Texture* texture) { return texture != nullptr && texture->width == texture->height; }
+
+// The lod of a square texture follows from the one of its normalised coordinates.
+struct UnitCoords {
+    float u, v, lod;  // lod without the texture's own log2 size
+};
+
+inline UnitCoords Coords(const PixelAttributes& at, int unit) {
+    const SetupTriangle& t = at.t;
+    int ku = kAttrU0 + 2 * unit, kv = ku + 1;
+    float u = at[ku] * at.invW, v = at[kv] * at.invW;
+    float dudx = (t.ddx[ku] - u * t.ddx[kAttrW]) * at.invW;
+    float dvdx = (t.ddx[kv] - v * t.ddx[kAttrW]) * at.invW;
+    float dudy = (t.ddy[ku] - u * t.ddy[kAttrW]) * at.invW;
+    float dvdy = (t.ddy[kv] - v * t.ddy[kAttrW]) * at.invW;
+    float rho2 = std::max(dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy);
+    return {u, v, 0.5f * FastLog2(rho2)};
+}
+
+template <Program P>
+inline Color4 Shade(const PixelPipeline& pipeline, const StagePlan& plan, const PixelAttributes& at, bool sharedCoords) {
+    if constexpr (P == Program::Generic) {
+        return Combine(pipeline, plan, at);
+    } else if constexpr (P == Program::NormalMapped) {
+        // colour texture x dot3(normal map, light vector) + specular
+        UnitCoords c0 = Coords(at, 0);
+        UnitCoords c1 = sharedCoords ? c0 : Coords(at, 1);
+        Color4 n = SampleTexture(*pipeline.stageTexture[0], c0.u, c0.v, c0.lod + pipeline.log2Size[0]);
+        Color4 c = SampleTexture(*pipeline.stageTexture[1], c1.u, c1.v, c1.lod + pipeline.log2Size[1]);
+        Color4 d = DiffuseAt(at);
+        float dot = std::clamp(Dot3(n, d), 0.0f, 1.0f);
+        return WithAlpha(Clamp01(c * Splat(dot) + SpecularAt(at)), Alpha(d) * Alpha(n) * Alpha(c));
+    } else {
+        // texture x diffuse + specular
+        UnitCoords c0 = Coords(at, 0);
+        Color4 t = SampleTexture(*pipeline.stageTexture[0], c0.u, c0.v, c0.lod + pipeline.log2Size[0]);
+        Color4 d = DiffuseAt(at);
+        return WithAlpha(Clamp01(t * d + SpecularAt(at)), Alpha(d) * Alpha(t));
+    }
+}
+
+bool SameCoordinates(const SetupTriangle& t) {
+    for (int k = 0; k < 2; ++k)
+        if (t.value[kAttrU0 + k] != t.value[kAttrU1 + k] || t.ddx[kAttrU0 + k] != t.ddx[kAttrU1 + k] ||
+            t.ddy[kAttrU0 + k] != t.ddy[kAttrU1 + k])
+            return false;
+    return true;
+}
+
+template <Program P>
+void ShadeRows(const SetupTriangle& t, const PixelPipeline& pipeline, const RenderTarget& target, int32_t xs,
+               int32_t xe, int32_t ys, int32_t ye) {
     StagePlan plan = PlanStages(pipeline);
+    bool sharedCoords = SameCoordinates(t);
     bool useDepth = target.depth != nullptr && (pipeline.depthTest || pipeline.depthWrite);
     const Edge& e0 = t.edges[0];
     const Edge& e1 = t.edges[1];
@@ -159,17 +201,50 @@ void ShadeTriangle(const SetupTriangle& t, const PixelPipeline& pipeline, const 
             if (depthRow != nullptr && pipeline.depthTest && !DepthPasses(pipeline.depthCompare, z, depthRow[px]))
                 continue;
             at.invW = 1.0f / at[kAttrW];
-            Color color = Combine(pipeline, plan, at);
-            if (pipeline.blend) {
-                Color under = Unpack(row[px]);
-                float s = BlendFactor(pipeline.sourceFactor, color.a);
-                float d = BlendFactor(pipeline.destinationFactor, color.a);
-                color = {color.r * s + under.r * d, color.g * s + under.g * d, color.b * s + under.b * d,
-                         color.a * s + under.a * d};
+            Color4 color = Shade<P>(pipeline, plan, at, sharedCoords);
+            // Alpha blending of an opaque fragment is a plain write.
+            float alpha = Alpha(color);
+            bool opaque = alpha >= 1.0f && pipeline.sourceFactor == W3D_SRC_ALPHA &&
+                          pipeline.destinationFactor == W3D_ONE_MINUS_SRC_ALPHA;
+            if (pipeline.blend && !opaque) {
+                Color4 under = Unpack(row[px]);
+                color = color * Splat(BlendFactor(pipeline.sourceFactor, alpha)) +
+                        under * Splat(BlendFactor(pipeline.destinationFactor, alpha));
             }
-            row[px] = pipeline.dither ? PackDithered(color, px, py) : Pack(color);
+            row[px] = pipeline.dither ? PackDithered(color, px, py) : ToPixel(color);
             if (depthRow != nullptr && pipeline.depthWrite) depthRow[px] = z;
         }
+    }
+}
+
+}  // namespace
+
+void PreparePipeline(PixelPipeline& pipeline) {
+    const Combiner& c = pipeline.combiner;
+    const W3D_Texture* const* units = pipeline.stageTexture;
+    pipeline.program = Program::Generic;
+    for (int unit = 0; unit < 2; ++unit)
+        pipeline.log2Size[unit] = units[unit] ? std::log2(float(units[unit]->width)) : 0.0f;
+    if (!pipeline.specular || !Square(units[0])) return;
+    if (c.activeStages == 3 && Square(units[1]) &&
+        IsStage(c.stages[0], W3D_COMBINE_DOT3, W3D_ARG_TEXTURE, W3D_ARG_DIFFUSE) &&
+        IsStage(c.stages[1], W3D_COMBINE_MODULATE, W3D_ARG_TEXTURE, W3D_ARG_PREVIOUS) &&
+        IsStage(c.stages[2], W3D_COMBINE_ADD, W3D_ARG_PREVIOUS, W3D_ARG_SPECULAR))
+        pipeline.program = Program::NormalMapped;
+    if (c.activeStages == 2 && IsStage(c.stages[0], W3D_COMBINE_MODULATE, W3D_ARG_TEXTURE, W3D_ARG_PREVIOUS) &&
+        IsStage(c.stages[1], W3D_COMBINE_ADD, W3D_ARG_PREVIOUS, W3D_ARG_SPECULAR))
+        pipeline.program = Program::Plain;
+}
+
+void ShadeTriangle(const SetupTriangle& t, const PixelPipeline& pipeline, const RenderTarget& target, int32_t x0,
+                   int32_t y0, int32_t x1, int32_t y1) {
+    int32_t xs = std::max(x0, t.minX), xe = std::min(x1 - 1, t.maxX);
+    int32_t ys = std::max(y0, t.minY), ye = std::min(y1 - 1, t.maxY);
+    if (xs > xe || ys > ye) return;
+    switch (pipeline.program) {
+        case Program::NormalMapped: return ShadeRows<Program::NormalMapped>(t, pipeline, target, xs, xe, ys, ye);
+        case Program::Plain: return ShadeRows<Program::Plain>(t, pipeline, target, xs, xe, ys, ye);
+        default: return ShadeRows<Program::Generic>(t, pipeline, target, xs, xe, ys, ye);
     }
 }
 

@@ -30,7 +30,14 @@ struct PixelPipeline {
     const W3D_Texture* stageTexture[kCombinerStages] = {};  // null: the stage's texture reads white
     bool specular = false;  // off: the specular argument reads black
     bool dither = false;    // for bitmaps under 24 bits
+
+    // Filled by PreparePipeline: the engine's two set-ups get a path of their own.
+    enum class Program : uint8_t { Generic, NormalMapped, Plain } program = Program::Generic;
+    float log2Size[2] = {};  // of the square textures of units 0 and 1
 };
+
+// Recognises the combiner set-ups that have a fast path; call once the fields above are set.
+void PreparePipeline(PixelPipeline& pipeline);
 
 // Shades the pixels of one triangle inside the pixel box [x0, x1) x [y0, y1).
 void ShadeTriangle(const SetupTriangle& triangle, const PixelPipeline& pipeline, const RenderTarget& target,

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "host/raster/color4.h"
 #include "host/raster/texture.h"
 
 namespace host::raster {
@@ -26,43 +27,39 @@ inline float FastLog2(float x) {
     return exponent + (-0.34484843f * m + 2.02466578f) * m - 0.67487759f;
 }
 
-// Per-channel a + (b - a) * f / 256 on packed texels, f in 0..256, rounded.
-inline uint32_t LerpTexel(uint32_t a, uint32_t b, uint32_t f) {
-    uint32_t g = 256 - f;
-    uint32_t rb = ((a & 0x00ff00ff) * g + (b & 0x00ff00ff) * f + 0x00800080) >> 8 & 0x00ff00ff;
-    uint32_t ag = (((a >> 8) & 0x00ff00ff) * g + ((b >> 8) & 0x00ff00ff) * f + 0x00800080) & 0xff00ff00;
-    return rb | ag;
+inline Color4 SampleNearest(const TextureLevel& level, float u, float v) {
+    uint32_t x = uint32_t(SafeFloor(u * float(level.width))) & (level.width - 1);
+    uint32_t y = uint32_t(SafeFloor(v * float(level.height))) & (level.height - 1);
+    return FromTexel(level.texels[level.Index(x, y)]);
 }
 
-inline uint32_t SampleNearest(const TextureLevel& level, float u, float v) {
-    int32_t x = SafeFloor(u * level.width) & (level.width - 1);
-    int32_t y = SafeFloor(v * level.height) & (level.height - 1);
-    return level.texels[level.Index(uint32_t(x), uint32_t(y))];
-}
-
-inline uint32_t SampleBilinear(const TextureLevel& level, float u, float v) {
-    int32_t fx = SafeFloor(u * float(level.width * 256) - 128.0f);
-    int32_t fy = SafeFloor(v * float(level.height * 256) - 128.0f);
+inline Color4 SampleBilinear(const TextureLevel& level, float u, float v) {
+    float x = u * float(level.width) - 0.5f, y = v * float(level.height) - 0.5f;
+    int32_t ix = SafeFloor(x), iy = SafeFloor(y);
+    float fx = x - float(ix), fy = y - float(iy);
     uint32_t maskX = level.width - 1, maskY = level.height - 1;
-    uint32_t x0 = uint32_t(fx >> 8) & maskX, x1 = (x0 + 1) & maskX;
-    uint32_t y0 = uint32_t(fy >> 8) & maskY, y1 = (y0 + 1) & maskY;
-    const uint32_t* t = level.texels.data();
-    uint32_t wx = uint32_t(fx) & 255, wy = uint32_t(fy) & 255;
-    return LerpTexel(LerpTexel(t[level.Index(x0, y0)], t[level.Index(x1, y0)], wx),
-                     LerpTexel(t[level.Index(x0, y1)], t[level.Index(x1, y1)], wx), wy);
+    uint32_t c0 = TextureLevel::ColumnPart(uint32_t(ix) & maskX), c1 = TextureLevel::ColumnPart(uint32_t(ix + 1) & maskX);
+    const uint32_t* r0 = level.texels.data() + level.RowPart(uint32_t(iy) & maskY);
+    const uint32_t* r1 = level.texels.data() + level.RowPart(uint32_t(iy + 1) & maskY);
+    Color4 top = Lerp(FromTexel(r0[c0]), FromTexel(r0[c1]), fx);
+    Color4 bottom = Lerp(FromTexel(r1[c0]), FromTexel(r1[c1]), fx);
+    return Lerp(top, bottom, fy);
 }
 
-// lod is log2 of the texels a pixel step covers on level 0.
-inline uint32_t SampleTexture(const W3D_Texture& texture, float u, float v, float lod) {
+// Channels 0 to 1. lod is log2 of the texels a pixel step covers on level 0.
+inline Color4 SampleTexture(const W3D_Texture& texture, float u, float v, float lod) {
     const TextureLevel& base = texture.levels[0];
-    if (!(lod > 0.0f)) return texture.magFilter == W3D_NEAREST ? SampleNearest(base, u, v) : SampleBilinear(base, u, v);
-    if (texture.minFilter == W3D_NEAREST) return SampleNearest(base, u, v);
-    if (texture.minFilter == W3D_LINEAR) return SampleBilinear(base, u, v);
-    float top = float(texture.usableLevels - 1);
-    if (lod >= top) return SampleBilinear(texture.levels[texture.usableLevels - 1], u, v);
-    int32_t n = static_cast<int32_t>(lod);
-    uint32_t f = static_cast<uint32_t>((lod - float(n)) * 256.0f + 0.5f);
-    return LerpTexel(SampleBilinear(texture.levels[n], u, v), SampleBilinear(texture.levels[n + 1], u, v), f);
+    Color4 texel;
+    if (!(lod > 0.0f) || texture.minFilter != W3D_LINEAR_MIP_LINEAR) {
+        uint32_t filter = lod > 0.0f ? texture.minFilter : texture.magFilter;
+        texel = filter == W3D_NEAREST ? SampleNearest(base, u, v) : SampleBilinear(base, u, v);
+    } else if (lod >= float(texture.usableLevels - 1)) {
+        texel = SampleBilinear(texture.levels[texture.usableLevels - 1], u, v);
+    } else {
+        int32_t n = static_cast<int32_t>(lod);
+        texel = Lerp(SampleBilinear(texture.levels[n], u, v), SampleBilinear(texture.levels[n + 1], u, v), lod - float(n));
+    }
+    return texel * Splat(1.0f / 255.0f);
 }
 
 }  // namespace host::raster

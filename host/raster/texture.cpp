@@ -23,8 +23,10 @@ std::vector<uint32_t> DecodeLinear(uint32_t format, const void* image, uint32_t 
 }
 
 void StoreTiled(const std::vector<uint32_t>& linear, TextureLevel& level) {
-    level.tilesPerRow = (level.width + 3) / 4;
-    level.texels.assign(size_t(level.tilesPerRow) * ((level.height + 3) / 4) * 16, 0);
+    uint32_t tilesPerRow = (level.width + 3) / 4;  // a power of two, as the width is
+    level.tileRowShift = 4;
+    while ((1u << (level.tileRowShift - 4)) < tilesPerRow) ++level.tileRowShift;
+    level.texels.assign(size_t(tilesPerRow) * ((level.height + 3) / 4) * 16, 0);
     for (uint32_t y = 0; y < level.height; ++y)
         for (uint32_t x = 0; x < level.width; ++x) level.texels[level.Index(x, y)] = linear[size_t(y) * level.width + x];
 }

@@ -10,10 +10,13 @@ namespace host::raster {
 // Texels in 4x4 tiles (one cache line each), so that a bilinear footprint mostly lies in one.
 struct TextureLevel {
     uint32_t width = 0, height = 0;
-    uint32_t tilesPerRow = 0;
+    uint32_t tileRowShift = 0;  // log2 of the texels in one row of tiles
     std::vector<uint32_t> texels;  // empty until the level has been given
 
-    size_t Index(uint32_t x, uint32_t y) const { return (size_t(y >> 2) * tilesPerRow + (x >> 2)) * 16 + (y & 3) * 4 + (x & 3); }
+    // The index of texel (x, y) is ColumnPart(x) + RowPart(y).
+    static uint32_t ColumnPart(uint32_t x) { return (x >> 2) << 4 | (x & 3); }
+    uint32_t RowPart(uint32_t y) const { return (y >> 2) << tileRowShift | (y & 3) << 2; }
+    uint32_t Index(uint32_t x, uint32_t y) const { return ColumnPart(x) + RowPart(y); }
 };
 
 }  // namespace host::raster
