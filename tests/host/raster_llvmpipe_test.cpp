@@ -27,6 +27,7 @@ TEST_P(RasterAgainstLlvmpipe, LooksLikeLlvmpipe) {
         host::raster::WritePng(stem + "-ours.png", ours.Picture(), nullptr);
         host::raster::WritePng(stem + "-llvmpipe.png", theirs.Picture(), nullptr);
     }
+    RecordProperty("psnr", std::to_string(psnr));
     EXPECT_GE(psnr, scene.peerPsnr) << "pictures in " << stem << "-ours.png and -llvmpipe.png";
 }
 

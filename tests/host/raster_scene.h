@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -162,11 +163,11 @@ inline std::vector<uint8_t> SolidR5G6B5(uint32_t width, uint32_t height, uint16_
 }
 
 inline std::vector<Vertex> Quad(float x0, float y0, float x1, float y1, float z, float u1 = 1, float v1 = 1) {
-    // Two clockwise triangles on the y-down screen: front faces.
+    // Two triangles counter-clockwise as seen on the screen: front faces.
     Vertex a{x0, y0, z}, b{x1, y0, z}, c{x1, y1, z}, d{x0, y1, z};
     b.u = c.u = u1;
     c.v = d.v = v1;
-    return {a, b, c, a, c, d};
+    return {a, d, c, a, c, b};
 }
 
 struct Scene {
@@ -175,6 +176,8 @@ struct Scene {
     double peerPsnr;  // the least PSNR against llvmpipe, in dB
     std::function<void(Session&)> draw;
 };
+
+inline void PrintTo(const Scene& scene, std::ostream* out) { *out << scene.name; }
 
 // The scenes with reference images (tests/host/raster_reference/<name>.png).
 const std::vector<Scene>& Scenes();

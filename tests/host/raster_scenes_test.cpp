@@ -93,11 +93,10 @@ void DepthModes(Session& s) {
 
 void Blending(Session& s) {
     std::vector<Vertex> ground = Quad(0, 0, 64, 64, 0.5f);
-    ground[0].r = ground[3].r = 1;  // a gradient: left red, right blue
-    ground[1].b = ground[2].b = ground[4].b = 1;
-    ground[0].g = ground[0].b = ground[3].g = ground[3].b = 0;
-    ground[1].r = ground[1].g = ground[2].r = ground[2].g = ground[4].r = ground[4].g = ground[5].g = 0;
-    ground[5].r = 1, ground[5].b = 0;
+    for (Vertex& v : ground) {  // a gradient: left red, right blue
+        bool left = v.x < 32;
+        v.r = left ? 1.0f : 0.0f, v.g = 0, v.b = left ? 0.0f : 1.0f;
+    }
     s.Draw(ground);
     s.State(W3D_BLENDING, true);
     s.W3D().W3D_SetBlendMode(s.Context(), W3D_SRC_ALPHA, W3D_ONE_MINUS_SRC_ALPHA);
@@ -215,13 +214,13 @@ void MipSelection(Session& s) {
 
 const std::vector<Scene>& Scenes() {
     static const std::vector<Scene> scenes = {
-        {"fill_rule", 64, 64, 30, FillRule},
-        {"depth_halves", 64, 64, 30, DepthHalves},
-        {"depth_modes", 64, 64, 30, DepthModes},
-        {"blending", 64, 64, 30, Blending},
-        {"combiner_normal_mapped", 64, 64, 30, NormalMapped},
-        {"combiner_plain", 64, 64, 30, Plain},
-        {"dxt1_modes", 64, 64, 30, Dxt1Modes},
+        {"fill_rule", 64, 64, 35, FillRule},
+        {"depth_halves", 64, 64, 35, DepthHalves},
+        {"depth_modes", 64, 64, 35, DepthModes},
+        {"blending", 64, 64, 35, Blending},
+        {"combiner_normal_mapped", 64, 64, 35, NormalMapped},
+        {"combiner_plain", 64, 64, 35, Plain},
+        {"dxt1_modes", 64, 64, 35, Dxt1Modes},
         // llvmpipe approximates the mip level per 2x2 quad; on this steep floor the bands shift.
         {"mip_selection", 64, 64, 22, MipSelection},
     };
