@@ -1,7 +1,5 @@
 #include "host/display/capture.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -12,28 +10,6 @@ namespace {
 // A slow disk must not hold frames without bound: beyond this, frames are skipped.
 constexpr size_t kMaxQueued = 4;
 }  // namespace
-
-bool WritePng(const std::string& path, const uint32_t* pixels, int width, int height, size_t pixelsPerRow) {
-    std::vector<uint8_t> rgb(size_t(width) * height * 3);
-    for (int row = 0; row < height; ++row) {
-        const uint32_t* source = pixels + size_t(row) * pixelsPerRow;
-        uint8_t* target = rgb.data() + size_t(row) * width * 3;
-        for (int column = 0; column < width; ++column) {
-            uint32_t p = source[column];
-            target[3 * column] = uint8_t(p >> 16);
-            target[3 * column + 1] = uint8_t(p >> 8);
-            target[3 * column + 2] = uint8_t(p);
-        }
-    }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(width);
-    image.height = static_cast<png_uint_32>(height);
-    image.format = PNG_FORMAT_RGB;
-    bool written = png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
-    png_image_free(&image);
-    return written;
-}
 
 Capture::Capture(std::string folder, double intervalSeconds)
     : folder_(std::move(folder)), interval_(intervalSeconds), writer_([this] { Run(); }) {
@@ -72,12 +48,14 @@ void Capture::Offer(const BitMap& bitmap, int x, int y, int width, int height, d
     char name[32];
     std::snprintf(name, sizeof name, "frame-%06d.png", frameNumber);
     frame.path = (std::filesystem::path(folder_) / name).string();
-    frame.width = width;
-    frame.height = height;
-    frame.pixels.resize(size_t(width) * height);
+    frame.image.width = uint32_t(width);
+    frame.image.height = uint32_t(height);
+    frame.image.pixels.resize(size_t(width) * height);
     for (int row = 0; row < height; ++row) {
         const uint32_t* source = bitmap.Pixels + size_t(y + row) * (bitmap.BytesPerRow / 4) + x;
-        std::copy(source, source + width, frame.pixels.begin() + ptrdiff_t(row) * width);
+        uint32_t* target = frame.image.pixels.data() + size_t(row) * width;
+        // Shown frames are opaque whatever alpha the drawing left (the clear colour's is 0).
+        for (int column = 0; column < width; ++column) target[column] = source[column] | 0xff000000u;
     }
     {
         std::lock_guard guard(lock_);
@@ -95,8 +73,9 @@ void Capture::Run() {
         Frame frame = std::move(queue_.front());
         queue_.pop_front();
         guard.unlock();
-        if (!WritePng(frame.path, frame.pixels.data(), frame.width, frame.height, size_t(frame.width))) {
-            std::fprintf(stderr, "quorvex: can't write %s\n", frame.path.c_str());
+        std::string reason;
+        if (!host::raster::WritePng(frame.path, frame.image, &reason)) {
+            std::fprintf(stderr, "quorvex: %s\n", reason.c_str());
         }
         guard.lock();
     }

@@ -8,12 +8,10 @@
 #include <thread>
 #include <vector>
 
+#include "host/raster/image_file.h"
 #include "platform/graphics.h"
 
 namespace host::display {
-
-// Writes width x height pixels 0x00RRGGBB (alpha ignored) as an RGB PNG; false on failure.
-bool WritePng(const std::string& path, const uint32_t* pixels, int width, int height, size_t pixelsPerRow);
 
 class Capture {
 public:
@@ -30,8 +28,7 @@ public:
 private:
     struct Frame {
         std::string path;
-        int width, height;
-        std::vector<uint32_t> pixels;
+        host::raster::Image image;
     };
     void Run();
 

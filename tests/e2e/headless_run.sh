@@ -1,0 +1,23 @@
+#!/bin/sh
+# The demo without a display for its full 30 seconds, its sound into SDL's disk driver: it must
+# exit 0, print nothing on standard output, and leave frames that show the model turning.
+# Usage: headless_run.sh QUORVEX RUN_DIR CHECK_FRAMES WORK_DIR
+set -u
+quorvex=$1 run=$2 check=$3 work=$4
+rm -rf "$work" && mkdir -p "$work" || exit 1
+cd "$run" || exit 1
+env -u DISPLAY -u WAYLAND_DISPLAY -u QUORVEX_VIDEO_DRIVER -u QUORVEX_MODE -u QUORVEX_DESKTOP \
+    QUORVEX_CAPTURE_DIR="$work/frames" QUORVEX_CAPTURE_INTERVAL=1 \
+    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw" \
+    "$quorvex" >"$work/stdout" 2>"$work/stderr"
+status=$?
+cat "$work/stderr"
+fail=0
+[ "$status" -eq 0 ] || { echo "exit status $status"; fail=1; }
+[ ! -s "$work/stdout" ] || { echo "standard output was not empty:"; cat "$work/stdout"; fail=1; }
+grep -q "running headless" "$work/stderr" || { echo "no headless line on standard error"; fail=1; }
+grep -Eq "^quorvex: [0-9]+ frames in (29|30)\.[0-9] s, .* fps, 1280x720$" "$work/stderr" ||
+    { echo "no summary of a 30-second run at 1280x720"; fail=1; }
+[ -s "$work/audio.raw" ] || { echo "no sound reached the disk driver"; fail=1; }
+"$check" "$work/frames" 25 || fail=1
+exit $fail

@@ -1,0 +1,21 @@
+#!/bin/sh
+# The demo without any audio output: it says "Audio problem" and nothing else on standard
+# output, runs on, and a SIGTERM ends it cleanly with exit status 0.
+# Usage: no_audio.sh QUORVEX RUN_DIR WORK_DIR
+set -u
+quorvex=$1 run=$2 work=$3
+rm -rf "$work" && mkdir -p "$work" || exit 1
+cd "$run" || exit 1
+env -u DISPLAY -u WAYLAND_DISPLAY -u QUORVEX_MODE QUORVEX_VIDEO_DRIVER=offscreen SDL_AUDIODRIVER=dummy \
+    "$quorvex" >"$work/stdout" 2>"$work/stderr" &
+pid=$!
+sleep 4
+kill -TERM "$pid"
+wait "$pid"
+status=$?
+cat "$work/stderr"
+fail=0
+[ "$status" -eq 0 ] || { echo "exit status $status"; fail=1; }
+[ "$(cat "$work/stdout")" = "Audio problem" ] || { echo "standard output:"; cat "$work/stdout"; fail=1; }
+grep -Eq "^quorvex: [0-9]+ frames in " "$work/stderr" || { echo "it did not run to a clean end"; fail=1; }
+exit $fail

@@ -1,0 +1,14 @@
+// The viewer's command line: FILE.obj [--png OUT --size WxH --time SECONDS].
+#pragma once
+#include <optional>
+#include <string>
+
+struct ViewOptions {
+    std::string model;
+    std::string png;  // empty: show in a window
+    int width = 1280, height = 720;
+    double seconds = 0.0;  // the instant drawn into the PNG
+};
+
+// The options, or nothing after printing why to standard error.
+std::optional<ViewOptions> ParseViewOptions(int argc, char** argv);

@@ -1,0 +1,85 @@
+#include "tools/view/scene.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "assets/objects.h"
+#include "maths/maths.h"
+#include "platform/workspace.h"
+#include "render/batchs.h"
+
+namespace {
+// The demo's model fits a radius of about 1.5 and is scaled by 10.
+constexpr float kFramedRadius = 15.0f;
+
+// The pipeline trusts its caller with the buffer sizes; clipping may add vertices and
+// triangles, so half of each buffer is the most a Sub may take.
+bool FitsTheBuffers(const Object& object) {
+    for (uint32_t s = 0; s < object.subCount && s < MAX_SUBS; ++s) {
+        const Sub* sub = object.subs[s];
+        if (!sub) continue;
+        if (sub->vertexCount > WS->vertexCapacity / 2 || uint64_t(sub->triangleCount) * 3 > WS->indexCapacity / 2) {
+            std::fprintf(stderr, "quorvex-view: sub %u is too large to draw (%u vertices, %u triangles)\n", s,
+                         sub->vertexCount, sub->triangleCount);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+float FrameModel(Object& object) {
+    float low[3] = {INFINITY, INFINITY, INFINITY}, high[3] = {-INFINITY, -INFINITY, -INFINITY};
+    for (uint32_t s = 0; s < object.subCount && s < MAX_SUBS; ++s) {
+        Sub* sub = object.subs[s];
+        if (!sub || sub->vertexCount == 0) continue;
+        KOV_SetBoundingBox(sub);
+        low[0] = std::min(low[0], sub->minX), high[0] = std::max(high[0], sub->maxX);
+        low[1] = std::min(low[1], sub->minY), high[1] = std::max(high[1], sub->maxY);
+        low[2] = std::min(low[2], sub->minZ), high[2] = std::max(high[2], sub->maxZ);
+    }
+    if (!(low[0] <= high[0])) return 0.0f;
+    if (!FitsTheBuffers(object)) return 0.0f;
+    float centre[3], radius = 0.0f;
+    for (int axis = 0; axis < 3; ++axis) {
+        centre[axis] = (low[axis] + high[axis]) * 0.5f;
+        float half = (high[axis] - low[axis]) * 0.5f;
+        radius += half * half;
+    }
+    radius = std::sqrt(radius);
+    for (uint32_t s = 0; s < object.subCount && s < MAX_SUBS; ++s) {
+        Sub* sub = object.subs[s];
+        if (!sub) continue;
+        for (uint32_t i = 0; i < sub->vertexCount; ++i) {
+            sub->vertices[i].x -= centre[0];
+            sub->vertices[i].y -= centre[1];
+            sub->vertices[i].z -= centre[2];
+        }
+    }
+    return radius > 0.0f && std::isfinite(radius) ? kFramedRadius / radius : 0.0f;
+}
+
+void DrawScene(Object& object, float scale, int32_t microseconds) {
+    KOV_SwitchBuffer();
+    KOV_ClearZBuffer();
+    IWarp3D->W3D_LockHardware(WS->context);
+    Light& light = WS->lights[0];
+    light.position[0] = light.position[1] = light.position[2] = 0.0f;
+    light.type = LIGHT_DYNAMIC;
+    light.invRadius = float(1.0 / 1900.0);
+    light.intensity = float(std::cos(microseconds * 0.00002) * 0.1 + 1.4);
+    light.color[0] = light.color[1] = light.color[2] = 0.0f;
+    KOV_SetViewMatrix(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f);
+    for (uint32_t s = 0; s < object.subCount && s < MAX_SUBS; ++s) {
+        Sub* sub = object.subs[s];
+        if (!sub || sub->vertexCount == 0) continue;
+        KOV_SetBoundingBox(sub);
+        kovPushMatrix();
+        KOV_SetModelMatrix(0.0f, 0.0f, -30.0f, 0.0f, float(microseconds * 0.000002), 0.0f, scale);
+        KOV_RenderSub(sub);
+        kovPopMatrix();
+    }
+    IWarp3D->W3D_UnLockHardware(WS->context);
+}
