@@ -17,13 +17,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Written under a temporary name and renamed, so an interrupted run never leaves a
+// truncated file that the build would take as up to date.
 bool writeFile(const fs::path& path, const std::string& bytes)
 {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    const fs::path partial = path.string() + ".part";
+    std::ofstream file(partial, std::ios::binary | std::ios::trunc);
     file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     file.close();
-    if (!file) {
+    std::error_code error;
+    if (file)
+        fs::rename(partial, path, error);
+    if (!file || error) {
         std::fprintf(stderr, "quorvex-data: cannot write %s\n", path.string().c_str());
+        fs::remove(partial, error);
         return false;
     }
     std::printf("wrote %s (%zu bytes)\n", path.string().c_str(), bytes.size());

@@ -25,10 +25,11 @@ Relief skin(Vec3 p)
 {
     // Finer scales on the head; the two sizes cross-fade over the neck.
     const double headward = smoothstep(0.05, 0.25, p.y);
-    Relief r = headward < 1 ? scales(p, 0.048) : scales(p, 0.032);
+    Relief r = headward > 0 ? scales(p, 0.032) : scales(p, 0.048);
     if (headward > 0 && headward < 1) {
-        const Relief fine = scales(p, 0.032);
-        r = {mix(r.height, fine.height, headward), mix(r.groove, fine.groove, headward), headward < 0.5 ? r.tint : fine.tint};
+        const Relief coarse = scales(p, 0.048);
+        r = {mix(coarse.height, r.height, headward), mix(coarse.groove, r.groove, headward),
+             headward < 0.5 ? coarse.tint : r.tint};
     }
     r.height += 0.0007 * fbm(p * 90.0, 3, 5);
     return r;
