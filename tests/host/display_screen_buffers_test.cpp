@@ -1,0 +1,76 @@
+// Screen buffers on our own screen: each change puts a buffer on view and only then sends its
+// two messages to the ports they name; without ports nothing is sent.
+#include "host/display/mode_ids.h"
+#include "platform/exec.h"
+#include "tests/host/display_fixture.h"
+
+namespace {
+
+class ScreenBuffers : public HeadlessDisplay {
+protected:
+    void SetUp() override {
+        HeadlessDisplay::SetUp();
+        uint32_t mode = host::display::ModeIdOf({1280, 720, 16});
+        const TagItem tags[] = {{SA_DisplayID, mode}, {TAG_DONE, 0}};
+        screen_ = intuition_->OpenScreenTags(nullptr, tags);
+        ASSERT_NE(screen_, nullptr);
+        disp_ = IExec->CreateMsgPort();
+        safe_ = IExec->CreateMsgPort();
+    }
+    void TearDown() override {
+        intuition_->CloseScreen(screen_);
+        IExec->DeleteMsgPort(disp_);
+        IExec->DeleteMsgPort(safe_);
+        HeadlessDisplay::TearDown();
+    }
+
+    IntuitionIFace* intuition_ = HostIntuitionInterface();
+    Screen* screen_ = nullptr;
+    MsgPort* disp_ = nullptr;
+    MsgPort* safe_ = nullptr;
+};
+
+TEST_F(ScreenBuffers, TheScreenHasTheModesSizeAndItsOwnBitmap) {
+    EXPECT_EQ(screen_->Width, 1280);
+    EXPECT_EQ(screen_->Height, 720);
+    ASSERT_NE(screen_->RastPort.BitMap, nullptr);
+    EXPECT_EQ(screen_->RastPort.BitMap->Depth, 16u);
+}
+
+TEST_F(ScreenBuffers, AChangeSendsTheDisplayAndSafeMessagesToTheirPorts) {
+    ScreenBuffer* own = intuition_->AllocScreenBuffer(screen_, nullptr, SB_SCREEN_BITMAP);
+    ScreenBuffer* other = intuition_->AllocScreenBuffer(screen_, nullptr, 0);
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(own->sb_BitMap, screen_->RastPort.BitMap);
+    EXPECT_NE(other->sb_BitMap, own->sb_BitMap);
+    EXPECT_EQ(other->sb_BitMap->Width, 1280u);
+    other->sb_DBufInfo->dbi_DispMessage.mn_ReplyPort = disp_;
+    other->sb_DBufInfo->dbi_SafeMessage.mn_ReplyPort = safe_;
+    EXPECT_EQ(IExec->GetMsg(disp_), nullptr);
+    intuition_->ChangeScreenBuffer(screen_, other);
+    EXPECT_EQ(IExec->GetMsg(disp_), &other->sb_DBufInfo->dbi_DispMessage);
+    EXPECT_EQ(IExec->GetMsg(safe_), &other->sb_DBufInfo->dbi_SafeMessage);
+    EXPECT_EQ(IExec->GetMsg(disp_), nullptr);
+    // Back to the screen's own bitmap with no ports: nothing comes back.
+    intuition_->ChangeScreenBuffer(screen_, own);
+    EXPECT_EQ(IExec->GetMsg(disp_), nullptr);
+    EXPECT_EQ(IExec->GetMsg(safe_), nullptr);
+    intuition_->FreeScreenBuffer(screen_, other);
+    intuition_->FreeScreenBuffer(screen_, own);
+    EXPECT_NE(screen_->RastPort.BitMap->Pixels, nullptr);  // the own bitmap stays with the screen
+}
+
+TEST_F(ScreenBuffers, TheDesktopScreenHasNoBuffersAndIsNeverClosed) {
+    Screen* desktop = intuition_->LockPubScreen("Workbench");
+    ASSERT_NE(desktop, nullptr);
+    EXPECT_EQ(desktop->Width, 1920);
+    EXPECT_EQ(desktop->Height, 1080);
+    EXPECT_EQ(intuition_->AllocScreenBuffer(desktop, nullptr, 0), nullptr);
+    intuition_->CloseScreen(desktop);
+    EXPECT_EQ(intuition_->LockPubScreen(nullptr), desktop);
+    EXPECT_EQ(desktop->Width, 1920);
+    EXPECT_EQ(intuition_->LockPubScreen("Another"), nullptr);
+}
+
+}  // namespace
