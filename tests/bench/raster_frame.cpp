@@ -115,7 +115,7 @@ DemoFrame MakeDemoFrame(uint32_t width, uint32_t height) {
     for (uint32_t i = 0; i < kRings; ++i)
         for (uint32_t j = 0; j < kSectors; ++j) {
             uint32_t a = i * columns + j, b = a + 1, c = a + columns, d = c + 1;
-            frame.indices.insert(frame.indices.end(), {a, c, b, b, c, d});  // outward faces are front faces
+            frame.indices.insert(frame.indices.end(), {a, b, c, b, d, c});  // outward faces are front faces
         }
     frame.textureSize = kTextureSize;
     frame.colorLevels = EncodeDxt1Chain(ColorTexels(), kTextureSize, kTextureSize);

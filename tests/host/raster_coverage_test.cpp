@@ -61,11 +61,11 @@ TEST_F(Coverage, SharedEdgesNeitherCrackNorBlendTwice) {
 
 TEST_F(Coverage, BackFacesAreCulledOnlyWithCulling) {
     std::vector<Vertex> front = Quad(0, 0, 8, 8, 0.5f);
-    std::vector<Vertex> back = {front[0], front[2], front[1]};  // counter-clockwise on the screen
+    std::vector<Vertex> back = {front[3], front[5], front[4]};  // clockwise as seen on the screen
     session_.State(W3D_CULLFACE, true);
     Draw(back);
     EXPECT_EQ(Covered(), 0u);
-    Draw({front[0], front[1], front[2]});
+    Draw({front[3], front[4], front[5]});
     EXPECT_GT(Covered(), 0u);
     session_.State(W3D_CULLFACE, false);
     Draw(back);
