@@ -62,6 +62,12 @@ void Renderer::SetupAndBin(const DrawJob& job, unsigned worker) {
         const uint8_t* records[3];
         for (int i = 0; i < 3; ++i)
             records[i] = job.vertices + size_t(ReadIndex(job.indices, job.indexType, size_t(n) * 3 + i)) * job.stride;
+        // Half the triangles face away: look at their positions only.
+        float position[3][2];
+        for (int i = 0; i < 3; ++i) std::memcpy(position[i], records[i] + kVertexX, sizeof position[i]);
+        if (Dropped(position[0][0], position[0][1], position[1][0], position[1][1], position[2][0], position[2][1],
+                    job.cull))
+            continue;
         const uint8_t* colors = job.gouraud ? nullptr : records[0];
         ScreenVertex v[3];
         for (int i = 0; i < 3; ++i) v[i] = FetchVertex(records[i], colors ? colors : records[i], job.perspective);

@@ -35,7 +35,8 @@ public:
     void FillDepth(float* depth, size_t stride, const ClipRect& rect, float value);
 
 private:
-    struct WorkerBins {
+    // One cache line at least per worker: the vectors' ends move with every triangle.
+    struct alignas(64) WorkerBins {
         std::vector<SetupTriangle> triangles;
         std::vector<std::vector<uint32_t>> tiles;  // per tile, indices into triangles
     };

@@ -99,7 +99,18 @@ void EmitSnapped(const ScreenVertex* v[3], bool clockwise, const ClipRect& clip,
     out.push_back(t);
 }
 
+// Positive for triangles clockwise on the y-down screen.
+double SignedArea(float ax, float ay, float bx, float by, float cx, float cy) {
+    return (double(bx) - ax) * (double(cy) - ay) - (double(cx) - ax) * (double(by) - ay);
+}
+
 }  // namespace
+
+bool Dropped(float ax, float ay, float bx, float by, float cx, float cy, Cull cull) {
+    double area = SignedArea(ax, ay, bx, by, cx, cy);
+    if (!(area > 0) && !(area < 0)) return true;  // also NaN
+    return (cull == Cull::Clockwise && area > 0) || (cull == Cull::CounterClockwise && area < 0);
+}
 
 void SetupTriangles(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, Cull cull,
                     const ClipRect& clip, std::vector<SetupTriangle>& out) {
@@ -107,10 +118,8 @@ void SetupTriangles(const ScreenVertex& a, const ScreenVertex& b, const ScreenVe
     if (std::max({a.x, b.x, c.x}) < clip.x0 || std::min({a.x, b.x, c.x}) > clip.x1 ||
         std::max({a.y, b.y, c.y}) < clip.y0 || std::min({a.y, b.y, c.y}) > clip.y1)
         return;
-    double area = (double(b.x) - a.x) * (double(c.y) - a.y) - (double(c.x) - a.x) * (double(b.y) - a.y);
-    if (!(area > 0) && !(area < 0)) return;
-    bool clockwise = area > 0;
-    if ((cull == Cull::Clockwise && clockwise) || (cull == Cull::CounterClockwise && !clockwise)) return;
+    if (Dropped(a.x, a.y, b.x, b.y, c.x, c.y, cull)) return;
+    bool clockwise = SignedArea(a.x, a.y, b.x, b.y, c.x, c.y) > 0;
 
     if (InsideGuardBand(a) && InsideGuardBand(b) && InsideGuardBand(c)) {
         const ScreenVertex* v[3] = {&a, &b, &c};

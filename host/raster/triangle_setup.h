@@ -47,6 +47,9 @@ struct SetupTriangle {
 
 enum class Cull { None, Clockwise, CounterClockwise };  // winding as seen on the y-down screen
 
+// Whether a triangle with these screen positions is culled, or has no area, or no finite one.
+bool Dropped(float ax, float ay, float bx, float by, float cx, float cy, Cull cull);
+
 // Appends the pieces of the triangle that may cover pixels of clip (none when it is culled,
 // degenerate, outside, or has a non-finite value).
 void SetupTriangles(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, Cull cull,
