@@ -43,6 +43,11 @@ Video::Video() {
     if (!started_) return;
     const char* driver = SDL_GetCurrentVideoDriver();
     headless_ = driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+    if (headless_) {
+        // Nothing is seen: SDL's own software renderer, rather than an EGL context that loads the GPU stack.
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
     if (auto size = DesktopSetting()) {
         desktop_ = *size;
     } else if (!headless_) {
