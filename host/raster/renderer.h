@@ -1,7 +1,8 @@
-// Draws on all cores: triangles are set up and binned into screen tiles in parallel (each worker
-// a contiguous run of triangles), then tiles are shaded in parallel, each tile taking its
-// triangles in submission order.
+// Draws on all cores: triangles are set up and binned into screen tiles in parallel (workers
+// take runs of triangles as they come free), then tiles are shaded in parallel, each tile taking
+// its triangles in submission order.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -36,18 +37,24 @@ public:
 
 private:
     // One cache line at least per worker: the vectors' ends move with every triangle.
+    struct BinEntry {
+        uint32_t run;       // the run of triangles it came from
+        uint32_t triangle;  // index into the worker's triangles
+    };
     struct alignas(64) WorkerBins {
         std::vector<SetupTriangle> triangles;
-        std::vector<std::vector<uint32_t>> tiles;  // per tile, indices into triangles
+        std::vector<std::vector<BinEntry>> tiles;  // per tile, in submission order
     };
 
-    void SetupAndBin(const DrawJob& job, unsigned worker);
+    void SetupAndBin(const DrawJob& job, unsigned worker, std::atomic<uint32_t>& nextRun);
+    void Bin(WorkerBins& bins, uint32_t run, uint32_t triangle);
     void ShadeTiles(const DrawJob& job);
     template <typename T>
     void FillRect(T* buffer, size_t stride, const ClipRect& rect, T value);
 
     ThreadPool pool_;
     std::vector<WorkerBins> bins_;
+    std::vector<uint32_t> runWorker_;  // which worker set up each run
     int32_t tilesX_ = 0, tilesY_ = 0;
 };
 

@@ -37,9 +37,17 @@ struct Options {
 struct Run {
     bool ok = false;
     std::string reason;
-    double milliseconds = 0;
+    std::vector<double> milliseconds;  // per timed frame
     Image image;
 };
+
+// Both rasterizers take turns, a few frames at a time, so that a busy machine slows both alike.
+constexpr unsigned kRounds = 4;
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
 
 std::vector<std::string> Split(const std::string& text) {
     std::vector<std::string> parts;
@@ -98,16 +106,13 @@ Run Measure(Warp3DIFace* iface, const DemoFrame& frame, unsigned frames, CopyOut
         run.reason = "no rasterizer context";
         return run;
     }
-    std::vector<double> times;
     for (unsigned n = 0; n < kWarmUpFrames + frames; ++n) {
         auto start = std::chrono::steady_clock::now();
         replay.Draw(n);
         std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
-        if (n >= kWarmUpFrames) times.push_back(elapsed.count());
+        if (n >= kWarmUpFrames) run.milliseconds.push_back(elapsed.count());
     }
     copyOut(replay.Context());
-    std::sort(times.begin(), times.end());
-    run.milliseconds = times[times.size() / 2];
     run.ok = true;
     return run;
 }
@@ -156,7 +161,7 @@ Run MeasureLlvmpipe(const DemoFrame& frame, unsigned threads, unsigned frames) {
         uint32_t length = result.ok ? 0 : uint32_t(reason.size());
         WriteAll(channel[1], &length, sizeof length);
         if (result.ok) {
-            WriteAll(channel[1], &result.milliseconds, sizeof result.milliseconds);
+            WriteAll(channel[1], result.milliseconds.data(), result.milliseconds.size() * sizeof(double));
             WriteAll(channel[1], result.image.pixels.data(), result.image.pixels.size() * 4);
         } else {
             WriteAll(channel[1], reason.data(), reason.size());
@@ -174,7 +179,8 @@ Run MeasureLlvmpipe(const DemoFrame& frame, unsigned threads, unsigned frames) {
         run.image.width = frame.width;
         run.image.height = frame.height;
         run.image.pixels.resize(size_t(frame.width) * frame.height);
-        run.ok = ReadAll(channel[0], &run.milliseconds, sizeof run.milliseconds) &&
+        run.milliseconds.resize(frames);
+        run.ok = ReadAll(channel[0], run.milliseconds.data(), frames * sizeof(double)) &&
                  ReadAll(channel[0], run.image.pixels.data(), run.image.pixels.size() * 4);
         if (!run.ok) run.reason = "the llvmpipe process ended early";
     }
@@ -206,26 +212,34 @@ int main(int argc, char** argv) {
     bool allPassed = true;
     for (auto [width, height] : options.sizes) {
         DemoFrame frame = MakeDemoFrame(width, height);
-        std::printf("frame %ux%u: %zu triangles, %u frames timed (median ms/frame)\n", width, height,
-                    frame.indices.size() / 3, options.frames);
+        std::printf("frame %ux%u: %zu triangles, %u frames timed in %u turns each (median ms/frame)\n", width, height,
+                    frame.indices.size() / 3, std::max(1u, options.frames / kRounds) * kRounds, kRounds);
         std::printf("%8s %12s %12s %8s %10s\n", "threads", "quorvex", "llvmpipe", "ratio", "PSNR dB");
-        std::vector<Run> peers;
-        for (unsigned threads : options.threads) peers.push_back(MeasureLlvmpipe(frame, threads, options.frames));
         Image first;
-        for (size_t k = 0; k < options.threads.size(); ++k) {
-            unsigned threads = options.threads[k];
-            Run ours = MeasureOurs(frame, threads, options.frames);
-            const Run& peer = peers[k];
+        for (unsigned threads : options.threads) {
+            Run ours, peer;
+            for (unsigned round = 0; round < kRounds; ++round) {
+                unsigned frames = std::max(1u, options.frames / kRounds);
+                Run p = MeasureLlvmpipe(frame, threads, frames);
+                Run o = MeasureOurs(frame, threads, frames);
+                for (auto [total, part] : {std::pair<Run*, Run*>{&ours, &o}, {&peer, &p}}) {
+                    total->ok = part->ok && (round == 0 || total->ok);
+                    if (!part->ok) total->reason = part->reason;
+                    total->milliseconds.insert(total->milliseconds.end(), part->milliseconds.begin(), part->milliseconds.end());
+                    total->image = std::move(part->image);
+                }
+            }
             if (!ours.ok || !peer.ok) {
                 std::printf("%8u failed: %s\n", threads, (!ours.ok ? ours.reason : peer.reason).c_str());
                 allPassed = false;
                 continue;
             }
             double psnr = host::raster::Psnr(ours.image, peer.image);
-            bool faster = ours.milliseconds < peer.milliseconds;
-            std::printf("%8u %12.2f %12.2f %8.2f %10.2f%s\n", threads, ours.milliseconds, peer.milliseconds,
-                        peer.milliseconds / ours.milliseconds, psnr, faster && psnr >= 35.0 ? "" : "  (misses target)");
-            allPassed &= faster && psnr >= 35.0;
+            double mine = Median(ours.milliseconds), theirs = Median(peer.milliseconds);
+            bool met = mine < theirs && psnr >= 35.0;
+            std::printf("%8u %12.2f %12.2f %8.2f %10.2f%s\n", threads, mine, theirs, theirs / mine, psnr,
+                        met ? "" : "  (misses target)");
+            allPassed &= met;
             if (first.pixels.empty()) {
                 first = ours.image;
                 std::string size = std::to_string(width) + "x" + std::to_string(height);
