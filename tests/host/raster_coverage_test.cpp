@@ -78,6 +78,8 @@ struct BadTriangle {
     uint32_t covered;  // pixels of the 32x32 bitmap
 };
 
+void PrintTo(const BadTriangle& t, std::ostream* out) { *out << t.name; }
+
 class BadTriangles : public Coverage, public ::testing::WithParamInterface<BadTriangle> {};
 
 TEST_P(BadTriangles, StayInsideTheBitmap) {
@@ -112,6 +114,23 @@ INSTANTIATE_TEST_SUITE_P(
             if (c == ' ') c = '_';
         return name;
     });
+
+// Textured, with weights of every sign and coordinates far out: nothing to crash on.
+TEST(RasterBounds, TexturedTrianglesWithWildWeightsAndCoordinates) {
+    Session s(HostWarp3DInterface(), 16, 16);
+    s.State(W3D_TEXMAPPING, true);
+    s.W3D().W3D_BindTexture(s.Context(), 0, s.Texture(W3D_DXT1, 8, 8, PatternDxt1Chain(8, 5)));
+    static const TagItem textureOnly[] = {{W3D_BLEND_STAGE, 0}, {W3D_BLEND_COLOR_OP, W3D_COMBINE_MODULATE}, {TAG_DONE, 0}};
+    s.W3D().W3D_SetTextureBlendTags(s.Context(), textureOnly);
+    for (float w : {0.0f, -1.0f, 1e-30f, 1e30f}) {
+        std::vector<Vertex> quad = Quad(0, 0, 16, 16, 0.5f, 1e30f, -1e30f);
+        quad[0].w = w;
+        s.Draw(quad);
+    }
+    uint32_t opaque = 0;
+    for (uint32_t pixel : s.Picture().pixels) opaque += pixel >> 24 == 255;
+    EXPECT_GT(opaque, 0u);
+}
 
 // Drawing into a bitmap inside a larger buffer touches none of the buffer around it.
 TEST(RasterBounds, NothingOutsideTheDrawRegionChanges) {
