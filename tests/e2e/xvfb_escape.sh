@@ -1,9 +1,10 @@
 #!/bin/sh
 # On a real X server (Xvfb): the mode requester comes up, Esc cancels it, the demo's window
-# opens, and Esc from xdotool ends the program within a second.
-# Usage: xvfb_escape.sh QUORVEX RUN_DIR WORK_DIR
+# opens, and Esc from xdotool ends the program within LIMIT_MS (a second; sanitizer builds
+# run slower).
+# Usage: xvfb_escape.sh QUORVEX RUN_DIR WORK_DIR LIMIT_MS
 set -u
-quorvex=$1 run=$2 work=$3
+quorvex=$1 run=$2 work=$3 limit=$4
 rm -rf "$work" && mkdir -p "$work" || exit 1
 cd "$run" || exit 1
 
@@ -18,7 +19,11 @@ for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
 DISPLAY=":$(cat "$work/display")"
 export DISPLAY
 
+# SDL's X11 stack (D-Bus, the GL drivers it loads) leaks at exit, beyond our reach: leak
+# checking belongs to the headless run and the unit tests.
 env -u WAYLAND_DISPLAY -u QUORVEX_VIDEO_DRIVER -u QUORVEX_MODE -u QUORVEX_DESKTOP SDL_AUDIODRIVER=dummy \
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+    QUORVEX_CAPTURE_DIR="$work/frames" QUORVEX_CAPTURE_INTERVAL=0.2 \
     "$quorvex" >"$work/stdout" 2>"$work/stderr" &
 demo=$!
 
@@ -38,12 +43,18 @@ focus_new_window() {
 requester=$(focus_new_window none) || { echo "no mode requester"; cat "$work/stderr"; exit 1; }
 xdotool key Escape
 window=$(focus_new_window "$requester") || { echo "no demo window after cancelling"; cat "$work/stderr"; exit 1; }
-sleep 1  # the model loads and the frames run
+# The first captured frame says that the model is loaded and the frames run.
+for _ in $(seq 600); do
+    [ -n "$(ls "$work/frames" 2>/dev/null)" ] && break
+    kill -0 "$demo" 2>/dev/null || break
+    sleep 0.05
+done
 kill -0 "$demo" 2>/dev/null || { echo "the demo ended before Esc"; cat "$work/stdout" "$work/stderr"; exit 1; }
+[ -n "$(ls "$work/frames" 2>/dev/null)" ] || { echo "no frame shown"; cat "$work/stderr"; exit 1; }
 xdotool key Escape
 pressed=$(date +%s%N)
 while kill -0 "$demo" 2>/dev/null; do
-    [ $(( ($(date +%s%N) - pressed) / 1000000 )) -lt 1000 ] || { echo "still running a second after Esc"; exit 1; }
+    [ $(( ($(date +%s%N) - pressed) / 1000000 )) -lt "$limit" ] || { echo "still running $limit ms after Esc"; exit 1; }
     sleep 0.02
 done
 wait "$demo"
