@@ -153,9 +153,16 @@ inline Color4 Shade(const PixelPipeline& pipeline, const StagePlan& plan, const 
     } else if constexpr (P == Program::NormalMapped) {
         // colour texture x dot3(normal map, light vector) + specular
         UnitCoords c0 = Coords(at, 0);
-        UnitCoords c1 = sharedCoords ? c0 : Coords(at, 1);
-        Color4 n = SampleTexture(*pipeline.stageTexture[0], c0.u, c0.v, c0.lod + pipeline.log2Size[0]);
-        Color4 c = SampleTexture(*pipeline.stageTexture[1], c1.u, c1.v, c1.lod + pipeline.log2Size[1]);
+        Color4 texels[2];
+        if (sharedCoords && pipeline.alikeUnits) {
+            const W3D_Texture* const units[2] = {pipeline.stageTexture[0], pipeline.stageTexture[1]};
+            SampleTextures(units, c0.u, c0.v, c0.lod + pipeline.log2Size[0], texels);
+        } else {
+            UnitCoords c1 = sharedCoords ? c0 : Coords(at, 1);
+            texels[0] = SampleTexture(*pipeline.stageTexture[0], c0.u, c0.v, c0.lod + pipeline.log2Size[0]);
+            texels[1] = SampleTexture(*pipeline.stageTexture[1], c1.u, c1.v, c1.lod + pipeline.log2Size[1]);
+        }
+        Color4 n = texels[0], c = texels[1];
         Color4 d = DiffuseAt(at);
         float dot = std::clamp(Dot3(n, d), 0.0f, 1.0f);
         return WithAlpha(Clamp01(c * Splat(dot) + SpecularAt(at)), Alpha(d) * Alpha(n) * Alpha(c));
@@ -223,14 +230,17 @@ void PreparePipeline(PixelPipeline& pipeline) {
     const Combiner& c = pipeline.combiner;
     const W3D_Texture* const* units = pipeline.stageTexture;
     pipeline.program = Program::Generic;
+    pipeline.alikeUnits = false;
     for (int unit = 0; unit < 2; ++unit)
         pipeline.log2Size[unit] = units[unit] ? std::log2(float(units[unit]->width)) : 0.0f;
     if (!pipeline.specular || !Square(units[0])) return;
     if (c.activeStages == 3 && Square(units[1]) &&
         IsStage(c.stages[0], W3D_COMBINE_DOT3, W3D_ARG_TEXTURE, W3D_ARG_DIFFUSE) &&
         IsStage(c.stages[1], W3D_COMBINE_MODULATE, W3D_ARG_TEXTURE, W3D_ARG_PREVIOUS) &&
-        IsStage(c.stages[2], W3D_COMBINE_ADD, W3D_ARG_PREVIOUS, W3D_ARG_SPECULAR))
+        IsStage(c.stages[2], W3D_COMBINE_ADD, W3D_ARG_PREVIOUS, W3D_ARG_SPECULAR)) {
         pipeline.program = Program::NormalMapped;
+        pipeline.alikeUnits = Alike(*units[0], *units[1]);
+    }
     if (c.activeStages == 2 && IsStage(c.stages[0], W3D_COMBINE_MODULATE, W3D_ARG_TEXTURE, W3D_ARG_PREVIOUS) &&
         IsStage(c.stages[1], W3D_COMBINE_ADD, W3D_ARG_PREVIOUS, W3D_ARG_SPECULAR))
         pipeline.program = Program::Plain;

@@ -34,6 +34,7 @@ struct PixelPipeline {
     // Filled by PreparePipeline: the engine's two set-ups get a path of their own.
     enum class Program : uint8_t { Generic, NormalMapped, Plain } program = Program::Generic;
     float log2Size[2] = {};  // of the square textures of units 0 and 1
+    bool alikeUnits = false;  // units 0 and 1 hold textures of one size, filters and levels
 };
 
 // Recognises the combiner set-ups that have a fast path; call once the fields above are set.

@@ -27,39 +27,68 @@ inline float FastLog2(float x) {
     return exponent + (-0.34484843f * m + 2.02466578f) * m - 0.67487759f;
 }
 
-inline Color4 SampleNearest(const TextureLevel& level, float u, float v) {
-    uint32_t x = uint32_t(SafeFloor(u * float(level.width))) & (level.width - 1);
-    uint32_t y = uint32_t(SafeFloor(v * float(level.height))) & (level.height - 1);
-    return FromTexel(level.texels[level.Index(x, y)]);
+// Textures of one size share their addressing: the engine samples its normal map and its
+// colour texture at the same coordinates.
+template <int N>
+using Textures = const W3D_Texture* const (&)[N];
+
+template <int N>
+inline void SampleNearest(Textures<N> textures, uint32_t n, float u, float v, Color4 (&out)[N]) {
+    const TextureLevel& first = textures[0]->levels[n];
+    uint32_t x = uint32_t(SafeFloor(u * float(first.width))) & (first.width - 1);
+    uint32_t y = uint32_t(SafeFloor(v * float(first.height))) & (first.height - 1);
+    uint32_t index = first.Index(x, y);
+    for (int k = 0; k < N; ++k) out[k] = FromTexel(textures[k]->levels[n].texels[index]);
 }
 
-inline Color4 SampleBilinear(const TextureLevel& level, float u, float v) {
-    float x = u * float(level.width) - 0.5f, y = v * float(level.height) - 0.5f;
+template <int N>
+inline void SampleBilinear(Textures<N> textures, uint32_t n, float u, float v, Color4 (&out)[N]) {
+    const TextureLevel& first = textures[0]->levels[n];
+    float x = u * float(first.width) - 0.5f, y = v * float(first.height) - 0.5f;
     int32_t ix = SafeFloor(x), iy = SafeFloor(y);
     float fx = x - float(ix), fy = y - float(iy);
-    uint32_t maskX = level.width - 1, maskY = level.height - 1;
+    uint32_t maskX = first.width - 1, maskY = first.height - 1;
     uint32_t c0 = TextureLevel::ColumnPart(uint32_t(ix) & maskX), c1 = TextureLevel::ColumnPart(uint32_t(ix + 1) & maskX);
-    const uint32_t* r0 = level.texels.data() + level.RowPart(uint32_t(iy) & maskY);
-    const uint32_t* r1 = level.texels.data() + level.RowPart(uint32_t(iy + 1) & maskY);
-    Color4 top = Lerp(FromTexel(r0[c0]), FromTexel(r0[c1]), fx);
-    Color4 bottom = Lerp(FromTexel(r1[c0]), FromTexel(r1[c1]), fx);
-    return Lerp(top, bottom, fy);
+    uint32_t r0 = first.RowPart(uint32_t(iy) & maskY), r1 = first.RowPart(uint32_t(iy + 1) & maskY);
+    for (int k = 0; k < N; ++k) {
+        const uint32_t* t = textures[k]->levels[n].texels.data();
+        Color4 top = Lerp(FromTexel(t[r0 + c0]), FromTexel(t[r0 + c1]), fx);
+        Color4 bottom = Lerp(FromTexel(t[r1 + c0]), FromTexel(t[r1 + c1]), fx);
+        out[k] = Lerp(top, bottom, fy);
+    }
 }
 
-// Channels 0 to 1. lod is log2 of the texels a pixel step covers on level 0.
-inline Color4 SampleTexture(const W3D_Texture& texture, float u, float v, float lod) {
-    const TextureLevel& base = texture.levels[0];
-    Color4 texel;
-    if (!(lod > 0.0f) || texture.minFilter != W3D_LINEAR_MIP_LINEAR) {
-        uint32_t filter = lod > 0.0f ? texture.minFilter : texture.magFilter;
-        texel = filter == W3D_NEAREST ? SampleNearest(base, u, v) : SampleBilinear(base, u, v);
-    } else if (lod >= float(texture.usableLevels - 1)) {
-        texel = SampleBilinear(texture.levels[texture.usableLevels - 1], u, v);
+// Channels 0 to 1. lod is log2 of the texels a pixel step covers on level 0. All N textures
+// have the first one's size, filters and levels.
+template <int N>
+inline void SampleTextures(Textures<N> textures, float u, float v, float lod, Color4 (&out)[N]) {
+    const W3D_Texture& first = *textures[0];
+    if (!(lod > 0.0f) || first.minFilter != W3D_LINEAR_MIP_LINEAR) {
+        uint32_t filter = lod > 0.0f ? first.minFilter : first.magFilter;
+        filter == W3D_NEAREST ? SampleNearest(textures, 0, u, v, out) : SampleBilinear(textures, 0, u, v, out);
+    } else if (lod >= float(first.usableLevels - 1)) {
+        SampleBilinear(textures, first.usableLevels - 1, u, v, out);
     } else {
-        int32_t n = static_cast<int32_t>(lod);
-        texel = Lerp(SampleBilinear(texture.levels[n], u, v), SampleBilinear(texture.levels[n + 1], u, v), lod - float(n));
+        uint32_t n = static_cast<uint32_t>(lod);
+        Color4 below[N];
+        SampleBilinear(textures, n, u, v, out);
+        SampleBilinear(textures, n + 1, u, v, below);
+        for (int k = 0; k < N; ++k) out[k] = Lerp(out[k], below[k], lod - float(n));
     }
-    return texel * Splat(1.0f / 255.0f);
+    for (Color4& texel : out) texel = texel * Splat(1.0f / 255.0f);
+}
+
+inline Color4 SampleTexture(const W3D_Texture& texture, float u, float v, float lod) {
+    const W3D_Texture* const textures[1] = {&texture};
+    Color4 texel[1];
+    SampleTextures(textures, u, v, lod, texel);
+    return texel[0];
+}
+
+// Whether two textures can be sampled as one.
+inline bool Alike(const W3D_Texture& a, const W3D_Texture& b) {
+    return a.width == b.width && a.height == b.height && a.minFilter == b.minFilter && a.magFilter == b.magFilter &&
+           a.usableLevels == b.usableLevels;
 }
 
 }  // namespace host::raster
