@@ -65,7 +65,7 @@ void DrawButton(SDL_Renderer* renderer, const SDL_Rect& area, const char* label)
 
 class Requester {
 public:
-    Requester(const std::vector<Mode>& modes) : modes_(modes), layout_(LayoutFor(modes.size())) {}
+    explicit Requester(const std::vector<Mode>& modes) : modes_(modes), layout_(LayoutFor(modes.size())) {}
 
     std::optional<Mode> Run(const std::string& title) {
         std::unique_ptr<SDL_Window, void (*)(SDL_Window*)> window(

@@ -1,4 +1,5 @@
 // The Picasso96 interface: the mode requester and the attributes of a mode.
+#include <algorithm>
 #include <cstdio>
 
 #include "host/display/display_host.h"
