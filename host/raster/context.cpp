@@ -103,11 +103,8 @@ int32_t SetBlendMode(W3D_Context& context, uint32_t source, uint32_t destination
     return W3D_SUCCESS;
 }
 
-int32_t SetFrontFace(W3D_Context& context, uint32_t direction) {
-    if (direction != W3D_CCW) return W3D_ILLEGALINPUT;
-    context.frontFace = direction;
-    return W3D_SUCCESS;
-}
+// The engine's winding is the only one there is; culling always keeps its front faces.
+int32_t SetFrontFace(W3D_Context&, uint32_t direction) { return direction == W3D_CCW ? W3D_SUCCESS : W3D_ILLEGALINPUT; }
 
 void SetDepthCompare(W3D_Context& context, uint32_t mode) {
     if (mode == W3D_Z_GEQUAL || mode == W3D_Z_LEQUAL || mode == W3D_Z_GREATER) context.depthCompare = mode;

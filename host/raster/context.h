@@ -20,7 +20,6 @@ struct W3D_Context {
     uint32_t states = 0;
     uint32_t depthCompare = W3D_Z_LEQUAL;
     uint32_t sourceFactor = W3D_SRC_ALPHA, destinationFactor = W3D_ONE_MINUS_SRC_ALPHA;
-    uint32_t frontFace = W3D_CCW;
 
     const uint8_t* vertices = nullptr;
     uint32_t vertexStride = 0;

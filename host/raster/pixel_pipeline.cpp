@@ -75,19 +75,27 @@ struct PixelAttributes {
     float operator[](int k) const { return rowValue[k] + t.ddx[k] * dx; }
 };
 
-// Sample of unit coordinates (u, v) at kAttrU0 + 2 * unit, with the mip level from the exact
-// screen-space derivatives of u / w and v / w at this pixel.
-inline Color4 SampleUnit(const W3D_Texture& texture, const PixelAttributes& at, int unit) {
+// The coordinates (u, v) of a unit at this pixel, and the mip level from their exact
+// screen-space derivatives with u scaled by width and v by height.
+struct UnitCoords {
+    float u, v, lod;
+};
+
+inline UnitCoords Coords(const PixelAttributes& at, int unit, float width, float height) {
     const SetupTriangle& t = at.t;
     int ku = kAttrU0 + 2 * unit, kv = ku + 1;
     float u = at[ku] * at.invW, v = at[kv] * at.invW;
-    float width = float(texture.width), height = float(texture.height);
     float dudx = (t.ddx[ku] - u * t.ddx[kAttrW]) * at.invW * width;
     float dvdx = (t.ddx[kv] - v * t.ddx[kAttrW]) * at.invW * height;
     float dudy = (t.ddy[ku] - u * t.ddy[kAttrW]) * at.invW * width;
     float dvdy = (t.ddy[kv] - v * t.ddy[kAttrW]) * at.invW * height;
     float rho2 = std::max(dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy);
-    return SampleTexture(texture, u, v, 0.5f * FastLog2(rho2));
+    return {u, v, 0.5f * FastLog2(rho2)};
+}
+
+inline Color4 SampleUnit(const W3D_Texture& texture, const PixelAttributes& at, int unit) {
+    UnitCoords c = Coords(at, unit, float(texture.width), float(texture.height));
+    return SampleTexture(texture, c.u, c.v, c.lod);
 }
 
 inline Color4 DiffuseAt(const PixelAttributes& at) {
@@ -129,36 +137,20 @@ bool IsStage(const CombinerStage& stage, uint32_t op, uint32_t a, uint32_t b) {
 
 bool Square(const W3D_Texture* texture) { return texture != nullptr && texture->width == texture->height; }
 
-// The lod of a square texture follows from the one of its normalised coordinates.
-struct UnitCoords {
-    float u, v, lod;  // lod without the texture's own log2 size
-};
-
-inline UnitCoords Coords(const PixelAttributes& at, int unit) {
-    const SetupTriangle& t = at.t;
-    int ku = kAttrU0 + 2 * unit, kv = ku + 1;
-    float u = at[ku] * at.invW, v = at[kv] * at.invW;
-    float dudx = (t.ddx[ku] - u * t.ddx[kAttrW]) * at.invW;
-    float dvdx = (t.ddx[kv] - v * t.ddx[kAttrW]) * at.invW;
-    float dudy = (t.ddy[ku] - u * t.ddy[kAttrW]) * at.invW;
-    float dvdy = (t.ddy[kv] - v * t.ddy[kAttrW]) * at.invW;
-    float rho2 = std::max(dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy);
-    return {u, v, 0.5f * FastLog2(rho2)};
-}
-
 template <Program P>
 inline Color4 Shade(const PixelPipeline& pipeline, const StagePlan& plan, const PixelAttributes& at, bool sharedCoords) {
     if constexpr (P == Program::Generic) {
         return Combine(pipeline, plan, at);
     } else if constexpr (P == Program::NormalMapped) {
-        // colour texture x dot3(normal map, light vector) + specular
-        UnitCoords c0 = Coords(at, 0);
+        // colour texture x dot3(normal map, light vector) + specular. The lod of a square
+        // texture is the one of the normalised coordinates plus its log2 size.
+        UnitCoords c0 = Coords(at, 0, 1.0f, 1.0f);
         Color4 texels[2];
         if (sharedCoords && pipeline.alikeUnits) {
             const W3D_Texture* const units[2] = {pipeline.stageTexture[0], pipeline.stageTexture[1]};
             SampleTextures(units, c0.u, c0.v, c0.lod + pipeline.log2Size[0], texels);
         } else {
-            UnitCoords c1 = sharedCoords ? c0 : Coords(at, 1);
+            UnitCoords c1 = sharedCoords ? c0 : Coords(at, 1, 1.0f, 1.0f);
             texels[0] = SampleTexture(*pipeline.stageTexture[0], c0.u, c0.v, c0.lod + pipeline.log2Size[0]);
             texels[1] = SampleTexture(*pipeline.stageTexture[1], c1.u, c1.v, c1.lod + pipeline.log2Size[1]);
         }
@@ -168,7 +160,7 @@ inline Color4 Shade(const PixelPipeline& pipeline, const StagePlan& plan, const 
         return WithAlpha(Clamp01(c * Splat(dot) + SpecularAt(at)), Alpha(d) * Alpha(n) * Alpha(c));
     } else {
         // texture x diffuse + specular
-        UnitCoords c0 = Coords(at, 0);
+        UnitCoords c0 = Coords(at, 0, 1.0f, 1.0f);
         Color4 t = SampleTexture(*pipeline.stageTexture[0], c0.u, c0.v, c0.lod + pipeline.log2Size[0]);
         Color4 d = DiffuseAt(at);
         return WithAlpha(Clamp01(t * d + SpecularAt(at)), Alpha(d) * Alpha(t));

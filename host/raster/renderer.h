@@ -29,7 +29,6 @@ class Renderer {
 public:
     explicit Renderer(unsigned threads);
 
-    unsigned Threads() const { return pool_.Size(); }
     void Draw(const DrawJob& job);
     // Fills rows y0..y1-1, columns x0..x1-1 of a pixel or depth buffer.
     void FillPixels(uint32_t* pixels, size_t stride, const ClipRect& rect, uint32_t value);
