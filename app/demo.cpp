@@ -43,15 +43,6 @@ void DrainInput() {
     }
 }
 
-void SetLight() {
-    Light& light = WS->lights[0];
-    light.position[0] = light.position[1] = light.position[2] = 0.0f;
-    light.type = LIGHT_DYNAMIC;
-    light.invRadius = float(1.0 / 1900.0);
-    light.intensity = float(std::cos(elapsedTime * 0.00002) * 0.1 + 1.4);
-    light.color[0] = light.color[1] = light.color[2] = 0.0f;
-}
-
 void DrawModel() {
     // Without a model (the loader has said why) there is nothing to draw.
     Sub* sub = object[0] ? object[0]->subs[0] : nullptr;
@@ -64,6 +55,15 @@ void DrawModel() {
 }
 
 }  // namespace
+
+void SetFlickeringLight(int32_t microseconds) {
+    Light& light = WS->lights[0];
+    light.position[0] = light.position[1] = light.position[2] = 0.0f;
+    light.type = LIGHT_DYNAMIC;
+    light.invRadius = float(1.0 / 1900.0);
+    light.intensity = float(std::cos(microseconds * 0.00002) * 0.1 + 1.4);
+    light.color[0] = light.color[1] = light.color[2] = 0.0f;
+}
 
 void (*readClock)(timeval* now) = WallClock;
 
@@ -82,7 +82,7 @@ void RunFrames() {
         KOV_SwitchBuffer();
         KOV_ClearZBuffer();
         IWarp3D->W3D_LockHardware(WS->context);
-        SetLight();
+        SetFlickeringLight(elapsedTime);
         KOV_SetViewMatrix(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f);
         DrawModel();
         if (elapsedTime > kRunMicroseconds) running = 0;

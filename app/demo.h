@@ -21,6 +21,8 @@ extern IntuiMessage* inputMessage;  // the input message being handled
 extern void (*readClock)(timeval* now);
 
 int QuorvexMain(int argc, char** argv);
+// Light 0 as the demo sets it every frame: a black point light at the eye, flickering.
+void SetFlickeringLight(int32_t microseconds);
 void panic(const char* message);
 
 // The parts of QuorvexMain: reading the launch time, and the frame loop until Esc or 30 s.

@@ -127,7 +127,20 @@ bool OpenWindowMode() {
     return true;
 }
 
-void SetFixedStates() {
+// Waits for the message still due on the port, if any, then frees the port.
+void FreeBufferPort(MsgPort*& port, uint8_t& delivered) {
+    if (!port) return;
+    if (!delivered) {
+        WaitMessage(port);
+        delivered = 1;
+    }
+    IExec->FreeSysObject(ASOT_PORT, port);
+    port = nullptr;
+}
+
+}  // namespace
+
+void KOV_SetFixedStates() {
     W3D_Context* c = WS->context;
     IWarp3D->W3D_SetState(c, W3D_AUTOTEXMANAGEMENT, W3D_ENABLE);
     IWarp3D->W3D_SetState(c, W3D_BLENDING, W3D_DISABLE);
@@ -145,19 +158,6 @@ void SetFixedStates() {
     IWarp3D->W3D_SetState(c, W3D_STATE_EXTRA_B, W3D_ENABLE);
     IWarp3D->W3D_SetState(c, W3D_STATE_EXTRA_C, W3D_ENABLE);
 }
-
-// Waits for the message still due on the port, if any, then frees the port.
-void FreeBufferPort(MsgPort*& port, uint8_t& delivered) {
-    if (!port) return;
-    if (!delivered) {
-        WaitMessage(port);
-        delivered = 1;
-    }
-    IExec->FreeSysObject(ASOT_PORT, port);
-    port = nullptr;
-}
-
-}  // namespace
 
 bool KOV_OpenWorkSpace(uint32_t vertexCapacity, uint32_t indexCapacity) {
     WS = static_cast<WorkSpace*>(IExec->AllocVec(sizeof(WorkSpace), MEMF_CLEAR));
@@ -188,7 +188,7 @@ bool KOV_OpenWorkSpace(uint32_t vertexCapacity, uint32_t indexCapacity) {
     IWarp3D->W3D_LockHardware(WS->context);
     IWarp3D->W3D_ClearZBuffer(WS->context, &middle);
     IWarp3D->W3D_UnLockHardware(WS->context);
-    SetFixedStates();
+    KOV_SetFixedStates();
     IWarp3D->W3D_SetZCompareMode(WS->context, W3D_Z_GREATER);
     kovFrustum(-1.7777778f, 1.7777778f, -1.0f, 1.0f, 1.0f, 3000.0f);
     return true;

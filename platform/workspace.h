@@ -99,6 +99,8 @@ extern float ztrick;
 
 // Display set-up and teardown, buffer switching.
 bool KOV_OpenWorkSpace(uint32_t vertexCapacity, uint32_t indexCapacity);
+// The states the set-up fixes once; depth writing and blending are set per batch.
+void KOV_SetFixedStates();
 void KOV_CloseWorkSpace(const char* message);
 void KOV_SwitchBuffer();
 void KOV_ClearZBuffer();

@@ -99,7 +99,7 @@ protected:
         ASSERT_NE(IWarp3D->W3D_AllocZBuffer(WS->context), W3D_NOZBUFFER);
         const double half = 0.5;
         IWarp3D->W3D_ClearZBuffer(WS->context, &half);
-        setFixedStates();
+        KOV_SetFixedStates();
         WS->width = kImageWidth;
         WS->height = kImageHeight;
     }
@@ -113,26 +113,6 @@ protected:
         }
         IWarp3D = previous_;
         PipelineTest::TearDown();
-    }
-
-    // The display set-up's fixed states: depth writing and blending are set per batch.
-    void setFixedStates() {
-        W3D_Context* c = WS->context;
-        IWarp3D->W3D_SetState(c, W3D_AUTOTEXMANAGEMENT, W3D_ENABLE);
-        IWarp3D->W3D_SetState(c, W3D_BLENDING, W3D_DISABLE);
-        IWarp3D->W3D_SetBlendMode(c, W3D_SRC_ALPHA, W3D_ONE_MINUS_SRC_ALPHA);
-        IWarp3D->W3D_SetState(c, W3D_CULLFACE, W3D_ENABLE);
-        IWarp3D->W3D_SetFrontFace(c, W3D_CCW);
-        IWarp3D->W3D_SetState(c, W3D_DITHERING, W3D_ENABLE);
-        IWarp3D->W3D_SetState(c, W3D_FOGGING, W3D_DISABLE);
-        IWarp3D->W3D_SetState(c, W3D_GOURAUD, W3D_ENABLE);
-        IWarp3D->W3D_SetState(c, W3D_STATE_EXTRA_A, W3D_ENABLE);
-        IWarp3D->W3D_SetState(c, W3D_PERSPECTIVE, W3D_ENABLE);
-        IWarp3D->W3D_SetState(c, W3D_SPECULAR, W3D_ENABLE);
-        IWarp3D->W3D_SetState(c, W3D_TEXMAPPING, W3D_ENABLE);
-        IWarp3D->W3D_SetState(c, W3D_ZBUFFER, W3D_ENABLE);
-        IWarp3D->W3D_SetState(c, W3D_STATE_EXTRA_B, W3D_ENABLE);
-        IWarp3D->W3D_SetState(c, W3D_STATE_EXTRA_C, W3D_ENABLE);
     }
 
     // The first frame's clear: colour only, and the lower half of the depth range.

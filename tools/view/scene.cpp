@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/demo.h"
 #include "assets/objects.h"
 #include "maths/maths.h"
 #include "platform/workspace.h"
@@ -65,12 +66,7 @@ void DrawScene(Object& object, float scale, int32_t microseconds) {
     KOV_SwitchBuffer();
     KOV_ClearZBuffer();
     IWarp3D->W3D_LockHardware(WS->context);
-    Light& light = WS->lights[0];
-    light.position[0] = light.position[1] = light.position[2] = 0.0f;
-    light.type = LIGHT_DYNAMIC;
-    light.invRadius = float(1.0 / 1900.0);
-    light.intensity = float(std::cos(microseconds * 0.00002) * 0.1 + 1.4);
-    light.color[0] = light.color[1] = light.color[2] = 0.0f;
+    SetFlickeringLight(microseconds);
     KOV_SetViewMatrix(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f);
     for (uint32_t s = 0; s < object.subCount && s < MAX_SUBS; ++s) {
         Sub* sub = object.subs[s];
