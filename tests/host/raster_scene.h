@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "host/raster/image_file.h"
-#include "host/raster/llvmpipe_peer.h"
+#include "tests/support/llvmpipe/llvmpipe_peer.h"
 #include "host/raster/warp3d_host.h"
 #include "host/raster/texel_formats.h"
 

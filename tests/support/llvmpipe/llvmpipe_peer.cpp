@@ -1,4 +1,4 @@
-#include "host/raster/llvmpipe_peer.h"
+#include "tests/support/llvmpipe/llvmpipe_peer.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "host/raster/llvmpipe_gl.h"
+#include "tests/support/llvmpipe/llvmpipe_gl.h"
 
 #include <dlfcn.h>
 

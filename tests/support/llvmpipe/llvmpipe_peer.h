@@ -5,7 +5,7 @@
 #pragma once
 #include <string>
 
-#include "host/raster/llvmpipe_gl.h"
+#include "tests/support/llvmpipe/llvmpipe_gl.h"
 #include "platform/warp3d.h"
 
 namespace host::raster {
