@@ -7,10 +7,8 @@
 #include "platform/exec.h"
 #include "platform/workspace.h"
 
-namespace {
-
 // Normal map . light vector, times the colour texture, plus the specular colour.
-const TagItem normalMappedCombiner[] = {
+const TagItem kNormalMappedCombiner[] = {
     {W3D_BLEND_STAGE, 0},
     {W3D_BLEND_COLOR_OP, W3D_COMBINE_DOT3},
     {W3D_BLEND_ALPHA_OP, W3D_COMBINE_SELECT_PREVIOUS},
@@ -28,7 +26,7 @@ const TagItem normalMappedCombiner[] = {
 };
 
 // Colour texture times the diffuse colour, plus the specular colour.
-const TagItem plainCombiner[] = {
+const TagItem kPlainCombiner[] = {
     {W3D_BLEND_STAGE, 0},
     {W3D_BLEND_COLOR_OP, W3D_COMBINE_MODULATE},
     {W3D_BLEND_STAGE, 1},
@@ -39,6 +37,10 @@ const TagItem plainCombiner[] = {
     {W3D_BLEND_COLOR_OP, W3D_COMBINE_DISABLE},
     {TAG_DONE, 0},
 };
+
+namespace {
+
+
 
 // A texture that failed to load (-1), or any index naming no texture, binds none:
 // the unit then reads as white.
@@ -59,10 +61,10 @@ void KOV_BindMaterial(int index) {
     if (material != nullptr && material->normalTexture != 0) {
         IWarp3D->W3D_BindTexture(context, 0, textureHandle(material->normalTexture));
         IWarp3D->W3D_BindTexture(context, 1, textureHandle(material->diffuseTexture));
-        IWarp3D->W3D_SetTextureBlendTags(context, normalMappedCombiner);
+        IWarp3D->W3D_SetTextureBlendTags(context, kNormalMappedCombiner);
     } else {
         IWarp3D->W3D_BindTexture(context, 0, material != nullptr ? textureHandle(material->diffuseTexture) : nullptr);
-        IWarp3D->W3D_SetTextureBlendTags(context, plainCombiner);
+        IWarp3D->W3D_SetTextureBlendTags(context, kPlainCombiner);
     }
 }
 

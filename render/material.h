@@ -1,7 +1,14 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/types.h"
+
 struct Material;
+
+// The combiner set-ups the binding sends: normal map . light vector x colour texture +
+// specular, and colour texture x diffuse + specular.
+extern const TagItem kNormalMappedCombiner[];
+extern const TagItem kPlainCombiner[];
 
 void KOV_BindMaterial(int index);
 void KOV_FreeMaterial(int index);

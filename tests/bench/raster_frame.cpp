@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "dxt1_encoder.h"
+#include "render/material.h"
 
 namespace {
 
@@ -181,14 +182,6 @@ W3D_Texture* FrameReplay::Upload(const std::vector<std::vector<uint8_t>>& levels
 
 void FrameReplay::Draw(unsigned n) {
     static const W3D_Color clear{0.5f, 0.5f, 0.55f, 0.0f};
-    static const TagItem normalMapped[] = {
-        {W3D_BLEND_STAGE, 0},           {W3D_BLEND_COLOR_OP, W3D_COMBINE_DOT3},
-        {W3D_BLEND_ALPHA_OP, W3D_COMBINE_SELECT_PREVIOUS}, {W3D_BLEND_COLOR_ARG1, W3D_ARG_TEXTURE},
-        {W3D_BLEND_COLOR_ARG2, W3D_ARG_DIFFUSE},           {W3D_BLEND_STAGE, 1},
-        {W3D_BLEND_COLOR_OP, W3D_COMBINE_MODULATE},        {W3D_BLEND_COLOR_ARG1, W3D_ARG_TEXTURE},
-        {W3D_BLEND_COLOR_ARG2, W3D_ARG_PREVIOUS},          {W3D_BLEND_STAGE, 2},
-        {W3D_BLEND_COLOR_OP, W3D_COMBINE_ADD},             {W3D_BLEND_COLOR_ARG1, W3D_ARG_PREVIOUS},
-        {W3D_BLEND_COLOR_ARG2, W3D_ARG_SPECULAR},          {TAG_DONE, 0}};
     // Even frames draw the lower depth half (nearer is smaller), odd frames the upper one.
     bool lower = n % 2 == 0;
     iface_->W3D_LockHardware(context_);
@@ -204,7 +197,7 @@ void FrameReplay::Draw(unsigned n) {
                                  W3D_VERTEXFORMAT_DRAWVERTEX, W3D_ARRAYFLAG_DEFAULT);
     iface_->W3D_BindTexture(context_, 0, normal_);
     iface_->W3D_BindTexture(context_, 1, color_);
-    iface_->W3D_SetTextureBlendTags(context_, normalMapped);
+    iface_->W3D_SetTextureBlendTags(context_, kNormalMappedCombiner);
     iface_->W3D_DrawElements(context_, W3D_PRIMITIVE_TRIANGLES, W3D_INDEX_ULONG,
                              static_cast<uint32_t>(frame_.indices.size()), frame_.indices.data());
     iface_->W3D_UnLockHardware(context_);

@@ -1,24 +1,11 @@
 // The combiner set-ups of the engine, the texture-mapping and specular switches, and the tag
 // lists the combiner refuses.
 #include "raster_scene.h"
+#include "render/material.h"
 
 namespace raster_test {
 
 namespace {
-
-const TagItem kNormalMapped[] = {{W3D_BLEND_STAGE, 0},          {W3D_BLEND_COLOR_OP, W3D_COMBINE_DOT3},
-                                 {W3D_BLEND_ALPHA_OP, W3D_COMBINE_SELECT_PREVIOUS},
-                                 {W3D_BLEND_COLOR_ARG1, W3D_ARG_TEXTURE}, {W3D_BLEND_COLOR_ARG2, W3D_ARG_DIFFUSE},
-                                 {W3D_BLEND_STAGE, 1},          {W3D_BLEND_COLOR_OP, W3D_COMBINE_MODULATE},
-                                 {W3D_BLEND_COLOR_ARG1, W3D_ARG_TEXTURE}, {W3D_BLEND_COLOR_ARG2, W3D_ARG_PREVIOUS},
-                                 {W3D_BLEND_STAGE, 2},          {W3D_BLEND_COLOR_OP, W3D_COMBINE_ADD},
-                                 {W3D_BLEND_COLOR_ARG1, W3D_ARG_PREVIOUS}, {W3D_BLEND_COLOR_ARG2, W3D_ARG_SPECULAR},
-                                 {TAG_DONE, 0}};
-const TagItem kPlain[] = {{W3D_BLEND_STAGE, 0},          {W3D_BLEND_COLOR_OP, W3D_COMBINE_MODULATE},
-                          {W3D_BLEND_STAGE, 1},          {W3D_BLEND_COLOR_OP, W3D_COMBINE_ADD},
-                          {W3D_BLEND_COLOR_ARG1, W3D_ARG_PREVIOUS}, {W3D_BLEND_COLOR_ARG2, W3D_ARG_SPECULAR},
-                          {W3D_BLEND_STAGE, 2},          {W3D_BLEND_COLOR_OP, W3D_COMBINE_DISABLE},
-                          {TAG_DONE, 0}};
 
 class Combiner : public ::testing::Test {
 protected:
@@ -58,41 +45,41 @@ TEST_F(Combiner, NormalMappedIsColourTimesDot3PlusSpecular) {
     Bind(0, 0x841f);  // the normal map: (0.52, 0.51, 1.0), nearly straight out
     Bind(1, 0xf800);  // the colour: red
     // Light vector (0, 0, 0.5) remapped: dot3 = 4 * (0.02 * 0 + 0.01 * 0 + 0.5 * 0.25) = 0.5.
-    uint32_t pixel = DrawWith(kNormalMapped, Colours(0.5f, 0.5f, 0.75f, 1.0f, 0.1f, 0.2f, 0.3f));
+    uint32_t pixel = DrawWith(kNormalMappedCombiner, Colours(0.5f, 0.5f, 0.75f, 1.0f, 0.1f, 0.2f, 0.3f));
     ExpectColour(pixel, 0.5 + 0.1, 0.2, 0.3);
 }
 
 TEST_F(Combiner, Dot3IsClampedAtZero) {
     Bind(0, 0x841f);
     Bind(1, 0xffff);
-    uint32_t pixel = DrawWith(kNormalMapped, Colours(0.5f, 0.5f, 0.0f, 1.0f, 0.1f, 0.1f, 0.1f));  // light from behind
+    uint32_t pixel = DrawWith(kNormalMappedCombiner, Colours(0.5f, 0.5f, 0.0f, 1.0f, 0.1f, 0.1f, 0.1f));  // light from behind
     ExpectColour(pixel, 0.1, 0.1, 0.1);
 }
 
 TEST_F(Combiner, PlainIsTextureTimesDiffusePlusSpecular) {
     Bind(0, 0x07e0);  // green
-    uint32_t pixel = DrawWith(kPlain, Colours(0.5f, 0.5f, 0.5f, 0.5f, 0.25f, 0.0f, 0.0f));
+    uint32_t pixel = DrawWith(kPlainCombiner, Colours(0.5f, 0.5f, 0.5f, 0.5f, 0.25f, 0.0f, 0.0f));
     ExpectColour(pixel, 0.25, 0.5, 0.0);
     EXPECT_NEAR(double(pixel >> 24), 128.0, 1.0);  // diffuse alpha times the texture's
 }
 
 TEST_F(Combiner, AddClampsAndColoursOutsideTheRangeAreClamped) {
     Bind(0, 0xffff);
-    uint32_t pixel = DrawWith(kPlain, Colours(0.8f, 3.0f, -1.0f, 1.0f, 0.5f, 0.5f, 0.5f));
+    uint32_t pixel = DrawWith(kPlainCombiner, Colours(0.8f, 3.0f, -1.0f, 1.0f, 0.5f, 0.5f, 0.5f));
     ExpectColour(pixel, 1.0, 1.0, 0.5);
 }
 
 TEST_F(Combiner, WithoutTextureMappingTexturesReadWhite) {
     Bind(0, 0x0000);
     s_.State(W3D_TEXMAPPING, false);
-    uint32_t pixel = DrawWith(kPlain, Colours(0.5f, 0.25f, 0.5f, 1.0f, 0.25f, 0.0f, 0.0f));
+    uint32_t pixel = DrawWith(kPlainCombiner, Colours(0.5f, 0.25f, 0.5f, 1.0f, 0.25f, 0.0f, 0.0f));
     ExpectColour(pixel, 0.75, 0.25, 0.5);
 }
 
 TEST_F(Combiner, WithoutSpecularTheSpecularColourReadsBlack) {
     Bind(0, 0xffff);
     s_.State(W3D_SPECULAR, false);
-    uint32_t pixel = DrawWith(kPlain, Colours(0.5f, 0.25f, 0.5f, 1.0f, 0.25f, 0.25f, 0.25f));
+    uint32_t pixel = DrawWith(kPlainCombiner, Colours(0.5f, 0.25f, 0.5f, 1.0f, 0.25f, 0.25f, 0.25f));
     ExpectColour(pixel, 0.5, 0.25, 0.5);
 }
 
@@ -105,7 +92,7 @@ class CombinerRefuses : public Combiner, public ::testing::WithParamInterface<Ba
 
 TEST_P(CombinerRefuses, AndKeepsWhatItHad) {
     Bind(0, 0x07e0);
-    uint32_t before = DrawWith(kPlain, Colours(0.5f, 0.5f, 0.5f, 1.0f, 0.25f, 0.0f, 0.0f));
+    uint32_t before = DrawWith(kPlainCombiner, Colours(0.5f, 0.5f, 0.5f, 1.0f, 0.25f, 0.0f, 0.0f));
     std::vector<TagItem> tags = GetParam().tags;
     tags.push_back({TAG_DONE, 0});
     EXPECT_EQ(s_.W3D().W3D_SetTextureBlendTags(s_.Context(), tags.data()), W3D_ILLEGALINPUT) << GetParam().name;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "raster_scene.h"
+#include "render/material.h"
 
 namespace raster_test {
 
@@ -119,31 +120,6 @@ std::vector<Vertex> Slanted(float repeat) {
     return {a, b, c, a, c, d};
 }
 
-const TagItem kNormalMapped[] = {{W3D_BLEND_STAGE, 0},
-                                 {W3D_BLEND_COLOR_OP, W3D_COMBINE_DOT3},
-                                 {W3D_BLEND_ALPHA_OP, W3D_COMBINE_SELECT_PREVIOUS},
-                                 {W3D_BLEND_COLOR_ARG1, W3D_ARG_TEXTURE},
-                                 {W3D_BLEND_COLOR_ARG2, W3D_ARG_DIFFUSE},
-                                 {W3D_BLEND_STAGE, 1},
-                                 {W3D_BLEND_COLOR_OP, W3D_COMBINE_MODULATE},
-                                 {W3D_BLEND_COLOR_ARG1, W3D_ARG_TEXTURE},
-                                 {W3D_BLEND_COLOR_ARG2, W3D_ARG_PREVIOUS},
-                                 {W3D_BLEND_STAGE, 2},
-                                 {W3D_BLEND_COLOR_OP, W3D_COMBINE_ADD},
-                                 {W3D_BLEND_COLOR_ARG1, W3D_ARG_PREVIOUS},
-                                 {W3D_BLEND_COLOR_ARG2, W3D_ARG_SPECULAR},
-                                 {TAG_DONE, 0}};
-
-const TagItem kPlain[] = {{W3D_BLEND_STAGE, 0},
-                          {W3D_BLEND_COLOR_OP, W3D_COMBINE_MODULATE},
-                          {W3D_BLEND_STAGE, 1},
-                          {W3D_BLEND_COLOR_OP, W3D_COMBINE_ADD},
-                          {W3D_BLEND_COLOR_ARG1, W3D_ARG_PREVIOUS},
-                          {W3D_BLEND_COLOR_ARG2, W3D_ARG_SPECULAR},
-                          {W3D_BLEND_STAGE, 2},
-                          {W3D_BLEND_COLOR_OP, W3D_COMBINE_DISABLE},
-                          {TAG_DONE, 0}};
-
 void NormalMapped(Session& s) {
     s.State(W3D_TEXMAPPING, true);
     s.State(W3D_SPECULAR, true);
@@ -151,7 +127,7 @@ void NormalMapped(Session& s) {
     W3D_Texture* color = s.Texture(W3D_DXT1, 32, 32, PatternDxt1Chain(32, 2));
     s.W3D().W3D_BindTexture(s.Context(), 0, normal);
     s.W3D().W3D_BindTexture(s.Context(), 1, color);
-    s.W3D().W3D_SetTextureBlendTags(s.Context(), kNormalMapped);
+    s.W3D().W3D_SetTextureBlendTags(s.Context(), kNormalMappedCombiner);
     std::vector<Vertex> quad = Slanted(2);
     for (Vertex& v : quad) {
         v.r = v.x < 32 ? 0.9f : 0.3f, v.g = v.y < 32 ? 0.7f : 0.4f, v.b = 0.8f;
@@ -164,7 +140,7 @@ void Plain(Session& s) {
     s.State(W3D_TEXMAPPING, true);
     s.State(W3D_SPECULAR, true);
     s.W3D().W3D_BindTexture(s.Context(), 0, s.Texture(W3D_DXT1, 32, 32, PatternDxt1Chain(32, 3)));
-    s.W3D().W3D_SetTextureBlendTags(s.Context(), kPlain);
+    s.W3D().W3D_SetTextureBlendTags(s.Context(), kPlainCombiner);
     std::vector<Vertex> quad = Slanted(3);
     for (Vertex& v : quad) {
         v.r = v.x < 32 ? 1.0f : 0.5f, v.g = 0.8f, v.b = v.y < 32 ? 0.9f : 0.4f;
