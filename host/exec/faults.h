@@ -1,6 +1,7 @@
 // Fault injection and a census of live exec objects, for tests.
 #pragma once
 #include <cstddef>
+#include <ostream>
 #include <string>
 
 namespace host::faults {
@@ -24,7 +25,15 @@ struct Census {
     int ports = 0;
     int ioRequests = 0;
     int allocations = 0;
+
+    bool operator==(const Census&) const = default;
 };
 Census Live();
+
+// For test failure messages.
+inline void PrintTo(const Census& c, std::ostream* os) {
+    *os << "{libraries " << c.libraries << ", interfaces " << c.interfaces << ", devices " << c.devices << ", ports "
+        << c.ports << ", ioRequests " << c.ioRequests << ", allocations " << c.allocations << "}";
+}
 
 }  // namespace host::faults

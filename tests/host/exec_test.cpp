@@ -22,13 +22,7 @@ protected:
     void SetUp() override { before = host::faults::Live(); }
     void TearDown() override {
         host::faults::Reset();
-        auto after = host::faults::Live();
-        EXPECT_EQ(after.libraries, before.libraries);
-        EXPECT_EQ(after.interfaces, before.interfaces);
-        EXPECT_EQ(after.devices, before.devices);
-        EXPECT_EQ(after.ports, before.ports);
-        EXPECT_EQ(after.ioRequests, before.ioRequests);
-        EXPECT_EQ(after.allocations, before.allocations);
+        EXPECT_EQ(host::faults::Live(), before);
     }
     host::faults::Census before;
 };

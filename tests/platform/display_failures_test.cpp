@@ -138,12 +138,7 @@ TEST_P(WorkspaceFailure, PrintsItsLineOnceThenCantOpenWorkspaceAndReleasesEveryt
     EXPECT_EQ(ZBuffer, 0);
     EXPECT_EQ(IWarp3D, nullptr);
     EXPECT_TRUE(host::display::OpenWindows().empty());
-    auto after = host::faults::Live();
-    EXPECT_EQ(after.ports, before.ports);
-    EXPECT_EQ(after.allocations, before.allocations);
-    EXPECT_EQ(after.libraries, before.libraries);
-    EXPECT_EQ(after.interfaces, before.interfaces);
-    EXPECT_EQ(after.devices, before.devices);
+    EXPECT_EQ(host::faults::Live(), before);
     for (int n = 0; n < 3; ++n) {
         EXPECT_EQ(DispPort[n], nullptr);
         EXPECT_EQ(SafePort[n], nullptr);

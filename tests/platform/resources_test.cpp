@@ -25,15 +25,6 @@ void expectAllClosed() {
     EXPECT_EQ(IWarp3D, nullptr);
 }
 
-void expectCensus(const host::faults::Census& expected) {
-    auto now = host::faults::Live();
-    EXPECT_EQ(now.libraries, expected.libraries);
-    EXPECT_EQ(now.interfaces, expected.interfaces);
-    EXPECT_EQ(now.devices, expected.devices);
-    EXPECT_EQ(now.ports, expected.ports);
-    EXPECT_EQ(now.ioRequests, expected.ioRequests);
-}
-
 struct FailureCase {
     Kind kind;
     const char* name;  // null: the first call of that kind fails
@@ -60,7 +51,7 @@ TEST_P(ResourceFailure, PrintsItsLineAndReleasesEverythingOpenedBefore) {
     KOV_CloseRessources(nullptr);  // as panic does: finds nothing left, prints nothing
     EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string(c.line) + "\n");
     expectAllClosed();
-    expectCensus(before);
+    EXPECT_EQ(host::faults::Live(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -95,11 +86,11 @@ TEST(Resources, OpenThenCloseTwiceReleasesEverythingOnce) {
     EXPECT_EQ(open.devices, before.devices + 1);
     KOV_CloseRessources(nullptr);
     expectAllClosed();
-    expectCensus(before);
+    EXPECT_EQ(host::faults::Live(), before);
     testing::internal::CaptureStdout();
     KOV_CloseRessources("bye");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "bye\n");
-    expectCensus(before);
+    EXPECT_EQ(host::faults::Live(), before);
 }
 
 }  // namespace
