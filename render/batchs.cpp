@@ -3,6 +3,8 @@
 
 #include "render/batchs.h"
 
+#include <cstdio>
+
 #include "assets/objects.h"
 #include "platform/workspace.h"
 #include "render/clipping.h"
@@ -37,11 +39,30 @@ void setBatchStates() {
     IWarp3D->W3D_SetState(context, W3D_ZBUFFERUPDATE, particles ? W3D_DISABLE : W3D_ENABLE);
 }
 
+// Whether the Sub's own vertices and triangles fit what is left of the buffers; the
+// vertices that clipping adds are bounded by the clipper itself.
+bool fitsBuffers(const Sub* sub) {
+    const uint64_t vertexRoom = uint64_t(WS->vertexCapacity) - WS->vertexCount;
+    const uint64_t indexRoom = uint64_t(WS->indexCapacity) - WS->indexCount;
+    return sub->vertexCount <= vertexRoom && 3 * uint64_t(sub->triangleCount) <= indexRoom;
+}
+
 }  // namespace
 
 void KOV_RenderSub(Sub* sub) {
     KOV_CheckBounding(sub);
     if (WS->cullState == -1) return;
+    // A model larger than the workspace was opened for is not drawn rather than written
+    // past the buffers.
+    if (!fitsBuffers(sub)) {
+        static bool told = false;
+        if (!told) {
+            std::fprintf(stderr, "quorvex: a model piece of %u vertices and %u triangles does not fit the "
+                         "drawing buffers; it is not drawn\n", sub->vertexCount, sub->triangleCount);
+            told = true;
+        }
+        return;
+    }
     WS->currentMaterial = sub->material;
     KOV_Transform(sub);
     KOV_Lighting(sub);

@@ -130,6 +130,10 @@ void KOV_ClipFrustum(Sub* sub) {
         return;
     }
 
+    // What clipping may append without passing the buffers' ends; a triangle whose pieces
+    // would not fit is left out.
+    const uint64_t vertexRoom = uint64_t(WS->vertexCapacity) - base - sub->vertexCount;
+    const uint64_t indexRoom = uint64_t(WS->indexCapacity) - WS->indexCount;
     uint32_t added = 0;
     uint32_t emitted = 0;
     const Plane* planes[6];
@@ -160,6 +164,7 @@ void KOV_ClipFrustum(Sub* sub) {
         if (rejected) continue;
 
         if (crossingCount == 0) {
+            if (emitted + 3 > indexRoom) continue;
             for (int c = 0; c < 3; c++) indices[emitted + c] = base + static_cast<uint32_t>(corner[c]);
             emitted += 3;
             continue;
@@ -179,6 +184,9 @@ void KOV_ClipFrustum(Sub* sub) {
             out = swap;
         }
         if (in->size <= 2) continue;
+        uint32_t created = 0;
+        for (uint32_t pos = 0; pos < in->size; pos++) created += in->indices[pos] == NEW_VERTEX;
+        if (added + created > vertexRoom || emitted + 3 * (in->size - 2) > indexRoom) continue;
 
         for (uint32_t pos = 0; pos < in->size; pos++) {
             if (in->indices[pos] != NEW_VERTEX) continue;
