@@ -3,6 +3,7 @@
 
 #include "render/transform.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "assets/objects.h"
@@ -43,7 +44,10 @@ void KOV_TransformParticle(Particle* p) {
     uint32_t* indices = WS->indices;
     uint32_t n = 0;
     uint32_t k = 0;
-    for (uint32_t i = 0; i < p->count; i++) {
+    // Four vertices and six indices a particle: a set larger than the buffers draws the
+    // particles that fit.
+    const uint32_t count = std::min({p->count, WS->vertexCapacity / 4, WS->indexCapacity / 6});
+    for (uint32_t i = 0; i < count; i++) {
         const ParticleEntry& e = p->entries[i];
         const float cx = m0 * e.x + m1 * e.y + m2 * e.z + m3;
         const float cy = m4 * e.x + m5 * e.y + m6 * e.z + m7;

@@ -113,3 +113,15 @@ TEST_F(ParticleTest, ABatchIsAddedWithoutSpecularOrDepthWrite) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ParticleTest, ASetLargerThanTheBuffersDrawsTheParticlesThatFit) {
+    std::vector<ParticleEntry> entries(kCapacity / 4 + 10, entry(0, 0, -10, 1, 0));
+    Particle p = set(entries);
+    KOV_TransformParticle(&p);
+    EXPECT_EQ(WS->vertexCount, 4 * (kCapacity / 6));  // six indices a particle run out first
+    EXPECT_EQ(WS->indexCount, 6 * (kCapacity / 6));
+}
+
+}  // namespace
