@@ -24,15 +24,18 @@ CornerKey cornerKey(const ObjLoad* load, uint32_t corner) {
 }
 
 // Equal floats hash alike: -0 is taken as +0; a NaN never equals anything, whatever its hash.
+// The four products are independent, so the key hashes in a few cycles.
 uint32_t hashKey(const CornerKey& key) {
-    uint64_t hash = 0x9e3779b97f4a7c15u;
-    for (float value : key.value) {
-        uint32_t bits = 0;
-        if (value != 0.0f) memcpy(&bits, &value, sizeof bits);
-        hash = (hash ^ bits) * 0xff51afd7ed558ccdu;
-        hash ^= hash >> 29;
-    }
-    return uint32_t(hash ^ (hash >> 32));
+    constexpr uint64_t kMultipliers[4] = {0x9e3779b97f4a7c15u, 0xc2b2ae3d27d4eb4fu, 0x165667b19e3779f9u,
+                                          0xff51afd7ed558ccdu};
+    uint32_t bits[8] = {};
+    for (int i = 0; i < 8; i++)
+        if (key.value[i] != 0.0f) memcpy(&bits[i], &key.value[i], sizeof bits[i]);
+    uint64_t hash = 0;
+    for (int i = 0; i < 4; i++) hash += (bits[2 * i] | uint64_t(bits[2 * i + 1]) << 32) * kMultipliers[i];
+    hash ^= hash >> 31;
+    hash *= 0xd6e8feb86659fd93u;
+    return uint32_t(hash >> 32);
 }
 
 bool sameKey(const CornerKey& a, const CornerKey& b) {
@@ -83,9 +86,25 @@ bool grow(Welder* welder) {
 
 enum class Weld { Found, Added, Full, NoMemory };
 
-Weld weld(Welder* welder, uint32_t corner, uint32_t* vertex) {
-    const CornerKey key = cornerKey(welder->load, corner);
-    const uint32_t hash = hashKey(key);
+// A corner's key and hash, taken a few corners ahead of its weld so that its slot is already
+// on its way into the cache by then.
+struct KeyedCorner {
+    CornerKey key;
+    uint32_t hash;
+};
+
+constexpr uint32_t kLookAhead = 8;
+
+KeyedCorner keyCorner(const Welder* welder, uint32_t corner) {
+    KeyedCorner keyed = {cornerKey(welder->load, corner), 0};
+    keyed.hash = hashKey(keyed.key);
+    __builtin_prefetch(&welder->slots[keyed.hash & welder->slotMask]);
+    return keyed;
+}
+
+Weld weld(Welder* welder, uint32_t corner, const KeyedCorner& keyed, uint32_t* vertex) {
+    const CornerKey& key = keyed.key;
+    const uint32_t hash = keyed.hash;
     for (uint32_t i = hash & welder->slotMask; welder->slots[i].vertex; i = (i + 1) & welder->slotMask) {
         const Slot& slot = welder->slots[i];
         if (slot.hash == hash && sameKey(key, cornerKey(welder->load, welder->firstCorner[slot.vertex - 1]))) {
@@ -129,9 +148,13 @@ bool buildSub(const ObjLoad* load, Sub* sub, uint32_t firstFace) {
     bool ok = AllocWorkArray(&sub->triangles, sub->triangleCount) && AllocWorkArray(&welder.firstCorner, corners) &&
               allocSlots(&welder, initialSlots(corners < 2 * load->counted.positions ? corners : 2 * load->counted.positions));
     Weld result = ok ? Weld::Found : Weld::NoMemory;
+    KeyedCorner ahead[kLookAhead];
+    for (uint32_t i = 0; ok && i < kLookAhead && i < corners; i++) ahead[i] = keyCorner(&welder, 3 * firstFace + i);
     for (uint32_t i = 0; ok && i < corners; i++) {
+        const KeyedCorner keyed = ahead[i % kLookAhead];
+        if (i + kLookAhead < corners) ahead[i % kLookAhead] = keyCorner(&welder, 3 * firstFace + i + kLookAhead);
         uint32_t vertex = 0;
-        result = weld(&welder, 3 * firstFace + i, &vertex);
+        result = weld(&welder, 3 * firstFace + i, keyed, &vertex);
         ok = result == Weld::Found || result == Weld::Added;
         sub->triangles[i / 3].index[i % 3] = float(vertex);
     }
