@@ -13,14 +13,6 @@ void accumulate(Vector* sum, const Vector& term) {
 
 }  // namespace
 
-ObjTexCoord CornerTexCoord(const ObjLoad* load, uint32_t texCoord) {
-    return texCoord == OBJ_ABSENT ? ObjTexCoord{0.0f, 0.0f} : load->texCoords[texCoord];
-}
-
-Vector CornerNormal(const ObjLoad* load, uint32_t position, uint32_t normal) {
-    return normal == OBJ_ABSENT ? load->positions[position].normal : load->normals[normal];
-}
-
 void FaceFrame(const ObjLoad* load, const ObjFace& face, Vector* normal, Vector* tangent, Vector* bitangent) {
     const Vector p0 = load->positions[face.position[0]].point;
     const Vector p1 = load->positions[face.position[1]].point;

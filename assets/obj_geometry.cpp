@@ -130,8 +130,8 @@ bool readLine(ObjLoad* load) {
     if (line[0] == 'v' && line[1] == ' ') return ReadPositionLine(load);
     if (line[0] == 'v' && line[1] == 'n') return readNormal(load);
     if (line[0] == 'v' && line[1] == 't') return readTexCoord(load);
-    if (strncmp(line, "usemtl", 6) == 0) return useMaterial(load);
     if (line[0] == 'f') return readFace(load);
+    if (strncmp(line, "usemtl", 6) == 0) return useMaterial(load);
     return true;
 }
 

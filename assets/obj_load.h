@@ -62,9 +62,16 @@ bool ReadMaterialLibrary(ObjLoad* load, const char* line);
 // Position line: "v x y z" into the next position.
 bool ReadPositionLine(ObjLoad* load);
 
-// What a corner contributes to a vertex, with the stand-ins for absent values.
-ObjTexCoord CornerTexCoord(const ObjLoad* load, uint32_t texCoord);
-Vector CornerNormal(const ObjLoad* load, uint32_t position, uint32_t normal);
+// What a corner contributes to a vertex, with the stand-ins for absent values; inline, as the
+// weld asks for every corner.
+inline ObjTexCoord CornerTexCoord(const ObjLoad* load, uint32_t texCoord) {
+    return texCoord == OBJ_ABSENT ? ObjTexCoord{0.0f, 0.0f} : load->texCoords[texCoord];
+}
+
+inline Vector CornerNormal(const ObjLoad* load, uint32_t position, uint32_t normal) {
+    return normal == OBJ_ABSENT ? load->positions[position].normal : load->normals[normal];
+}
+
 void FaceFrame(const ObjLoad* load, const ObjFace& face, Vector* normal, Vector* tangent, Vector* bitangent);
 
 // Joins into a name buffer as "%s%s" or "%s-%s"; false, after a report, when it does not fit.

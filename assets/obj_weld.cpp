@@ -28,9 +28,9 @@ CornerKey cornerKey(const ObjLoad* load, uint32_t corner) {
 uint32_t hashKey(const CornerKey& key) {
     constexpr uint64_t kMultipliers[4] = {0x9e3779b97f4a7c15u, 0xc2b2ae3d27d4eb4fu, 0x165667b19e3779f9u,
                                           0xff51afd7ed558ccdu};
-    uint32_t bits[8] = {};
-    for (int i = 0; i < 8; i++)
-        if (key.value[i] != 0.0f) memcpy(&bits[i], &key.value[i], sizeof bits[i]);
+    uint32_t bits[8];
+    memcpy(bits, key.value, sizeof bits);
+    for (int i = 0; i < 8; i++) bits[i] = key.value[i] != 0.0f ? bits[i] : 0;
     uint64_t hash = 0;
     for (int i = 0; i < 4; i++) hash += (bits[2 * i] | uint64_t(bits[2 * i + 1]) << 32) * kMultipliers[i];
     hash ^= hash >> 31;

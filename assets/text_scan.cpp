@@ -58,11 +58,14 @@ const char* ScanInteger(const char* s, int64_t* value) {
     const bool negative = *s == '-';
     if (*s == '-' || *s == '+') s++;
     if (*s < '0' || *s > '9') return nullptr;
-    // Past 10^17 a number only needs to stay far beyond any count a file can have.
+    // Past 10^17 a number only needs to stay far beyond any count a file can have; the first
+    // 17 digits never reach that, so they go without the check.
     constexpr int64_t kSaturation = 100000000000000000;
     int64_t magnitude = 0;
-    for (; *s >= '0' && *s <= '9'; s++)
-        if (magnitude < kSaturation) magnitude = magnitude * 10 + (*s - '0');
+    uint32_t digit = 0;
+    for (int n = 0; n < 17 && (digit = uint32_t(*s - '0')) <= 9; n++, s++) magnitude = magnitude * 10 + digit;
+    for (; (digit = uint32_t(*s - '0')) <= 9; s++)
+        if (magnitude < kSaturation) magnitude = magnitude * 10 + digit;
     *value = negative ? -magnitude : magnitude;
     return s;
 }

@@ -8,7 +8,12 @@
 
 namespace {
 
-bool startsWith(const char* line, const char* keyword) { return strncmp(line, keyword, strlen(keyword)) == 0; }
+// Inlined character by character: strncmp calls cost more than the rest of the counting.
+bool startsWith(const char* line, const char* keyword) {
+    for (; *keyword; line++, keyword++)
+        if (*line != *keyword) return false;
+    return true;
+}
 
 }  // namespace
 
