@@ -1,4 +1,5 @@
-// Text files read line by line into a 256-byte buffer, as the model and material loaders do.
+// Text files read line by line in lines of up to 255 characters, as the model and material
+// loaders do.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -9,9 +10,9 @@ struct LineReader {
     FILE* file;
     uint32_t number;  // of the line in `line`, from 1
     bool tooLong;     // the line had more than 255 characters; `line` holds the first 255
-    char line[LINE_CAPACITY];  // NUL-terminated; a NUL in the file ends it early
-    uint32_t chunkStart, chunkEnd;
-    char chunk[65536];
+    const char* line;  // inside `chunk`, NUL-terminated; a NUL in the file ends it early
+    uint32_t chunkStart, chunkEnd;  // the bytes read but not yet taken as lines
+    char chunk[65536 + 1];
 };
 
 // Opens with the platform's case-insensitive names; false when the file cannot be opened.
