@@ -48,9 +48,9 @@ std::string mtlValue(const std::string& keyword) {
 class DataGeneratorTest : public AssetsTest {
 protected:
     void SetUp() override {
+        AssetsTest::SetUp();  // first, so that TearDown has a workspace to clear even after a skip
         for (const std::string& file : kFiles)
             if (!std::filesystem::exists(kRun + "/" + file)) GTEST_SKIP() << "the demo-data target has not run";
-        AssetsTest::SetUp();
     }
 };
 
