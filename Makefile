@@ -16,8 +16,11 @@ build-asan: deps
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEX_SANITIZE=ON -DQUORVEX_BENCH=OFF
 	cmake --build build-asan -j $(JOBS)
 
+# Without a display the demo runs headless; its music then goes to SDL's disk driver, as raw
+# 16-bit stereo samples in build/run/quorvex-music.raw, unless SDL_AUDIODRIVER says otherwise.
 demo: build
-	cd build/run && ../bin/quorvex
+	cd build/run && if [ -z "$${DISPLAY}$${WAYLAND_DISPLAY}" ] && [ -z "$${SDL_AUDIODRIVER}" ]; then \
+	  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=quorvex-music.raw ../bin/quorvex; else ../bin/quorvex; fi
 
 test: build build-asan
 	cd build && ctest --output-on-failure -j $(JOBS)
