@@ -1,8 +1,12 @@
 // ahi.device over SDL2 audio: each opening holds one output and the mixer that feeds it.
+// QUORVEX_AUDIO_FILE sends the sound to that file instead, as fast as it comes.
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
+#include "host/ahi/file_output.h"
 #include "host/ahi/mixer.h"
 #include "host/ahi/sdl_output.h"
 #include "host/exec/registry.h"
@@ -13,13 +17,19 @@ namespace {
 constexpr uint16_t kDeviceVersion = 6;
 // The demo's music is 44.1 kHz: it plays unresampled; other rates are resampled.
 constexpr uint32_t kDeviceRate = 44100;
+// Sound each voice holds ahead: a writer may be this late without a gap, and a closing unit
+// plays out at most this much.
+constexpr uint32_t kBufferFrames = kDeviceRate / 2;
+constexpr std::chrono::milliseconds kPlayOutLimit{3000};  // should the sound system stall
+// Frequencies a write may have: the resampler's range, beyond any MPEG or hardware rate.
+constexpr uint32_t kMinFrequency = 1000, kMaxFrequency = 384000;
 constexpr uint32_t kUnits = 4;
 
 void completeRequest(AHIRequest* request) { CompleteIO(&request->ahir_Std.io_Req); }
 
 struct AhiUnit {
-    ahi::Mixer mixer{kDeviceRate, completeRequest};
-    std::unique_ptr<ahi::SdlOutput> output;  // declared after the mixer: stops before it goes
+    ahi::Mixer mixer{kDeviceRate, kBufferFrames, completeRequest};
+    std::unique_ptr<ahi::Output> output;  // declared after the mixer: stops before it goes
 };
 
 AHIRequest* asAhi(IORequest* request) { return reinterpret_cast<AHIRequest*>(request); }
@@ -33,7 +43,12 @@ int8_t open(IORequest* request, uint32_t unit, uint32_t) {
     }
     auto opened = std::make_unique<AhiUnit>();
     std::string why;
-    opened->output = ahi::SdlOutput::Open(opened->mixer, kDeviceRate, why);
+    const char* file = std::getenv("QUORVEX_AUDIO_FILE");
+    if (file && *file) {
+        opened->output = ahi::FileOutput::Open(opened->mixer, file, why);
+    } else {
+        opened->output = ahi::SdlOutput::Open(opened->mixer, kDeviceRate, kPlayOutLimit, why);
+    }
     if (!opened->output) {
         std::fprintf(stderr, "ahi.device: no audio output (%s)\n", why.c_str());
         return IOERR_OPENFAIL;
@@ -45,8 +60,8 @@ int8_t open(IORequest* request, uint32_t unit, uint32_t) {
 void close(IORequest* request) {
     std::unique_ptr<AhiUnit> unit(unitOf(request));
     if (!unit) return;
-    unit->output.reset();
-    unit->mixer.AbortAll();
+    unit->mixer.Close();
+    unit->output->PlayOut();
 }
 
 int8_t checkWrite(IORequest* request) {
@@ -54,7 +69,7 @@ int8_t checkWrite(IORequest* request) {
     AHIRequest* write = asAhi(request);
     if (request->io_Command != CMD_WRITE) return IOERR_NOCMD;
     if (write->ahir_Type != AHIST_S16S && write->ahir_Type != AHIST_M16S) return IOERR_NOCMD;
-    if (write->ahir_Frequency == 0) return IOERR_BADLENGTH;
+    if (write->ahir_Frequency < kMinFrequency || write->ahir_Frequency > kMaxFrequency) return IOERR_BADLENGTH;
     if (!write->ahir_Std.io_Data && write->ahir_Std.io_Length != 0) return IOERR_BADLENGTH;
     return 0;
 }

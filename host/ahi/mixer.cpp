@@ -6,15 +6,10 @@
 namespace host::ahi {
 namespace {
 
-constexpr int kFractionBits = 32;
+constexpr size_t kInChunk = 512;    // frames converted at a time
+constexpr size_t kOutChunk = 4096;  // frames the resampler may write at a time
 
 uint32_t channelsOf(const AHIRequest* request) { return request->ahir_Type == AHIST_S16S ? 2 : 1; }
-
-float sampleOf(const AHIRequest* request, uint32_t frame, uint32_t channel) {
-    const auto* data = static_cast<const int16_t*>(request->ahir_Std.io_Data);
-    uint32_t channels = channelsOf(request);
-    return data[frame * channels + std::min(channel, channels - 1)];
-}
 
 // Full gain on both sides at centre, fading one side out towards the other end; the
 // fixed headroom of one half makes 0x20000 unity.
@@ -23,6 +18,19 @@ void gainsOf(const AHIRequest* request, float& left, float& right) {
     float position = std::clamp(static_cast<float>(request->ahir_Position) / 65536.0f, 0.0f, 1.0f);
     left = gain * std::min(1.0f, 2.0f * (1.0f - position));
     right = gain * std::min(1.0f, 2.0f * position);
+}
+
+// count frames of the request from first on, as float stereo with its gains applied.
+void convert(const AHIRequest* request, uint32_t first, size_t count, float* out) {
+    const auto* data = static_cast<const int16_t*>(request->ahir_Std.io_Data);
+    const uint32_t channels = channelsOf(request);
+    float left, right;
+    gainsOf(request, left, right);
+    for (size_t i = 0; i < count; ++i) {
+        const int16_t* frame = data + (first + i) * channels;
+        out[2 * i] = frame[0] * left;
+        out[2 * i + 1] = frame[channels - 1] * right;
+    }
 }
 
 int16_t toSample(float value) {
@@ -35,106 +43,202 @@ uint32_t FramesOf(const AHIRequest* request) {
     return request->ahir_Std.io_Length / (sizeof(int16_t) * channelsOf(request));
 }
 
-Mixer::Mixer(uint32_t deviceRate, Completion complete) : deviceRate_(deviceRate), complete_(complete) {}
+Mixer::Mixer(uint32_t deviceRate, uint32_t bufferFrames, Completion complete)
+    : deviceRate_(deviceRate), bufferFrames_(bufferFrames), complete_(complete) {}
 
-uint64_t Mixer::stepOf(const AHIRequest* request) const {
-    return (static_cast<uint64_t>(request->ahir_Frequency) << kFractionBits) / deviceRate_;
-}
-
-void Mixer::finish(AHIRequest* request, int8_t error, uint32_t playedFrames) {
-    request->ahir_Std.io_Actual = playedFrames * sizeof(int16_t) * channelsOf(request);
+void Mixer::finish(AHIRequest* request, int8_t error, uint32_t frames) {
+    request->ahir_Std.io_Actual = frames * sizeof(int16_t) * channelsOf(request);
     request->ahir_Std.io_Req.io_Error = error;
     complete_(request);
 }
 
+bool Mixer::dry(const Voice& voice) const {
+    return voice.buffer.Size() == 0 && voice.queued.empty() && !voice.resampler;
+}
+
+// Lets out what the resampler still holds; true once it is all in the buffer and the
+// resampler is gone.
+bool Mixer::flushResampler(Voice& voice) {
+    float out[2 * kOutChunk];
+    while (voice.buffer.Room() > 0) {
+        size_t used = 0;
+        size_t written = voice.resampler->Process(nullptr, 0, used, out, std::min(voice.buffer.Room(), kOutChunk));
+        if (written == 0) {
+            voice.resampler.reset();
+            return true;
+        }
+        voice.buffer.Write(out, written);
+    }
+    return false;
+}
+
+// Takes as much of the request into the voice's buffer as fits.
+Mixer::Intake Mixer::takeInPart(Voice& voice, AHIRequest* request) {
+    const uint32_t rate = request->ahir_Frequency;
+    if (voice.resampler && voice.resampler->From() != rate && !flushResampler(voice)) return Intake::Waiting;
+    if (!voice.resampler && rate != deviceRate_) {
+        voice.resampler = Resampler::Create(rate, deviceRate_);
+        if (!voice.resampler) return Intake::Unplayable;
+    }
+    const uint32_t total = FramesOf(request);
+    float in[2 * kInChunk];
+    float out[2 * kOutChunk];
+    while (voice.taken < total) {
+        const size_t room = voice.buffer.Room();
+        if (room == 0) return Intake::Waiting;
+        size_t count = std::min<size_t>(total - voice.taken, kInChunk);
+        if (!voice.resampler) {
+            count = std::min(count, room);
+            convert(request, voice.taken, count, in);
+            voice.buffer.Write(in, count);
+            voice.taken += static_cast<uint32_t>(count);
+            continue;
+        }
+        // About as much input as its output has room for; the resampler keeps any excess.
+        count = std::min(count, std::max<size_t>(1, room * rate / deviceRate_));
+        convert(request, voice.taken, count, in);
+        size_t used = 0;
+        size_t written = voice.resampler->Process(in, count, used, out, std::min(room, kOutChunk));
+        voice.buffer.Write(out, written);
+        voice.taken += static_cast<uint32_t>(used);
+        if (used == 0 && written == 0) return Intake::Waiting;
+    }
+    return Intake::Whole;
+}
+
+// Takes the voice's queued requests in, in order, finishing each once all of it is in.
+void Mixer::takeIn(Voice& voice) {
+    while (!voice.queued.empty()) {
+        AHIRequest* head = voice.queued.front();
+        Intake intake = takeInPart(voice, head);
+        if (intake == Intake::Waiting) return;
+        voice.queued.pop_front();
+        voice.taken = 0;
+        if (intake == Intake::Unplayable) {
+            finish(head, IOERR_BADLENGTH, 0);
+            continue;
+        }
+        voice.last = head;
+        finish(head, 0, FramesOf(head));
+    }
+}
+
 void Mixer::Submit(AHIRequest* request) {
     std::lock_guard guard(lock_);
+    Voice* target = nullptr;
     if (request->ahir_Link) {
         for (Voice& voice : voices_) {
-            if (std::find(voice.chain.begin(), voice.chain.end(), request->ahir_Link) != voice.chain.end()) {
-                voice.chain.push_back(request);
-                return;
+            bool queued = std::find(voice.queued.begin(), voice.queued.end(), request->ahir_Link) != voice.queued.end();
+            if (queued || voice.last == request->ahir_Link) {
+                target = &voice;
+                break;
             }
         }
     }
-    voices_.push_back(Voice{{request}, 0});
-    finishPlayed(voices_.back());
-    if (voices_.back().chain.empty()) voices_.pop_back();
+    if (!target) target = &voices_.emplace_back(bufferFrames_);
+    target->queued.push_back(request);
+    takeIn(*target);
+    changed_.notify_all();
 }
 
 bool Mixer::Abort(AHIRequest* request) {
     std::lock_guard guard(lock_);
-    for (auto voice = voices_.begin(); voice != voices_.end(); ++voice) {
-        auto found = std::find(voice->chain.begin(), voice->chain.end(), request);
-        if (found == voice->chain.end()) continue;
-        uint32_t played = 0;
-        if (found == voice->chain.begin()) {
-            played = std::min(FramesOf(request), static_cast<uint32_t>(voice->position >> kFractionBits));
-            voice->position = 0;
+    for (Voice& voice : voices_) {
+        auto found = std::find(voice.queued.begin(), voice.queued.end(), request);
+        if (found == voice.queued.end()) continue;
+        uint32_t taken = 0;
+        if (found == voice.queued.begin()) {
+            taken = voice.taken;
+            voice.taken = 0;
         }
-        voice->chain.erase(found);
-        finish(request, IOERR_ABORTED, played);
-        finishPlayed(*voice);
-        if (voice->chain.empty()) voices_.erase(voice);
+        voice.queued.erase(found);
+        voice.buffer.Clear();
+        voice.resampler.reset();
+        finish(request, IOERR_ABORTED, taken);
+        takeIn(voice);  // requests linked behind it start afresh
+        changed_.notify_all();
         return true;
     }
     return false;
 }
 
-void Mixer::AbortAll() {
+void Mixer::Close() {
     std::lock_guard guard(lock_);
+    closed_ = true;
     for (Voice& voice : voices_) {
-        for (AHIRequest* request : voice.chain) finish(request, IOERR_ABORTED, 0);
+        for (AHIRequest* request : voice.queued) {
+            finish(request, IOERR_ABORTED, request == voice.queued.front() ? voice.taken : 0);
+        }
+        voice.queued.clear();
+        voice.taken = 0;
     }
-    voices_.clear();
+    if (voices_.empty()) playedOut_ = true;
+    changed_.notify_all();
 }
 
-// Finishes the requests at the head of a voice whose samples have all been used; the
-// position carries over into the next so that linked requests join without a gap.
-void Mixer::finishPlayed(Voice& voice) {
-    while (!voice.chain.empty()) {
-        AHIRequest* head = voice.chain.front();
-        uint64_t end = static_cast<uint64_t>(FramesOf(head)) << kFractionBits;
-        if (voice.position < end) return;
-        voice.position -= end;
-        voice.chain.pop_front();
-        finish(head, 0, FramesOf(head));
+void Mixer::renderLocked(int16_t* out, int frames) {
+    mix_.assign(2 * static_cast<size_t>(frames), 0.0f);
+    for (Voice& voice : voices_) {
+        size_t done = 0;
+        while (done < static_cast<size_t>(frames)) {
+            done += voice.buffer.AddTo(mix_.data() + 2 * done, frames - done);
+            if (done == static_cast<size_t>(frames)) break;
+            takeIn(voice);
+            // Run dry with nothing queued: what the resampler still holds comes out now.
+            if (voice.buffer.Size() == 0 && voice.queued.empty() && voice.resampler) flushResampler(voice);
+            if (voice.buffer.Size() == 0) break;
+        }
+        takeIn(voice);
     }
-    voice.position = 0;
+    voices_.remove_if([this](const Voice& voice) { return dry(voice); });
+    for (size_t i = 0; i < mix_.size(); ++i) out[i] = toSample(mix_[i]);
 }
 
 void Mixer::Render(int16_t* out, int frames) {
     std::lock_guard guard(lock_);
-    for (int f = 0; f < frames; ++f) {
-        float left = 0.0f, right = 0.0f;
-        for (Voice& voice : voices_) {
-            if (voice.chain.empty()) continue;
-            AHIRequest* head = voice.chain.front();
-            uint32_t frame = static_cast<uint32_t>(voice.position >> kFractionBits);
-            float fraction = static_cast<float>(voice.position & 0xffffffffu) / 4294967296.0f;
-            // Interpolate towards the next frame, which may be the first of the next request.
-            const AHIRequest* nextRequest = head;
-            uint32_t nextFrame = frame + 1;
-            if (nextFrame >= FramesOf(head)) {
-                bool followed = voice.chain.size() > 1 && FramesOf(voice.chain[1]) > 0;
-                nextRequest = followed ? voice.chain[1] : head;
-                nextFrame = followed ? 0 : frame;
-            }
-            float leftGain, rightGain;
-            gainsOf(head, leftGain, rightGain);
-            for (uint32_t channel = 0; channel < 2; ++channel) {
-                float a = sampleOf(head, frame, channel);
-                float b = sampleOf(nextRequest, nextFrame, channel);
-                float value = a + (b - a) * fraction;
-                (channel == 0 ? left : right) += value * (channel == 0 ? leftGain : rightGain);
-            }
-            voice.position += stepOf(head);
-            finishPlayed(voice);
-        }
-        voices_.remove_if([](const Voice& voice) { return voice.chain.empty(); });
-        out[2 * f] = toSample(left);
-        out[2 * f + 1] = toSample(right);
+    if (closed_ && voices_.empty()) {
+        playedOut_ = true;
+        changed_.notify_all();
     }
+    renderLocked(out, frames);
+}
+
+// Every voice holds the frames, or one of them has a request waiting for room (its writer
+// cannot go on until something is played).
+bool Mixer::ready(int frames) const {
+    if (voices_.empty()) return false;
+    bool all = true;
+    for (const Voice& voice : voices_) {
+        if (!voice.queued.empty()) return true;
+        all = all && voice.buffer.Size() >= static_cast<size_t>(frames);
+    }
+    return all;
+}
+
+int Mixer::RenderBuffered(int16_t* out, int frames) {
+    std::unique_lock guard(lock_);
+    changed_.wait(guard, [&] { return closed_ || ready(frames); });
+    if (closed_) {
+        size_t left = 0;
+        for (Voice& voice : voices_) {
+            if (voice.resampler) flushResampler(voice);
+            left = std::max(left, voice.buffer.Size());
+        }
+        if (left == 0) {
+            voices_.clear();
+            playedOut_ = true;
+            changed_.notify_all();
+            return 0;
+        }
+        frames = static_cast<int>(std::min<size_t>(frames, left));
+    }
+    renderLocked(out, frames);
+    return frames;
+}
+
+bool Mixer::WaitUntilPlayedOut(std::chrono::milliseconds limit) {
+    std::unique_lock guard(lock_);
+    return changed_.wait_for(guard, limit, [&] { return playedOut_; });
 }
 
 }  // namespace host::ahi

@@ -1,11 +1,19 @@
-// The device's mixer: each chain of linked write requests is one voice; voices are summed
-// frame by frame into the device's interleaved 16-bit stereo.
+// The device's mixer. Each chain of linked write requests is one voice with a buffer of its
+// own at the device rate: requests are taken into it in order as room allows (resampled when
+// their frequency is another) and finish once all of their samples are in, so a writer may be
+// late by a whole buffer without a gap. Voices are summed into interleaved 16-bit stereo.
 #pragma once
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <list>
+#include <memory>
 #include <mutex>
+#include <vector>
 
+#include "host/ahi/frame_ring.h"
+#include "host/ahi/resampler.h"
 #include "platform/ahi.h"
 
 namespace host::ahi {
@@ -14,31 +22,55 @@ class Mixer {
 public:
     // complete is called, under the mixer's lock, for each request that has finished.
     using Completion = void (*)(AHIRequest* request);
-    Mixer(uint32_t deviceRate, Completion complete);
+    // bufferFrames: how much sound each voice holds ahead, in frames at the device rate.
+    Mixer(uint32_t deviceRate, uint32_t bufferFrames, Completion complete);
 
-    // Queues a write request already checked by the device: behind the chain holding the
-    // request it links to, or as a new voice when that one is not queued or playing.
+    // Queues a write request already checked by the device: behind the voice whose chain holds
+    // or last took in the request it links to, or as a new voice.
     void Submit(AHIRequest* request);
-    // Finishes a queued or playing request at once with IOERR_ABORTED; false when it is neither.
+    // A request not yet wholly taken in finishes at once with IOERR_ABORTED and its voice falls
+    // silent; false when there is no such request.
     bool Abort(AHIRequest* request);
-    void AbortAll();
-    // Fills frames of interleaved stereo, finishing each request whose last sample it used.
+    // No more requests: those still queued finish with IOERR_ABORTED; what was taken in plays out.
+    void Close();
+
+    // Real time: fills frames of interleaved stereo, silence where the voices have nothing.
     void Render(int16_t* out, int frames);
+    // As fast as the writers: waits until every voice holds the frames (or one waits for room),
+    // then renders them; after Close renders what is left. Returns the frames rendered, 0 once
+    // closed and played out.
+    int RenderBuffered(int16_t* out, int frames);
+    // After Close: returns once a Render call found nothing left to play, or after limit.
+    bool WaitUntilPlayedOut(std::chrono::milliseconds limit);
 
 private:
     struct Voice {
-        std::deque<AHIRequest*> chain;  // the head plays; the others follow it without a gap
-        uint64_t position = 0;          // into the head, in frames, 32.32 fixed point
+        explicit Voice(uint32_t frames) : buffer(frames) {}
+        std::deque<AHIRequest*> queued;        // waiting to be taken in; the front may be in part
+        uint32_t taken = 0;                    // frames of the front already in the buffer
+        const AHIRequest* last = nullptr;      // taken in last: a request linked to it follows on
+        std::unique_ptr<Resampler> resampler;  // while the chain's frequency is not the device's
+        FrameRing buffer;
     };
 
-    void finishPlayed(Voice& voice);
-    void finish(AHIRequest* request, int8_t error, uint32_t playedFrames);
-    uint64_t stepOf(const AHIRequest* request) const;
+    enum class Intake { Whole, Waiting, Unplayable };  // Unplayable: no converter for its frequency
+    void takeIn(Voice& voice);
+    Intake takeInPart(Voice& voice, AHIRequest* request);
+    bool flushResampler(Voice& voice);
+    bool dry(const Voice& voice) const;
+    bool ready(int frames) const;
+    void renderLocked(int16_t* out, int frames);
+    void finish(AHIRequest* request, int8_t error, uint32_t frames);
 
     const uint32_t deviceRate_;
+    const uint32_t bufferFrames_;
     const Completion complete_;
     std::mutex lock_;
+    std::condition_variable changed_;
     std::list<Voice> voices_;
+    bool closed_ = false;
+    bool playedOut_ = false;  // a Render after Close found no voice left
+    std::vector<float> mix_;
 };
 
 // Whole sample frames a request holds.

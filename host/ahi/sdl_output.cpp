@@ -22,7 +22,8 @@ void releaseAudio() {
 
 }  // namespace
 
-std::unique_ptr<SdlOutput> SdlOutput::Open(Mixer& mixer, uint32_t rate, std::string& why) {
+std::unique_ptr<SdlOutput> SdlOutput::Open(Mixer& mixer, uint32_t rate, std::chrono::milliseconds playOutLimit,
+                                           std::string& why) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         why = SDL_GetError();
         SDL_TLSCleanup();
@@ -49,8 +50,10 @@ std::unique_ptr<SdlOutput> SdlOutput::Open(Mixer& mixer, uint32_t rate, std::str
         return nullptr;
     }
     SDL_PauseAudioDevice(device, 0);
-    return std::unique_ptr<SdlOutput>(new SdlOutput(device));
+    return std::unique_ptr<SdlOutput>(new SdlOutput(mixer, device, playOutLimit));
 }
+
+void SdlOutput::PlayOut() { mixer_.WaitUntilPlayedOut(limit_); }
 
 SdlOutput::~SdlOutput() {
     SDL_CloseAudioDevice(device_);

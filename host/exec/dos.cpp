@@ -38,9 +38,7 @@ Process* CreateNewProcTags(const TagItem* tags) {
     auto process = std::make_unique<Process>(Process{name, priority});
     try {
         std::thread([entry, name, priority] {
-            Task* self = CurrentTask();
-            self->name = name;
-            self->priority = priority;
+            BecomeProcess(name, priority);
             entry();
         }).detach();
     } catch (const std::system_error&) {

@@ -18,6 +18,10 @@ struct Task {
 namespace host {
 
 Task* CurrentTask();
+// Makes the calling thread a process of this name and priority: the system thread carries
+// the name (its first 15 characters) and is scheduled as the priority asks, as far as the
+// system allows, with one line on standard error where raising it is refused.
+void BecomeProcess(const std::string& name, int priority);
 // Raises signals of a task, waking it if it waits for any of them.
 void Signal(Task* task, uint32_t signals);
 // Blocks until one of the signals arrives; returns and clears those that did.

@@ -1,4 +1,5 @@
-// ahi.device through exec, on SDL's disk driver: what it plays lands in a file.
+// ahi.device through exec: into a file as fast as it is given (QUORVEX_AUDIO_FILE), and in
+// real time through SDL's disk driver.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -31,11 +32,20 @@ std::vector<int16_t> trimSilence(const std::vector<int16_t>& samples) {
     return {samples.begin() + begin, samples.begin() + end};
 }
 
+// Stereo frames numbered from first on, never silent.
+std::vector<int16_t> ramp(int first, int frames) {
+    std::vector<int16_t> samples;
+    for (int i = first; i < first + frames; ++i) {
+        samples.push_back(static_cast<int16_t>(i % 30000 + 1));
+        samples.push_back(static_cast<int16_t>(-(i % 30000 + 1)));
+    }
+    return samples;
+}
+
 class AhiDeviceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("SDL_AUDIODRIVER", "disk", 1);
-        setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
+        setenv("QUORVEX_AUDIO_FILE", output.c_str(), 1);
         port = IExec->CreateMsgPort();
         opener = reinterpret_cast<AHIRequest*>(IExec->CreateIORequest(port, sizeof(AHIRequest)));
         opener->ahir_Version = 4;
@@ -44,10 +54,18 @@ protected:
         IExec->CloseDevice(&opener->ahir_Std.io_Req);
         IExec->DeleteIORequest(&opener->ahir_Std.io_Req);
         IExec->DeleteMsgPort(port);
+        unsetenv("QUORVEX_AUDIO_FILE");
         unsetenv("SDL_DISKAUDIOFILE");
         unsetenv("SDL_AUDIODRIVER");
     }
     bool open() { return IExec->OpenDevice("ahi.device", 0, &opener->ahir_Std.io_Req, 0) == 0; }
+    // In real time, through SDL's disk driver into the same file.
+    bool openInRealTime() {
+        unsetenv("QUORVEX_AUDIO_FILE");
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
+        return open();
+    }
     // A write request sharing the opener's device, like a copy of it.
     AHIRequest write(std::vector<int16_t>& samples, AHIRequest* link, uint32_t frequency = 44100) {
         AHIRequest request = *opener;
@@ -69,18 +87,10 @@ protected:
     AHIRequest* opener = nullptr;
 };
 
-std::vector<int16_t> ramp(int first, int frames) {
-    std::vector<int16_t> samples;
-    for (int i = 0; i < frames; ++i) {
-        samples.push_back(static_cast<int16_t>(first + i));
-        samples.push_back(static_cast<int16_t>(-(first + i)));
-    }
-    return samples;
-}
-
 TEST_F(AhiDeviceTest, LinkedWritesComeOutSampleForSampleWithoutAGap) {
     ASSERT_TRUE(open());
-    std::vector<int16_t> a = ramp(1, 3000), b = ramp(3001, 5000), c = ramp(8001, 2000);
+    // Longer than the device holds ahead: they are taken in bit by bit as it plays.
+    std::vector<int16_t> a = ramp(0, 30000), b = ramp(30000, 50000), c = ramp(80000, 20000);
     AHIRequest first = write(a, nullptr), second = write(b, &first), third = write(c, &second);
     IExec->SendIO(&first.ahir_Std.io_Req);
     IExec->SendIO(&second.ahir_Std.io_Req);
@@ -90,26 +100,7 @@ TEST_F(AhiDeviceTest, LinkedWritesComeOutSampleForSampleWithoutAGap) {
     EXPECT_EQ(IExec->WaitIO(&third.ahir_Std.io_Req), 0);
     EXPECT_EQ(third.ahir_Std.io_Actual, c.size() * 2);
     closeDevice();
-    EXPECT_EQ(trimSilence(readSamples(output)), ramp(1, 10000));
-}
-
-TEST_F(AhiDeviceTest, AbortStopsAWriteAtOnce) {
-    ASSERT_TRUE(open());
-    std::vector<int16_t> minute = ramp(1, 44100 * 60);
-    AHIRequest request = write(minute, nullptr);
-    IExec->SendIO(&request.ahir_Std.io_Req);
-    IExec->AbortIO(&request.ahir_Std.io_Req);
-    EXPECT_EQ(IExec->WaitIO(&request.ahir_Std.io_Req), IOERR_ABORTED);
-    EXPECT_LT(request.ahir_Std.io_Actual, minute.size() * 2);
-}
-
-TEST_F(AhiDeviceTest, ClosingFinishesWritesStillQueued) {
-    ASSERT_TRUE(open());
-    std::vector<int16_t> minute = ramp(1, 44100 * 60);
-    AHIRequest request = write(minute, nullptr);
-    IExec->SendIO(&request.ahir_Std.io_Req);
-    closeDevice();
-    EXPECT_EQ(IExec->WaitIO(&request.ahir_Std.io_Req), IOERR_ABORTED);
+    EXPECT_EQ(readSamples(output), ramp(0, 100000));
 }
 
 TEST_F(AhiDeviceTest, AWriteAtHalfTheRateLastsTwiceAsLong) {
@@ -119,9 +110,40 @@ TEST_F(AhiDeviceTest, AWriteAtHalfTheRateLastsTwiceAsLong) {
     IExec->SendIO(&request.ahir_Std.io_Req);
     EXPECT_EQ(IExec->WaitIO(&request.ahir_Std.io_Req), 0);
     closeDevice();
-    std::vector<int16_t> played = trimSilence(readSamples(output));
-    EXPECT_EQ(played.size(), 2u * 8000);
-    EXPECT_EQ(played, std::vector<int16_t>(played.size(), 1000));
+    std::vector<int16_t> played = readSamples(output);
+    ASSERT_EQ(played.size(), 2u * 8000);
+    for (size_t i = 2 * 200; i < played.size() - 2 * 200; ++i) ASSERT_NEAR(played[i], 1000, 2) << i;
+}
+
+TEST_F(AhiDeviceTest, ASoundPlaysInRealTimeThroughTheSoundSystemToItsLastSample) {
+    ASSERT_TRUE(openInRealTime());
+    std::vector<int16_t> a = ramp(0, 3000), b = ramp(3000, 2000);
+    AHIRequest first = write(a, nullptr), second = write(b, &first);
+    IExec->SendIO(&first.ahir_Std.io_Req);
+    IExec->SendIO(&second.ahir_Std.io_Req);
+    EXPECT_EQ(IExec->WaitIO(&first.ahir_Std.io_Req), 0);
+    EXPECT_EQ(IExec->WaitIO(&second.ahir_Std.io_Req), 0);
+    closeDevice();  // plays out what the device holds
+    EXPECT_EQ(trimSilence(readSamples(output)), ramp(0, 5000));
+}
+
+TEST_F(AhiDeviceTest, AbortStopsAWriteAtOnce) {
+    ASSERT_TRUE(openInRealTime());
+    std::vector<int16_t> minute = ramp(0, 44100 * 60);
+    AHIRequest request = write(minute, nullptr);
+    IExec->SendIO(&request.ahir_Std.io_Req);
+    IExec->AbortIO(&request.ahir_Std.io_Req);
+    EXPECT_EQ(IExec->WaitIO(&request.ahir_Std.io_Req), IOERR_ABORTED);
+    EXPECT_LT(request.ahir_Std.io_Actual, minute.size() * 2);
+}
+
+TEST_F(AhiDeviceTest, ClosingAbortsWritesStillQueued) {
+    ASSERT_TRUE(openInRealTime());
+    std::vector<int16_t> minute = ramp(0, 44100 * 60);
+    AHIRequest request = write(minute, nullptr);
+    IExec->SendIO(&request.ahir_Std.io_Req);
+    closeDevice();
+    EXPECT_EQ(IExec->WaitIO(&request.ahir_Std.io_Req), IOERR_ABORTED);
 }
 
 TEST_F(AhiDeviceTest, RequestsItCannotPlayFinishWithAnError) {
@@ -132,26 +154,32 @@ TEST_F(AhiDeviceTest, RequestsItCannotPlayFinishWithAnError) {
     AHIRequest badType = write(samples, nullptr);
     badType.ahir_Type = 99;
     AHIRequest noFrequency = write(samples, nullptr, 0);
+    AHIRequest tooLow = write(samples, nullptr, 999);
+    AHIRequest tooHigh = write(samples, nullptr, 384001);
     AHIRequest noData = write(samples, nullptr);
     noData.ahir_Std.io_Data = nullptr;
     for (auto [request, error] : {std::pair{&noCommand, IOERR_NOCMD}, std::pair{&badType, IOERR_NOCMD},
-                                  std::pair{&noFrequency, IOERR_BADLENGTH}, std::pair{&noData, IOERR_BADLENGTH}}) {
+                                  std::pair{&noFrequency, IOERR_BADLENGTH}, std::pair{&tooLow, IOERR_BADLENGTH},
+                                  std::pair{&tooHigh, IOERR_BADLENGTH}, std::pair{&noData, IOERR_BADLENGTH}}) {
         IExec->SendIO(&request->ahir_Std.io_Req);
         EXPECT_EQ(IExec->WaitIO(&request->ahir_Std.io_Req), error);
     }
 }
 
 TEST_F(AhiDeviceTest, OpeningFailsWithoutAnAudioOutputOrWithATooSmallRequest) {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    unsetenv("QUORVEX_AUDIO_FILE");
+    for (const char* driver : {"dummy", "no-such-driver"}) {
+        setenv("SDL_AUDIODRIVER", driver, 1);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(open());
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("ahi.device: no audio output"), std::string::npos);
+    }
+    setenv("QUORVEX_AUDIO_FILE", (temp.path() + "/no/such/folder/out.raw").c_str(), 1);
     testing::internal::CaptureStderr();
     EXPECT_FALSE(open());
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("ahi.device: no audio output"), std::string::npos);
-    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(open());
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("ahi.device: no audio output"), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("no audio output (cannot write"), std::string::npos);
 
-    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("QUORVEX_AUDIO_FILE", output.c_str(), 1);
     IORequest* small = IExec->CreateIORequest(port, sizeof(IOStdReq));
     EXPECT_NE(IExec->OpenDevice("ahi.device", 0, small, 0), 0);
     IExec->DeleteIORequest(small);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 namespace {
@@ -17,7 +18,8 @@ struct Sound {
 };
 
 // A write request of interleaved stereo frames (or mono samples) at unity gain, centred.
-void fill(Sound& sound, std::vector<int16_t> samples, uint32_t type = AHIST_S16S, uint32_t frequency = 44100) {
+void fill(Sound& sound, std::vector<int16_t> samples, AHIRequest* link = nullptr, uint32_t type = AHIST_S16S,
+          uint32_t frequency = 44100) {
     sound.samples = std::move(samples);
     sound.request.ahir_Std.io_Data = sound.samples.data();
     sound.request.ahir_Std.io_Length = static_cast<uint32_t>(sound.samples.size() * sizeof(int16_t));
@@ -25,6 +27,7 @@ void fill(Sound& sound, std::vector<int16_t> samples, uint32_t type = AHIST_S16S
     sound.request.ahir_Frequency = frequency;
     sound.request.ahir_Volume = 0x20000;
     sound.request.ahir_Position = 0x8000;
+    sound.request.ahir_Link = link;
 }
 
 std::vector<int16_t> render(Mixer& mixer, int frames) {
@@ -33,58 +36,58 @@ std::vector<int16_t> render(Mixer& mixer, int frames) {
     return out;
 }
 
+// Each voice holds four frames ahead.
 class MixerTest : public ::testing::Test {
 protected:
     void SetUp() override { completed.clear(); }
-    Mixer mixer{44100, recordCompletion};
+    Mixer mixer{44100, 4, recordCompletion};
 };
 
-TEST_F(MixerTest, LinkedRequestsPlayBackToBackAndFinishWhenTheirLastSampleIsUsed) {
-    Sound first, second;
+TEST_F(MixerTest, LinkedRequestsAreTakenInAsRoomAllowsAndFinishOnceAllOfThemIsIn) {
+    Sound first, second, third;
     fill(first, {1, -1, 2, -2, 3, -3});
-    fill(second, {4, -4, 5, -5});
-    second.request.ahir_Link = &first.request;
+    fill(second, {4, -4, 5, -5}, &first.request);
+    fill(third, {6, -6, 7, -7, 8, -8}, &second.request);
     mixer.Submit(&first.request);
+    EXPECT_EQ(completed, (std::vector<AHIRequest*>{&first.request}));  // all of it fits
+    EXPECT_EQ(first.request.ahir_Std.io_Actual, 12u);
     mixer.Submit(&second.request);
+    mixer.Submit(&third.request);
+    EXPECT_EQ(completed.size(), 1u);  // one frame of the second is in, none of the third
 
     EXPECT_EQ(render(mixer, 2), (std::vector<int16_t>{1, -1, 2, -2}));
-    EXPECT_TRUE(completed.empty());
-    EXPECT_EQ(render(mixer, 1), (std::vector<int16_t>{3, -3}));
-    ASSERT_EQ(completed, (std::vector<AHIRequest*>{&first.request}));
-    EXPECT_EQ(first.request.ahir_Std.io_Req.io_Error, 0);
-    EXPECT_EQ(first.request.ahir_Std.io_Actual, 12u);
-    EXPECT_EQ(render(mixer, 4), (std::vector<int16_t>{4, -4, 5, -5, 0, 0, 0, 0}));
     EXPECT_EQ(completed, (std::vector<AHIRequest*>{&first.request, &second.request}));
+    EXPECT_EQ(render(mixer, 4), (std::vector<int16_t>{3, -3, 4, -4, 5, -5, 6, -6}));
+    EXPECT_EQ(completed.size(), 3u);
+    EXPECT_EQ(third.request.ahir_Std.io_Req.io_Error, 0);
+    EXPECT_EQ(render(mixer, 3), (std::vector<int16_t>{7, -7, 8, -8, 0, 0}));
 }
 
-TEST_F(MixerTest, ARequestLinkedToOneAlreadyFinishedStartsAtOnceBesideTheOthers) {
+TEST_F(MixerTest, ARequestLinkedToOneNoLongerHeldStartsAtOnceBesideTheOthers) {
     Sound done, late, other;
     fill(done, {7, 7});
-    fill(late, {1, 2, 1, 2});
-    fill(other, {10, 20, 10, 20});
     mixer.Submit(&done.request);
     render(mixer, 1);
-    late.request.ahir_Link = &done.request;
+    fill(late, {1, 2, 1, 2}, &done.request);
+    fill(other, {10, 20, 10, 20});
     mixer.Submit(&other.request);
     mixer.Submit(&late.request);
     EXPECT_EQ(render(mixer, 2), (std::vector<int16_t>{11, 22, 11, 22}));
 }
 
 TEST_F(MixerTest, EmptyRequestsFinishInTheirTurn) {
-    Sound alone, playing, empty;
+    Sound alone, filling, empty;
     fill(alone, {});
     mixer.Submit(&alone.request);
     EXPECT_EQ(completed, (std::vector<AHIRequest*>{&alone.request}));
 
-    fill(playing, {5, 5, 6, 6});
-    fill(empty, {});
-    empty.request.ahir_Link = &playing.request;
-    mixer.Submit(&playing.request);
+    fill(filling, std::vector<int16_t>(12, 5));  // six frames: two wait for room
+    fill(empty, {}, &filling.request);
+    mixer.Submit(&filling.request);
     mixer.Submit(&empty.request);
-    render(mixer, 1);
     EXPECT_EQ(completed.size(), 1u);
-    render(mixer, 1);
-    EXPECT_EQ(completed, (std::vector<AHIRequest*>{&alone.request, &playing.request, &empty.request}));
+    render(mixer, 2);
+    EXPECT_EQ(completed, (std::vector<AHIRequest*>{&alone.request, &filling.request, &empty.request}));
 }
 
 struct GainCase {
@@ -114,18 +117,20 @@ INSTANTIATE_TEST_SUITE_P(Gains, MixerGainTest,
                                            GainCase{0x20000, 0x4000, 10000, 5000},
                                            GainCase{0, 0x8000, 0, 0}));
 
-TEST_F(MixerTest, UnityGainReproducesEverySampleValue) {
+TEST_F(MixerTest, UnityGainReproducesEverySampleValueThroughTheBuffer) {
     std::vector<int16_t> samples;
     for (int v = -32768; v <= 32767; ++v) samples.push_back(static_cast<int16_t>(v));
     Sound sound;
     fill(sound, samples);
     mixer.Submit(&sound.request);
+    EXPECT_TRUE(completed.empty());
     EXPECT_EQ(render(mixer, static_cast<int>(samples.size() / 2)), samples);
+    EXPECT_EQ(completed.size(), 1u);
 }
 
 TEST_F(MixerTest, MonoFillsBothChannels) {
     Sound sound;
-    fill(sound, {300, -400}, AHIST_M16S);
+    fill(sound, {300, -400}, nullptr, AHIST_M16S);
     mixer.Submit(&sound.request);
     EXPECT_EQ(render(mixer, 2), (std::vector<int16_t>{300, 300, -400, -400}));
     EXPECT_EQ(sound.request.ahir_Std.io_Actual, 4u);
@@ -140,47 +145,62 @@ TEST_F(MixerTest, VoicesAreSummedAndClipped) {
     EXPECT_EQ(render(mixer, 1), (std::vector<int16_t>{32767, -32768}));
 }
 
-TEST_F(MixerTest, AnotherFrequencyIsResampledAcrossLinkedRequests) {
-    Sound first, second;
-    fill(first, {0, 0, 100, 100}, AHIST_S16S, 22050);
-    fill(second, {200, 200, 300, 300}, AHIST_S16S, 22050);
-    second.request.ahir_Link = &first.request;
-    mixer.Submit(&first.request);
-    mixer.Submit(&second.request);
-    std::vector<int16_t> out = render(mixer, 9);
-    std::vector<int16_t> left;
-    for (size_t i = 0; i < out.size(); i += 2) left.push_back(out[i]);
-    EXPECT_EQ(left, (std::vector<int16_t>{0, 50, 100, 150, 200, 250, 300, 300, 0}));
-    EXPECT_EQ(completed.size(), 2u);
-}
-
-TEST_F(MixerTest, AbortStopsAPlayingRequestAndTheNextOneTakesOver) {
-    Sound playing, next;
-    fill(playing, {1, 1, 2, 2, 3, 3, 4, 4});
-    fill(next, {9, 9});
-    next.request.ahir_Link = &playing.request;
+TEST_F(MixerTest, AbortFinishesARequestNotYetTakenInAndSilencesItsVoice) {
+    Sound playing, waiting, behind;
+    fill(playing, {1, 1, 2, 2, 3, 3});
+    fill(waiting, {4, 4, 5, 5, 6, 6}, &playing.request);
+    fill(behind, {9, 9}, &waiting.request);
     mixer.Submit(&playing.request);
-    mixer.Submit(&next.request);
-    render(mixer, 2);
-    EXPECT_TRUE(mixer.Abort(&playing.request));
-    ASSERT_EQ(completed, (std::vector<AHIRequest*>{&playing.request}));
-    EXPECT_EQ(playing.request.ahir_Std.io_Req.io_Error, IOERR_ABORTED);
-    EXPECT_EQ(playing.request.ahir_Std.io_Actual, 8u);
+    mixer.Submit(&waiting.request);
+    mixer.Submit(&behind.request);
+    EXPECT_FALSE(mixer.Abort(&playing.request));  // already all in: nothing to abort
+    EXPECT_TRUE(mixer.Abort(&waiting.request));
+    ASSERT_EQ(completed, (std::vector<AHIRequest*>{&playing.request, &waiting.request, &behind.request}));
+    EXPECT_EQ(waiting.request.ahir_Std.io_Req.io_Error, IOERR_ABORTED);
+    EXPECT_EQ(waiting.request.ahir_Std.io_Actual, 4u);  // the one frame that was in
     EXPECT_EQ(render(mixer, 2), (std::vector<int16_t>{9, 9, 0, 0}));
-    EXPECT_FALSE(mixer.Abort(&playing.request));
+    EXPECT_FALSE(mixer.Abort(&waiting.request));
 }
 
-TEST_F(MixerTest, AbortAllFinishesEveryQueuedRequest) {
+TEST_F(MixerTest, CloseAbortsWhatIsQueuedAndPlaysOutWhatWasTakenIn) {
     Sound a, b;
-    fill(a, {1, 1});
-    fill(b, {2, 2});
-    b.request.ahir_Link = &a.request;
+    fill(a, {1, 1, 2, 2, 3, 3});
+    fill(b, {4, 4, 5, 5}, &a.request);
     mixer.Submit(&a.request);
     mixer.Submit(&b.request);
-    mixer.AbortAll();
+    mixer.Close();
     EXPECT_EQ(completed, (std::vector<AHIRequest*>{&a.request, &b.request}));
     EXPECT_EQ(b.request.ahir_Std.io_Req.io_Error, IOERR_ABORTED);
-    EXPECT_EQ(render(mixer, 1), (std::vector<int16_t>{0, 0}));
+    std::vector<int16_t> out(2 * 8, 0);
+    EXPECT_EQ(mixer.RenderBuffered(out.data(), 8), 4);
+    EXPECT_EQ(std::vector<int16_t>(out.begin(), out.begin() + 8), (std::vector<int16_t>{1, 1, 2, 2, 3, 3, 4, 4}));
+    EXPECT_EQ(mixer.RenderBuffered(out.data(), 8), 0);
+    EXPECT_TRUE(mixer.WaitUntilPlayedOut(std::chrono::milliseconds(0)));
+}
+
+TEST_F(MixerTest, RenderingAsFastAsTheWriterWaitsForItsNextRequestInsteadOfPlayingSilence) {
+    Sound first, second;
+    fill(first, {1, 1, 2, 2});
+    fill(second, {3, 3, 4, 4}, &first.request);
+    mixer.Submit(&first.request);
+    std::vector<int16_t> out(2 * 4, 0);
+    int frames = 0;
+    std::thread puller([&] { frames = mixer.RenderBuffered(out.data(), 4); });
+    mixer.Submit(&second.request);
+    puller.join();
+    EXPECT_EQ(frames, 4);
+    EXPECT_EQ(out, (std::vector<int16_t>{1, 1, 2, 2, 3, 3, 4, 4}));
+}
+
+TEST_F(MixerTest, RenderingAsFastAsTheWritersGoesOnWhenOneOfThemWaitsForRoom) {
+    Sound idle, busy;
+    fill(idle, {7, 7});
+    fill(busy, std::vector<int16_t>(20, 1));  // ten frames: six wait for room
+    mixer.Submit(&idle.request);
+    mixer.Submit(&busy.request);
+    std::vector<int16_t> out(2 * 4, 0);
+    EXPECT_EQ(mixer.RenderBuffered(out.data(), 4), 4);
+    EXPECT_EQ(out, (std::vector<int16_t>{8, 8, 1, 1, 1, 1, 1, 1}));
 }
 
 }  // namespace
