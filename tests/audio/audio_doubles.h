@@ -3,6 +3,11 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -140,6 +145,11 @@ public:
             self->control = *control;
             self->processName = host::CurrentTask()->name;
             self->processPriority = host::CurrentTask()->priority;
+            char threadName[16] = {};
+            pthread_getname_np(pthread_self(), threadName, sizeof(threadName));
+            self->threadName = threadName;
+            self->threadPolicy = sched_getscheduler(0);
+            self->threadNice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
             self->stream_ = MPEGA_STREAM{1, 3, 128, 44100, 2, 44100, 2, 0};
             return &self->stream_;
         };
@@ -159,6 +169,9 @@ public:
     MPEGA_CTRL control{};
     std::string processName;
     int processPriority = 0;
+    std::string threadName;  // as the system has it
+    int threadPolicy = -1;
+    int threadNice = 0;
     bool closed = false;
 
 private:
@@ -186,15 +199,23 @@ private:
     MpegaIFace saved_{};
 };
 
-// Plays into SDL's disk driver, in a file of its own.
-class DiskAudio {
+// Sends what the device plays into a file: as fast as it comes, or in real time through
+// SDL's disk driver.
+class AudioToFile {
 public:
-    explicit DiskAudio(const std::string& file) {
-        setenv("SDL_AUDIODRIVER", "disk", 1);
-        setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    AudioToFile(const std::string& file, bool realTime) {
+        if (realTime) {
+            setenv("SDL_AUDIODRIVER", "disk", 1);
+            setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+        } else {
+            setenv("QUORVEX_AUDIO_FILE", file.c_str(), 1);
+        }
     }
-    ~DiskAudio() {
+    ~AudioToFile() {
+        unsetenv("QUORVEX_AUDIO_FILE");
         unsetenv("SDL_DISKAUDIOFILE");
         unsetenv("SDL_AUDIODRIVER");
     }
+    AudioToFile(const AudioToFile&) = delete;
+    AudioToFile& operator=(const AudioToFile&) = delete;
 };

@@ -1,5 +1,5 @@
-// The audio process and its control, on the host's exec and ahi.device (SDL's disk driver),
-// with a scripted decoder.
+// The audio process and its control, on the host's exec and ahi.device (into a file, as fast
+// as the process fills it, or in real time through SDL's disk driver), with a scripted decoder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <thread>
 
 #include <unistd.h>
@@ -32,7 +33,7 @@ bool sameCensus(const host::faults::Census& a, const host::faults::Census& b) {
 
 // Waits until the stream has ended on its own (the process clears AUDIORUN).
 bool waitForTheEnd() {
-    for (int i = 0; i < 2000 && AUDIORUN != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (int i = 0; i < 12000 && AUDIORUN != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     return AUDIORUN == 0;
 }
 
@@ -64,7 +65,7 @@ protected:
 
     host::faults::Census before = host::faults::Live();
     TempDir temp;
-    DiskAudio disk{temp.path() + "/out.raw"};
+    std::optional<AudioToFile> audio{std::in_place, temp.path() + "/out.raw", false};
     std::vector<ExecCall> calls;
     std::vector<AHIRequest> writes;
     std::vector<int64_t> statuses;
@@ -140,11 +141,24 @@ TEST_F(AudioProcessTest, TheMusicComesOutSampleForSampleWithoutAGapBetweenPasses
 TEST_F(AudioProcessTest, TheProcessIsNamedRunsAtPriorityOneAndOpensTheMusicFile) {
     ScriptedDecoder decoder(fullFrames(1), false);
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     ASSERT_EQ(KOV_AudioOpen(), 1);
     KOV_AudioClose();
     testing::internal::GetCapturedStdout();
+    const std::string refusal = testing::internal::GetCapturedStderr();
     EXPECT_EQ(decoder.processName, "#Ixo engine audio process");
     EXPECT_EQ(decoder.processPriority, 1);
+    EXPECT_EQ(decoder.threadName, "#Ixo engine aud");
+    // Above normal threads where the system allows it, and said so where it does not.
+    if (refusal.empty()) {
+        EXPECT_TRUE(decoder.threadPolicy == SCHED_RR || decoder.threadNice < 0)
+            << "policy " << decoder.threadPolicy << ", nice " << decoder.threadNice;
+    } else {
+        EXPECT_NE(refusal.find("exec: process \"#Ixo engine audio process\" runs at normal priority"),
+                  std::string::npos)
+            << refusal;
+        EXPECT_EQ(std::count(refusal.begin(), refusal.end(), '\n'), 1);
+    }
     EXPECT_EQ(decoder.openedName, "datas/audio/Vusk.mp3");
     EXPECT_EQ(decoder.control.bs_access, nullptr);
     EXPECT_EQ(decoder.control.layer_3.stereo.freq_div, 1);
@@ -156,11 +170,15 @@ TEST_F(AudioProcessTest, TheProcessIsNamedRunsAtPriorityOneAndOpensTheMusicFile)
 }
 
 TEST_F(AudioProcessTest, AStopWhilePlayingAbortsAndWaitsForTheRequestInFlightBeforeFreeingAnything) {
+    audio.reset();
+    audio.emplace(temp.path() + "/out.raw", true);
     ScriptedDecoder decoder({}, true);
     RecordingExec exec;
     testing::internal::CaptureStdout();
     ASSERT_EQ(KOV_AudioOpen(), 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    for (int i = 0; i < 2000 && exec.Named("SendIO").size() < 2; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     KOV_AudioClose();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     calls = exec.Calls();
