@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <deque>
 #include <string>
+#include <vector>
 
 #include "host/exec/paths.h"
 #include "platform/mpega.h"
@@ -12,9 +14,13 @@
 namespace host {
 namespace {
 
-// Damaged frames in a row after which the stream is taken as ended, so a hopeless file
-// cannot keep its reader busy for ever.
-constexpr int kMaxFailuresInARow = 8;
+// Errors in a row without the input moving after which the stream is taken as ended: a
+// damaged stretch is skipped for as long as the decoder still reads through it.
+constexpr int kStuckErrors = 4;
+// Frames that must follow each other, each starting where the last ended, before the first of
+// them plays: at the start and after every skip. Damaged or foreign data is full of false frame
+// headers, but they seldom line up even twice.
+constexpr size_t kFramesToTrust = 3;
 
 struct HandleDeleter {
     void operator()(mpg123_handle* handle) const {
@@ -24,12 +30,27 @@ struct HandleDeleter {
 };
 using Handle = std::unique_ptr<mpg123_handle, HandleDeleter>;
 
+// A decoded frame and where it lay in the file.
+struct Frame {
+    std::vector<int16_t> samples;  // interleaved
+    off_t end = 0;
+};
+
 // The engine's stream handle points at the public record, the first member.
 struct Decoder {
     MPEGA_STREAM stream{};
     Handle handle;
-    int channels = 0;  // of the decoded samples
-    int failuresInARow = 0;
+    std::string name;
+    // The stream's format, its first frame's: frames of another are dropped.
+    long rate = 0;
+    int channels = 0;
+    bool foreign = false;      // the frames coming now are of another format
+    bool toldForeign = false;
+    off_t expected = -1;      // where the next frame starts if it follows the last one played
+    std::deque<Frame> held;   // frames in a row since the start or the last skip, not yet trusted
+    std::deque<Frame> ready;  // trusted, to hand out one per call
+    off_t lastErrorAt = -1;
+    int stuck = 0;
 };
 
 struct Format {
@@ -89,6 +110,7 @@ MPEGA_STREAM* MPEGA_open(const char* fileName, MPEGA_CTRL* control) {
         return nullptr;
     }
     mpg123_param(handle.get(), MPG123_ADD_FLAGS, MPG123_QUIET, 0);
+    mpg123_param(handle.get(), MPG123_RESYNC_LIMIT, -1, 0);  // skip damage of any length
     if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
         std::fclose(file);
     } else {
@@ -124,50 +146,103 @@ MPEGA_STREAM* MPEGA_open(const char* fileName, MPEGA_CTRL* control) {
     decoder->stream.dec_channels = static_cast<uint32_t>(format.channels);
     decoder->stream.ms_duration = length > 0 ? static_cast<uint32_t>(length * 1000 / format.rate) : 0;
     decoder->handle = std::move(handle);
+    decoder->name = fileName;
+    decoder->rate = format.rate;
     decoder->channels = format.channels;
     return &decoder.release()->stream;
 }
 
 void MPEGA_close(MPEGA_STREAM* stream) { delete reinterpret_cast<Decoder*>(stream); }
 
+const char* channelsName(int channels) { return channels == 1 ? "mono" : "stereo"; }
+
+// A decoding error: damage, skipped for as long as the input moves.
 int32_t damaged(Decoder* decoder) {
-    return ++decoder->failuresInARow >= kMaxFailuresInARow ? MPEGA_ERR_EOF : MPEGA_ERR_BADFRAME;
+    off_t at = mpg123_tell_stream(decoder->handle.get());
+    decoder->stuck = at == decoder->lastErrorAt ? decoder->stuck + 1 : 1;
+    decoder->lastErrorAt = at;
+    return decoder->stuck >= kStuckErrors ? MPEGA_ERR_EOF : MPEGA_ERR_BADFRAME;
+}
+
+void followFormat(Decoder* decoder) {
+    long rate = 0;
+    int channels = 0, encoding = 0;
+    mpg123_getformat(decoder->handle.get(), &rate, &channels, &encoding);
+    decoder->foreign = rate != decoder->rate || channels != decoder->channels;
+    if (decoder->foreign && !decoder->toldForeign) {
+        std::fprintf(stderr, "mpega.library: %s: frames of %ld Hz %s dropped, the stream is %ld Hz %s\n",
+                     decoder->name.c_str(), rate, channelsName(channels), decoder->rate,
+                     channelsName(decoder->channels));
+        decoder->toldForeign = true;
+    }
+}
+
+int32_t handOut(const Decoder* decoder, const Frame& frame, int16_t* pcm[2]) {
+    const int channels = decoder->channels;
+    const size_t samples = frame.samples.size() / channels;
+    for (size_t k = 0; k < samples; ++k) {
+        pcm[0][k] = frame.samples[k * channels];
+        pcm[1][k] = frame.samples[k * channels + channels - 1];
+    }
+    return static_cast<int32_t>(samples);
+}
+
+int32_t handOutReady(Decoder* decoder, int16_t* pcm[2]) {
+    int32_t count = handOut(decoder, decoder->ready.front(), pcm);
+    decoder->ready.pop_front();
+    return count;
+}
+
+void trustHeld(Decoder* decoder) {
+    decoder->expected = decoder->held.back().end;
+    decoder->ready = std::move(decoder->held);
+    decoder->held.clear();
 }
 
 int32_t MPEGA_decode_frame(MPEGA_STREAM* stream, int16_t* pcm[2]) {
     if (!stream || !pcm || !pcm[0] || !pcm[1]) return MPEGA_ERR_BADFRAME;
     auto* decoder = reinterpret_cast<Decoder*>(stream);
+    if (!decoder->ready.empty()) return handOutReady(decoder, pcm);
     for (;;) {
         off_t frameNumber = 0;
         unsigned char* data = nullptr;
         size_t bytes = 0;
         int result = mpg123_decode_frame(decoder->handle.get(), &frameNumber, &data, &bytes);
         if (result == MPG123_NEW_FORMAT) {
-            // A stream may change its channels or frequency midway; follow it.
-            long rate = 0;
-            int channels = 0, encoding = 0;
-            if (mpg123_getformat(decoder->handle.get(), &rate, &channels, &encoding) != MPG123_OK) {
-                return damaged(decoder);
-            }
-            decoder->channels = channels;
-            decoder->stream.dec_frequency = static_cast<uint32_t>(rate);
-            decoder->stream.dec_channels = static_cast<uint32_t>(channels);
+            followFormat(decoder);
             if (bytes == 0) continue;
         } else if (result == MPG123_DONE) {
+            // Frames in a row up to the very end of the file are the stream's last.
+            if (!decoder->held.empty() && decoder->held.back().end == mpg123_tell_stream(decoder->handle.get())) {
+                trustHeld(decoder);
+                return handOutReady(decoder, pcm);
+            }
             return MPEGA_ERR_EOF;
         } else if (result != MPG123_OK) {
             return damaged(decoder);
         }
-        decoder->failuresInARow = 0;
-        const int channels = decoder->channels;
-        const size_t samples = bytes / (sizeof(int16_t) * channels);
-        if (samples > MPEGA_MAX_SAMPLES) return damaged(decoder);
+        decoder->stuck = 0;
+        if (decoder->foreign) return MPEGA_ERR_BADFRAME;
+        mpg123_frameinfo info{};
+        mpg123_info(decoder->handle.get(), &info);
+        const off_t start = mpg123_framepos(decoder->handle.get());
         const auto* interleaved = reinterpret_cast<const int16_t*>(data);
-        for (size_t k = 0; k < samples; ++k) {
-            pcm[0][k] = interleaved[k * channels];
-            pcm[1][k] = interleaved[k * channels + channels - 1];
+        Frame frame{{interleaved, interleaved + bytes / sizeof(int16_t)}, start + info.framesize};
+        if (frame.samples.size() > static_cast<size_t>(MPEGA_MAX_SAMPLES * decoder->channels)) {
+            return MPEGA_ERR_BADFRAME;
         }
-        return static_cast<int32_t>(samples);
+        if (decoder->held.empty() && start == decoder->expected) {
+            decoder->expected = frame.end;
+            return handOut(decoder, frame, pcm);
+        }
+        const bool skipped = !decoder->held.empty() && start != decoder->held.back().end;
+        if (skipped) decoder->held.clear();
+        decoder->held.push_back(std::move(frame));
+        if (decoder->held.size() == kFramesToTrust) {
+            trustHeld(decoder);
+            return handOutReady(decoder, pcm);
+        }
+        if (skipped) return MPEGA_ERR_BADFRAME;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,45 @@
 namespace {
 
 const std::string kFixtures = QUORVEX_SOURCE_DIR "/tests/audio/fixtures/";
+
+std::string readFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {(std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>()};
+}
+
+// Twelve copies of the 25-frame fixture back to back: 300 frames, 7.8 s, 62 KB.
+std::string longStream() {
+    std::string one = readFile(kFixtures + "frames25.mp3"), all;
+    for (int i = 0; i < 12; ++i) all += one;
+    return all;
+}
+
+// A WAV file of a quiet tone: 16-bit samples near zero are full of bytes that look like
+// MPEG frame headers.
+std::string quietWav(int seconds) {
+    const uint32_t rate = 44100, bytes = rate * 4 * seconds;
+    std::string wav = "RIFF";
+    auto put32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) wav += static_cast<char>(v >> (8 * i)); };
+    auto put16 = [&](uint16_t v) { for (int i = 0; i < 2; ++i) wav += static_cast<char>(v >> (8 * i)); };
+    put32(36 + bytes);
+    wav += "WAVEfmt ";
+    put32(16);
+    put16(1);
+    put16(2);
+    put32(rate);
+    put32(rate * 4);
+    put16(4);
+    put16(16);
+    wav += "data";
+    put32(bytes);
+    std::mt19937 noise(7);
+    for (uint32_t i = 0; i < rate * seconds; ++i) {
+        auto sample = static_cast<int16_t>(std::lrint(40 * std::sin(2 * M_PI * 440 * i / rate)) + noise() % 5 - 2);
+        put16(static_cast<uint16_t>(sample));
+        put16(static_cast<uint16_t>(-sample));
+    }
+    return wav;
+}
 
 MPEGA_CTRL demoControl() {
     return {nullptr, {0, {1, 2, 48000}, {1, 2, 48000}}, {0, {1, 2, 48000}, {1, 2, 48000}}, 0, 32768};
@@ -129,6 +169,84 @@ TEST_F(MpegaTest, AFileWithoutMpegAudioOrNoFileIsRefusedWithALine) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(mpega->MPEGA_open((temp.path() + "/missing.mp3").c_str(), &control), nullptr);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot open"), std::string::npos);
+}
+
+struct Damage {
+    const char* what;
+    std::string (*apply)(std::string stream);
+    size_t lostFrames;  // at most, of the 300
+};
+
+class MpegaDamageTest : public MpegaTest, public ::testing::WithParamInterface<Damage> {};
+
+// The music before and after the damage comes out as it would from the whole file; what is
+// lost or altered is at most the damaged stretch and the few frames whose bit reservoir or
+// overlap reached into it.
+TEST_P(MpegaDamageTest, ADamagedStretchCostsAtMostItsOwnMusic) {
+    TempDir temp;
+    const std::string clean = longStream();
+    stream = mpega->MPEGA_open(temp.write("clean.mp3", clean).c_str(), &control);
+    ASSERT_NE(stream, nullptr);
+    decodeAll();
+    const std::vector<int16_t> whole = left;
+    mpega->MPEGA_close(stream);
+    left.clear();
+    right.clear();
+
+    stream = mpega->MPEGA_open(temp.write("damaged.mp3", GetParam().apply(clean)).c_str(), &control);
+    ASSERT_NE(stream, nullptr);
+    std::vector<int32_t> counts = decodeAll(5000);
+    ASSERT_EQ(counts.back(), MPEGA_ERR_EOF);
+    auto front = std::mismatch(whole.begin(), whole.end(), left.begin(), left.end());
+    auto back = std::mismatch(whole.rbegin(), whole.rend(), left.rbegin(), left.rend());
+    const size_t kept = (front.first - whole.begin()) + (back.first - whole.rbegin());
+    EXPECT_GE(kept + GetParam().lostFrames * MPEGA_MAX_SAMPLES, whole.size())
+        << GetParam().what << ": " << front.first - whole.begin() << " samples kept before it, "
+        << back.first - whole.rbegin() << " after it, of " << whole.size() << "; " << left.size() << " played";
+    EXPECT_LE(left.size(), kept + 44100 / 5) << GetParam().what << ": at most 0.2 s of noise";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stretches, MpegaDamageTest,
+    ::testing::Values(
+        // 16 KB of 62 KB zeroed from byte 20000 on: 79 frames of 209 bytes, and the next two.
+        Damage{"a 16 KB hole",
+               [](std::string s) { return s.replace(20000, 16384, 16384, '\0'); }, 81},
+        Damage{"20 KB of random bytes",
+               [](std::string s) {
+                   std::mt19937 random(13);
+                   std::string junk(20480, '\0');
+                   for (char& c : junk) c = static_cast<char>(random());
+                   return s.insert(30000, junk);
+               },
+               5}),
+    [](const auto& info) { return std::to_string(info.index); });
+
+TEST_F(MpegaTest, AFileThatIsNotMpegAudioPlaysAtMostAFifthOfASecond) {
+    TempDir temp;
+    testing::internal::CaptureStderr();
+    stream = mpega->MPEGA_open(temp.write("tone.wav", quietWav(10)).c_str(), &control);
+    if (stream) {
+        std::vector<int32_t> counts = decodeAll(100000);
+        EXPECT_EQ(counts.back(), MPEGA_ERR_EOF);
+        EXPECT_LE(left.size(), stream->dec_frequency / 5) << "samples at " << stream->dec_frequency << " Hz";
+    }
+    testing::internal::GetCapturedStderr();
+}
+
+TEST_F(MpegaTest, TheStreamKeepsItsFirstFormatAndDropsFramesOfAnotherWithOneLine) {
+    TempDir temp;
+    std::string ours = readFile(kFixtures + "frames25.mp3"), other = readFile(kFixtures + "rate22050.mp3");
+    stream = mpega->MPEGA_open(temp.write("changing.mp3", ours + other + ours + other).c_str(), &control);
+    ASSERT_NE(stream, nullptr);
+    testing::internal::CaptureStderr();
+    decodeAll();
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(stream->dec_frequency, 44100u);
+    EXPECT_EQ(stream->dec_channels, 2u);
+    EXPECT_EQ(left.size(), 50u * MPEGA_MAX_SAMPLES);
+    EXPECT_EQ(said, std::string("mpega.library: ") + temp.path() +
+                        "/changing.mp3: frames of 22050 Hz stereo dropped, the stream is 44100 Hz stereo\n");
 }
 
 TEST_F(MpegaTest, ATruncatedFileEndsEarlyWithoutHarm) {
