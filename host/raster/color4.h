@@ -93,6 +93,4 @@ inline void Channels(Color4 c, float out[4]) {
 
 #endif
 
-inline Color4 Lerp(Color4 a, Color4 b, float t) { return a + (b - a) * Splat(t); }
-
 }  // namespace host::raster

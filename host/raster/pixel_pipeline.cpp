@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "host/raster/color4.h"
+#include "host/raster/lane_kernels.h"
 #include "host/raster/sampler.h"
 
 namespace host::raster {
@@ -66,13 +67,14 @@ StagePlan PlanStages(const PixelPipeline& pipeline) {
     return plan;
 }
 
-// The attributes of one pixel, evaluated on demand from the row's start values.
+// The attributes of one pixel, evaluated on demand as (value + ddy * fy) + ddx * fx from the
+// triangle's box corner; the lane kernels evaluate them in the same order.
 struct PixelAttributes {
     const SetupTriangle& t;
-    const float* rowValue;
-    float dx;
+    const float* rowValue;  // value + ddy * fy
+    float fx;
     float invW;
-    float operator[](int k) const { return rowValue[k] + t.ddx[k] * dx; }
+    float operator[](int k) const { return rowValue[k] + t.ddx[k] * fx; }
 };
 
 // The coordinates (u, v) of a unit at this pixel, and the mip level from their exact
@@ -137,6 +139,20 @@ bool IsStage(const CombinerStage& stage, uint32_t op, uint32_t a, uint32_t b) {
 
 bool Square(const W3D_Texture* texture) { return texture != nullptr && texture->width == texture->height; }
 
+// False when the texture has more levels than a view holds.
+bool MakeView(const W3D_Texture& texture, TextureView& view) {
+    if (texture.levels.size() > size_t(TextureView::kMaxLevels)) return false;
+    view = {};
+    for (size_t n = 0; n < texture.levels.size(); ++n) {
+        const TextureLevel& level = texture.levels[n];
+        view.levels[n] = {level.texels.data(), level.width, level.height, level.tileRowShift};
+    }
+    view.usableLevels = texture.usableLevels;
+    view.minFilter = texture.minFilter;
+    view.magFilter = texture.magFilter;
+    return true;
+}
+
 template <Program P>
 inline Color4 Shade(const PixelPipeline& pipeline, const StagePlan& plan, const PixelAttributes& at, bool sharedCoords) {
     if constexpr (P == Program::Generic) {
@@ -189,13 +205,13 @@ void ShadeRows(const SetupTriangle& t, const PixelPipeline& pipeline, const Rend
         int64_t w0 = e0.stepX * xs + e0.stepY * py + e0.offset;
         int64_t w1 = e1.stepX * xs + e1.stepY * py + e1.offset;
         int64_t w2 = e2.stepX * xs + e2.stepY * py + e2.offset;
-        float fx0 = float(xs - t.minX), fy = float(py - t.minY);
-        for (int k = 0; k < kAttributes; ++k) rowValue[k] = t.value[k] + t.ddx[k] * fx0 + t.ddy[k] * fy;
+        float fy = float(py - t.minY);
+        for (int k = 0; k < kAttributes; ++k) rowValue[k] = t.value[k] + t.ddy[k] * fy;
         uint32_t* row = target.pixels + size_t(py + target.yOffset) * target.pixelStride;
         float* depthRow = useDepth ? target.depth + size_t(py) * target.depthStride : nullptr;
         for (int32_t px = xs; px <= xe; ++px, w0 += e0.stepX, w1 += e1.stepX, w2 += e2.stepX) {
             if ((w0 | w1 | w2) < 0) continue;
-            PixelAttributes at{t, rowValue, float(px - xs), 1.0f};
+            PixelAttributes at{t, rowValue, float(px - t.minX), 1.0f};
             float z = at[kAttrZ];
             if (depthRow != nullptr && pipeline.depthTest && !DepthPasses(pipeline.depthCompare, z, depthRow[px]))
                 continue;
@@ -223,6 +239,7 @@ void PreparePipeline(PixelPipeline& pipeline) {
     const W3D_Texture* const* units = pipeline.stageTexture;
     pipeline.program = Program::Generic;
     pipeline.alikeUnits = false;
+    pipeline.lanes = false;
     for (int unit = 0; unit < 2; ++unit)
         pipeline.log2Size[unit] = units[unit] ? std::log2(float(units[unit]->width)) : 0.0f;
     if (!pipeline.specular || !Square(units[0])) return;
@@ -236,13 +253,26 @@ void PreparePipeline(PixelPipeline& pipeline) {
     if (c.activeStages == 2 && IsStage(c.stages[0], W3D_COMBINE_MODULATE, W3D_ARG_TEXTURE, W3D_ARG_PREVIOUS) &&
         IsStage(c.stages[1], W3D_COMBINE_ADD, W3D_ARG_PREVIOUS, W3D_ARG_SPECULAR))
         pipeline.program = Program::Plain;
+    if (pipeline.program == Program::Generic) return;
+    int sampled = pipeline.program == Program::NormalMapped ? 2 : 1;
+    pipeline.lanes = true;
+    for (int unit = 0; unit < sampled; ++unit) pipeline.lanes &= MakeView(*pipeline.stageTexture[unit], pipeline.views[unit]);
 }
 
 void ShadeTriangle(const SetupTriangle& t, const PixelPipeline& pipeline, const RenderTarget& target, int32_t x0,
                    int32_t y0, int32_t x1, int32_t y1) {
+    static const SimdTier tier = ShadingSimdTier();
+    ShadeTriangleOn(tier, t, pipeline, target, x0, y0, x1, y1);
+}
+
+void ShadeTriangleOn(SimdTier tier, const SetupTriangle& t, const PixelPipeline& pipeline, const RenderTarget& target,
+                     int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     int32_t xs = std::max(x0, t.minX), xe = std::min(x1 - 1, t.maxX);
     int32_t ys = std::max(y0, t.minY), ye = std::min(y1 - 1, t.maxY);
     if (xs > xe || ys > ye) return;
+    // The kernels keep a pixel's position in 16 bits a coordinate.
+    LaneKernel kernel = pipeline.lanes && xe < 65536 && ye < 65536 ? LaneKernelFor(tier) : nullptr;
+    if (kernel != nullptr) return kernel(t, pipeline, target, xs, xe, ys, ye);
     switch (pipeline.program) {
         case Program::NormalMapped: return ShadeRows<Program::NormalMapped>(t, pipeline, target, xs, xe, ys, ye);
         case Program::Plain: return ShadeRows<Program::Plain>(t, pipeline, target, xs, xe, ys, ye);

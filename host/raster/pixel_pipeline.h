@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "host/raster/combiner.h"
+#include "host/raster/simd_tier.h"
 #include "host/raster/triangle_setup.h"
 #include "platform/warp3d.h"
 
@@ -18,6 +19,17 @@ struct RenderTarget {
     float* depth = nullptr;  // null: no depth buffer
     size_t depthStride = 0;
     ClipRect clip{};
+};
+
+// The levels of a texture as plain addresses, for the lane kernels.
+struct TextureView {
+    static constexpr int kMaxLevels = 13;  // 4096 texels down to 1
+    struct Level {
+        const uint32_t* texels;  // tiled as TextureLevel keeps them
+        uint32_t width, height, tileRowShift;
+    };
+    Level levels[kMaxLevels];
+    uint32_t usableLevels, minFilter, magFilter;
 };
 
 // The draw's fixed state, read by every pixel.
@@ -35,13 +47,19 @@ struct PixelPipeline {
     enum class Program : uint8_t { Generic, NormalMapped, Plain } program = Program::Generic;
     float log2Size[2] = {};  // of the square textures of units 0 and 1
     bool alikeUnits = false;  // units 0 and 1 hold textures of one size, filters and levels
+    bool lanes = false;       // the program can be shaded in lanes, from the views below
+    TextureView views[2] = {};  // of units 0 and 1
 };
 
 // Recognises the combiner set-ups that have a fast path; call once the fields above are set.
 void PreparePipeline(PixelPipeline& pipeline);
 
-// Shades the pixels of one triangle inside the pixel box [x0, x1) x [y0, y1).
+// Shades the pixels of one triangle inside the pixel box [x0, x1) x [y0, y1), on the tier
+// chosen at start-up.
 void ShadeTriangle(const SetupTriangle& triangle, const PixelPipeline& pipeline, const RenderTarget& target,
                    int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+// The same on a given tier (one the processor runs); every tier draws the same pixels.
+void ShadeTriangleOn(SimdTier tier, const SetupTriangle& triangle, const PixelPipeline& pipeline,
+                     const RenderTarget& target, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 
 }  // namespace host::raster

@@ -1,4 +1,6 @@
 // Texture sampling: nearest, bilinear and trilinear with repeat, on packed 0xAARRGGBB texels.
+// Filtering is in integers with 8-bit weights, each step rounded to a byte, so that the
+// lane kernels can compute the same texels bit for bit.
 #pragma once
 #include <cmath>
 #include <cstdint>
@@ -27,41 +29,53 @@ inline float FastLog2(float x) {
     return exponent + (-0.34484843f * m + 2.02466578f) * m - 0.67487759f;
 }
 
+// A fraction in [0, 1) as a weight of 0 to 255 (in 256ths); anything else weighs 0.
+inline uint32_t FilterWeight(float fraction) {
+    return fraction >= 0.0f && fraction < 1.0f ? static_cast<uint32_t>(static_cast<int32_t>(fraction * 256.0f)) : 0;
+}
+
+// Per channel (a * (256 - w) + b * w + 128) >> 8. Two channels share each 32-bit product:
+// every partial sum stays below 65536, so no carry crosses into the neighbouring channel.
+inline uint32_t LerpTexel(uint32_t a, uint32_t b, uint32_t w) {
+    constexpr uint32_t kEven = 0x00ff00ffu, kHalf = 0x00800080u;
+    uint32_t even = ((a & kEven) * (256 - w) + (b & kEven) * w + kHalf) >> 8 & kEven;
+    uint32_t odd = ((a >> 8 & kEven) * (256 - w) + (b >> 8 & kEven) * w + kHalf) >> 8 & kEven;
+    return even | odd << 8;
+}
+
 // Textures of one size share their addressing: the engine samples its normal map and its
 // colour texture at the same coordinates.
 template <int N>
 using Textures = const W3D_Texture* const (&)[N];
 
 template <int N>
-inline void SampleNearest(Textures<N> textures, uint32_t n, float u, float v, Color4 (&out)[N]) {
+inline void SampleNearest(Textures<N> textures, uint32_t n, float u, float v, uint32_t (&out)[N]) {
     const TextureLevel& first = textures[0]->levels[n];
     uint32_t x = uint32_t(SafeFloor(u * float(first.width))) & (first.width - 1);
     uint32_t y = uint32_t(SafeFloor(v * float(first.height))) & (first.height - 1);
     uint32_t index = first.Index(x, y);
-    for (int k = 0; k < N; ++k) out[k] = FromTexel(textures[k]->levels[n].texels[index]);
+    for (int k = 0; k < N; ++k) out[k] = textures[k]->levels[n].texels[index];
 }
 
 template <int N>
-inline void SampleBilinear(Textures<N> textures, uint32_t n, float u, float v, Color4 (&out)[N]) {
+inline void SampleBilinear(Textures<N> textures, uint32_t n, float u, float v, uint32_t (&out)[N]) {
     const TextureLevel& first = textures[0]->levels[n];
     float x = u * float(first.width) - 0.5f, y = v * float(first.height) - 0.5f;
     int32_t ix = SafeFloor(x), iy = SafeFloor(y);
-    float fx = x - float(ix), fy = y - float(iy);
+    uint32_t wx = FilterWeight(x - float(ix)), wy = FilterWeight(y - float(iy));
     uint32_t maskX = first.width - 1, maskY = first.height - 1;
     uint32_t c0 = TextureLevel::ColumnPart(uint32_t(ix) & maskX), c1 = TextureLevel::ColumnPart(uint32_t(ix + 1) & maskX);
     uint32_t r0 = first.RowPart(uint32_t(iy) & maskY), r1 = first.RowPart(uint32_t(iy + 1) & maskY);
     for (int k = 0; k < N; ++k) {
         const uint32_t* t = textures[k]->levels[n].texels.data();
-        Color4 top = Lerp(FromTexel(t[r0 + c0]), FromTexel(t[r0 + c1]), fx);
-        Color4 bottom = Lerp(FromTexel(t[r1 + c0]), FromTexel(t[r1 + c1]), fx);
-        out[k] = Lerp(top, bottom, fy);
+        out[k] = LerpTexel(LerpTexel(t[r0 + c0], t[r0 + c1], wx), LerpTexel(t[r1 + c0], t[r1 + c1], wx), wy);
     }
 }
 
-// Channels 0 to 1. lod is log2 of the texels a pixel step covers on level 0. All N textures
+// Packed texels. lod is log2 of the texels a pixel step covers on level 0. All N textures
 // have the first one's size, filters and levels.
 template <int N>
-inline void SampleTextures(Textures<N> textures, float u, float v, float lod, Color4 (&out)[N]) {
+inline void SampleTexels(Textures<N> textures, float u, float v, float lod, uint32_t (&out)[N]) {
     const W3D_Texture& first = *textures[0];
     if (!(lod > 0.0f) || first.minFilter != W3D_LINEAR_MIP_LINEAR) {
         uint32_t filter = lod > 0.0f ? first.minFilter : first.magFilter;
@@ -70,12 +84,20 @@ inline void SampleTextures(Textures<N> textures, float u, float v, float lod, Co
         SampleBilinear(textures, first.usableLevels - 1, u, v, out);
     } else {
         uint32_t n = static_cast<uint32_t>(lod);
-        Color4 below[N];
+        uint32_t below[N];
         SampleBilinear(textures, n, u, v, out);
         SampleBilinear(textures, n + 1, u, v, below);
-        for (int k = 0; k < N; ++k) out[k] = Lerp(out[k], below[k], lod - float(n));
+        uint32_t w = FilterWeight(lod - float(n));
+        for (int k = 0; k < N; ++k) out[k] = LerpTexel(out[k], below[k], w);
     }
-    for (Color4& texel : out) texel = texel * Splat(1.0f / 255.0f);
+}
+
+// Channels 0 to 1.
+template <int N>
+inline void SampleTextures(Textures<N> textures, float u, float v, float lod, Color4 (&out)[N]) {
+    uint32_t texels[N];
+    SampleTexels(textures, u, v, lod, texels);
+    for (int k = 0; k < N; ++k) out[k] = FromTexel(texels[k]) * Splat(1.0f / 255.0f);
 }
 
 inline Color4 SampleTexture(const W3D_Texture& texture, float u, float v, float lod) {

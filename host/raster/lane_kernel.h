@@ -1,0 +1,490 @@
+// The fragment kernel over QUORVEX_LANES pixels at a time, built once per instruction set by
+// lane_kernel_<set>.cpp (which defines QUORVEX_LANES and QUORVEX_LANE_NAMESPACE first). It
+// computes exactly what the scalar path of pixel_pipeline.cpp computes, in the same order of
+// operations, so every tier draws the same pixels; the tests hold them to that.
+//
+// A triangle is shaded in two passes: coverage and depth over runs of pixels along each row
+// (depth is tested and written there, since nothing later discards a fragment), which packs
+// the surviving pixels into a list; then the shading proper over full lanes of that list.
+//
+// Everything here has internal linkage (and touches no inline function shared with other
+// files), so code built for a wider instruction set cannot stand in for the baseline's.
+#include <immintrin.h>
+
+#include <cstdint>
+
+#include "host/raster/pixel_pipeline.h"
+
+namespace host::raster::QUORVEX_LANE_NAMESPACE {
+
+namespace {
+
+#define LANE_INLINE inline __attribute__((always_inline))
+
+constexpr int N = QUORVEX_LANES;
+typedef float F __attribute__((vector_size(4 * N)));
+typedef int32_t I __attribute__((vector_size(4 * N)));
+typedef uint32_t U __attribute__((vector_size(4 * N)));
+typedef uint16_t H __attribute__((vector_size(4 * N)));
+typedef int64_t Q __attribute__((vector_size(4 * N)));  // half the lanes
+typedef uint32_t Bits;                                  // one bit per lane
+
+using Program = PixelPipeline::Program;
+
+// ---- lane primitives
+
+LANE_INLINE I Iota() {
+    I r;
+    for (int i = 0; i < N; ++i) r[i] = i;
+    return r;
+}
+
+LANE_INLINE F ToFloat(I i) { return __builtin_convertvector(i, F); }
+
+// Truncation towards zero; out-of-range lanes give INT32_MIN, as the instruction does.
+LANE_INLINE I Truncate(F f) {
+#if QUORVEX_LANES == 16
+    return (I)_mm512_maskz_cvttps_epi32(0xffff, (__m512)f);  // the unmasked form warns in GCC 12
+#elif QUORVEX_LANES == 8
+    return (I)_mm256_cvttps_epi32((__m256)f);
+#else
+    return (I)_mm_cvttps_epi32((__m128)f);
+#endif
+}
+
+LANE_INLINE Bits MaskBits(I mask) {
+#if QUORVEX_LANES == 16
+    return _mm512_movepi32_mask((__m512i)mask);
+#elif QUORVEX_LANES == 8
+    return Bits(_mm256_movemask_ps((__m256)mask));
+#else
+    return Bits(_mm_movemask_ps((__m128)mask));
+#endif
+}
+
+LANE_INLINE Bits NegativeBits(Q v) {
+#if QUORVEX_LANES == 16
+    return _mm512_movepi64_mask((__m512i)v);
+#elif QUORVEX_LANES == 8
+    return Bits(_mm256_movemask_pd((__m256d)v));
+#else
+    return Bits(_mm_movemask_pd((__m128d)v));
+#endif
+}
+
+LANE_INLINE I BitsMask(Bits bits) {
+    I lane = I{} + 1;
+    for (int i = 0; i < N; ++i) lane[i] <<= i;
+    return ((I{} + int32_t(bits)) & lane) != 0;
+}
+
+LANE_INLINE U Gather(const uint32_t* base, U index) {
+#if QUORVEX_LANES == 16
+    return (U)_mm512_mask_i32gather_epi32(_mm512_setzero_si512(), 0xffff, (__m512i)index, base, 4);
+#elif QUORVEX_LANES == 8
+    return (U)_mm256_i32gather_epi32(reinterpret_cast<const int*>(base), (__m256i)index, 4);
+#else
+    U r;
+    for (int i = 0; i < N; ++i) r[i] = base[index[i]];
+    return r;
+#endif
+}
+
+// Reads and writes only the lanes whose bit is set.
+LANE_INLINE F LoadLanes(const float* p, Bits bits) {
+#if QUORVEX_LANES == 16
+    return (F)_mm512_maskz_loadu_ps(__mmask16(bits), p);
+#elif QUORVEX_LANES == 8
+    return (F)_mm256_maskload_ps(p, (__m256i)BitsMask(bits));
+#else
+    F r = F{};
+    for (int i = 0; i < N; ++i)
+        if (bits >> i & 1) r[i] = p[i];
+    return r;
+#endif
+}
+
+LANE_INLINE void StoreLanes(float* p, Bits bits, F v) {
+#if QUORVEX_LANES == 16
+    _mm512_mask_storeu_ps(p, __mmask16(bits), (__m512)v);
+#elif QUORVEX_LANES == 8
+    _mm256_maskstore_ps(p, (__m256i)BitsMask(bits), (__m256)v);
+#else
+    for (int i = 0; i < N; ++i)
+        if (bits >> i & 1) p[i] = v[i];
+#endif
+}
+
+template <typename V>
+LANE_INLINE auto LaneMin(V v) {
+    auto m = v[0];
+    for (int i = 1; i < N; ++i) m = v[i] < m ? v[i] : m;
+    return m;
+}
+
+template <typename V>
+LANE_INLINE auto LaneMax(V v) {
+    auto m = v[0];
+    for (int i = 1; i < N; ++i) m = v[i] > m ? v[i] : m;
+    return m;
+}
+
+// The scalar path's operations, lane by lane.
+
+// max and min as SSE orders them, so that NaN clamps to 0.
+LANE_INLINE F Clamp01(F a) {
+    F m = a > 0.0f ? a : F{};
+    return m < 1.0f ? m : F{} + 1.0f;
+}
+
+// std::clamp(x, 0, 1)
+LANE_INLINE F ClampStd01(F x) { return x < 0.0f ? F{} : (1.0f < x ? F{} + 1.0f : x); }
+
+LANE_INLINE I SafeFloor(F value) {
+    I inRange = (value > -1.0e9f) & (value < 1.0e9f);
+    I i = Truncate(value);
+    i += ToFloat(i) > value;  // -1 where truncation went up
+    return inRange ? i : I{};
+}
+
+LANE_INLINE F FastLog2(F x) {
+    U bits = (U)x;
+    F exponent = ToFloat(I(bits >> 23 & 255) - 128);
+    F m = (F)((bits & 0x007fffffu) | 0x3f800000u);
+    return exponent + (-0.34484843f * m + 2.02466578f) * m - 0.67487759f;
+}
+
+LANE_INLINE U FilterWeight(F fraction) {
+    I ok = (fraction >= 0.0f) & (fraction < 1.0f);
+    return U(ok ? Truncate(fraction * 256.0f) : I{});
+}
+
+// ---- texels
+
+// Packed texels as two halves: channels 0 and 2 in `even`, 1 and 3 in `odd`, one byte in
+// the low end of each 16-bit half.
+struct Split {
+    U even, odd;
+};
+
+LANE_INLINE Split SplitTexels(U t) { return {t & 0x00ff00ffu, t >> 8 & 0x00ff00ffu}; }
+
+// (a * (256 - w) + b * w + 128) >> 8 on 16-bit halves; w is in both halves of a lane.
+LANE_INLINE U LerpHalves(U a, U b, U w) {
+    H hw = (H)w;
+    H r = ((H)a * (H)(256 - hw) + (H)b * hw + 128) >> 8;
+    return (U)r;
+}
+
+LANE_INLINE Split Lerp(Split a, Split b, U w) { return {LerpHalves(a.even, b.even, w), LerpHalves(a.odd, b.odd, w)}; }
+
+LANE_INLINE U BothHalves(U w) { return w | w << 16; }
+
+LANE_INLINE U ColumnPart(U x) { return (x >> 2) << 4 | (x & 3); }
+LANE_INLINE U RowPart(U y, uint32_t tileRowShift) { return (y >> 2) << tileRowShift | (y & 3) << 2; }
+
+template <int K>
+using Views = const TextureView* const (&)[K];
+
+template <int K>
+LANE_INLINE void SampleNearest(Views<K> views, F u, F v, Split (&out)[K]) {
+    const TextureView::Level& first = views[0]->levels[0];
+    U x = U(SafeFloor(u * float(first.width))) & (first.width - 1);
+    U y = U(SafeFloor(v * float(first.height))) & (first.height - 1);
+    U index = ColumnPart(x) + RowPart(y, first.tileRowShift);
+    for (int k = 0; k < K; ++k) out[k] = SplitTexels(Gather(views[k]->levels[0].texels, index));
+}
+
+template <int K>
+LANE_INLINE void SampleBilinear(Views<K> views, uint32_t n, F u, F v, Split (&out)[K]) {
+    const TextureView::Level& first = views[0]->levels[n];
+    F x = u * float(first.width) - 0.5f, y = v * float(first.height) - 0.5f;
+    I ix = SafeFloor(x), iy = SafeFloor(y);
+    U wx = BothHalves(FilterWeight(x - ToFloat(ix))), wy = BothHalves(FilterWeight(y - ToFloat(iy)));
+    uint32_t maskX = first.width - 1, maskY = first.height - 1;
+    U c0 = ColumnPart(U(ix) & maskX), c1 = ColumnPart(U(ix + 1) & maskX);
+    U r0 = RowPart(U(iy) & maskY, first.tileRowShift), r1 = RowPart(U(iy + 1) & maskY, first.tileRowShift);
+    for (int k = 0; k < K; ++k) {
+        const uint32_t* t = views[k]->levels[n].texels;
+        Split top = Lerp(SplitTexels(Gather(t, r0 + c0)), SplitTexels(Gather(t, r0 + c1)), wx);
+        Split bottom = Lerp(SplitTexels(Gather(t, r1 + c0)), SplitTexels(Gather(t, r1 + c1)), wx);
+        out[k] = Lerp(top, bottom, wy);
+    }
+}
+
+// The scalar SampleTexels for every lane. Lanes may want different levels: each level any
+// lane needs is filtered for all of them and kept where it is wanted. A lane past the
+// largest level, or magnified, filters one level twice at weight 0, which gives that level.
+template <int K>
+LANE_INLINE void SampleTexels(Views<K> views, F u, F v, F lod, Split (&out)[K]) {
+    const TextureView& first = *views[0];
+    I minified = lod > 0.0f;
+    I nearest = minified ? I{} - (first.minFilter == W3D_NEAREST) : I{} - (first.magFilter == W3D_NEAREST);
+    Bits nearestBits = MaskBits(nearest);
+    if (nearestBits == (1u << N) - 1) return SampleNearest(views, u, v, out);
+
+    I upper = I{}, lower = I{};
+    U weight = U{};
+    if (first.minFilter == W3D_LINEAR_MIP_LINEAR) {
+        int32_t last = int32_t(first.usableLevels) - 1;
+        I top = lod >= float(last);
+        I n = Truncate(lod);
+        I trilinear = minified & ~top & ~nearest;
+        upper = trilinear ? n : (minified & top) ? I{} + last : I{};
+        lower = trilinear ? n + 1 : upper;
+        weight = BothHalves(trilinear ? FilterWeight(lod - ToFloat(n)) : U{});
+    }
+    // Nearest lanes take no part in the choice of levels.
+    int32_t from = LaneMin(nearest ? I{} + TextureView::kMaxLevels : upper);
+    int32_t to = LaneMax(nearest ? I{} : lower);
+    Split high[K] = {}, low[K] = {};
+    for (int32_t level = from; level <= to; ++level) {
+        I isUpper = (upper == level) & ~nearest, isLower = (lower == level) & ~nearest;
+        if (MaskBits(isUpper | isLower) == 0) continue;
+        Split texels[K];
+        SampleBilinear(views, uint32_t(level), u, v, texels);
+        for (int k = 0; k < K; ++k) {
+            high[k].even = isUpper ? texels[k].even : high[k].even;
+            high[k].odd = isUpper ? texels[k].odd : high[k].odd;
+            low[k].even = isLower ? texels[k].even : low[k].even;
+            low[k].odd = isLower ? texels[k].odd : low[k].odd;
+        }
+    }
+    for (int k = 0; k < K; ++k) out[k] = Lerp(high[k], low[k], weight);
+    if (nearestBits == 0) return;
+    Split near[K];
+    SampleNearest(views, u, v, near);
+    for (int k = 0; k < K; ++k) {
+        out[k].even = nearest ? near[k].even : out[k].even;
+        out[k].odd = nearest ? near[k].odd : out[k].odd;
+    }
+}
+
+// ---- colours
+
+struct Colour {
+    F b, g, r, a;  // the texels' memory order
+};
+
+LANE_INLINE F Channel(U half, int shift) { return ToFloat(I(half >> shift & 0xffff)) * (1.0f / 255.0f); }
+
+LANE_INLINE Colour ToColour(Split s) { return {Channel(s.even, 0), Channel(s.odd, 0), Channel(s.even, 16), Channel(s.odd, 16)}; }
+
+LANE_INLINE Colour Unpack(U pixel) { return ToColour(SplitTexels(pixel)); }
+
+LANE_INLINE U Byte(F channel) { return U(Truncate(Clamp01(channel) * 255.0f + 0.5f)); }
+
+LANE_INLINE U ToPixel(const Colour& c) { return Byte(c.b) | Byte(c.g) << 8 | Byte(c.r) << 16 | Byte(c.a) << 24; }
+
+// Ordered dither down to 5-6-5 levels, widened back to 8 bits.
+LANE_INLINE U PackDithered(const Colour& c, U x, U y) {
+    static constexpr uint8_t kBayer[16] = {0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5};
+    U cell = (y & 3) << 2 | (x & 3);
+    F threshold;
+    for (int i = 0; i < N; ++i) threshold[i] = (float(kBayer[cell[i]]) + 0.5f) / 16.0f;
+    auto level = [&](F channel, uint32_t bits) {
+        uint32_t top = (1u << bits) - 1;
+        U q = U(Truncate(Clamp01(channel) * float(top) + threshold));
+        q = q < top ? q : U{} + top;
+        return (q << (8 - bits)) | (q >> (2 * bits - 8));
+    };
+    return (Byte(c.a) << 24) | level(c.r, 5) << 16 | level(c.g, 6) << 8 | level(c.b, 5);
+}
+
+LANE_INLINE F BlendFactor(uint32_t factor, F sourceAlpha) {
+    if (factor == W3D_SRC_ALPHA) return sourceAlpha;
+    if (factor == W3D_ONE_MINUS_SRC_ALPHA) return 1.0f - sourceAlpha;
+    return F{} + 1.0f;
+}
+
+// ---- one lane of fragments
+
+struct Fragments {
+    const SetupTriangle& t;
+    U x, y;
+    F fx, fy;  // from the triangle's box corner
+    F invW;
+
+    // value + ddy * fy + ddx * fx, in the scalar path's order
+    LANE_INLINE F operator[](int k) const { return (t.value[k] + t.ddy[k] * fy) + t.ddx[k] * fx; }
+};
+
+struct UnitCoords {
+    F u, v, lod;
+};
+
+// The mip level is that of the normalised coordinates; the caller adds the texture's log2 size.
+LANE_INLINE UnitCoords Coords(const Fragments& at, int unit) {
+    const SetupTriangle& t = at.t;
+    int ku = kAttrU0 + 2 * unit, kv = ku + 1;
+    F u = at[ku] * at.invW, v = at[kv] * at.invW;
+    F dudx = (t.ddx[ku] - u * t.ddx[kAttrW]) * at.invW;
+    F dvdx = (t.ddx[kv] - v * t.ddx[kAttrW]) * at.invW;
+    F dudy = (t.ddy[ku] - u * t.ddy[kAttrW]) * at.invW;
+    F dvdy = (t.ddy[kv] - v * t.ddy[kAttrW]) * at.invW;
+    F a = dudx * dudx + dvdx * dvdx, b = dudy * dudy + dvdy * dvdy;
+    F rho2 = a < b ? b : a;
+    return {u, v, 0.5f * FastLog2(rho2)};
+}
+
+LANE_INLINE Colour Diffuse(const Fragments& at) {
+    return {Clamp01(at[kAttrDiffuse + 2] * at.invW), Clamp01(at[kAttrDiffuse + 1] * at.invW),
+            Clamp01(at[kAttrDiffuse] * at.invW), Clamp01(at[kAttrDiffuse + 3] * at.invW)};
+}
+
+LANE_INLINE Colour Specular(const Fragments& at) {
+    return {Clamp01(at[kAttrSpecular + 2] * at.invW), Clamp01(at[kAttrSpecular + 1] * at.invW),
+            Clamp01(at[kAttrSpecular] * at.invW), F{} + 1.0f};
+}
+
+template <Program P>
+LANE_INLINE Colour Shade(const PixelPipeline& pipeline, const Fragments& at, bool sharedCoords) {
+    const TextureView* const unit0[1] = {&pipeline.views[0]};
+    UnitCoords c0 = Coords(at, 0);
+    if constexpr (P == Program::NormalMapped) {
+        Split normal[1], colour[1];
+        if (sharedCoords && pipeline.alikeUnits) {
+            const TextureView* const units[2] = {&pipeline.views[0], &pipeline.views[1]};
+            Split both[2];
+            SampleTexels(units, c0.u, c0.v, c0.lod + pipeline.log2Size[0], both);
+            normal[0] = both[0];
+            colour[0] = both[1];
+        } else {
+            UnitCoords c1 = sharedCoords ? c0 : Coords(at, 1);
+            const TextureView* const unit1[1] = {&pipeline.views[1]};
+            SampleTexels(unit0, c0.u, c0.v, c0.lod + pipeline.log2Size[0], normal);
+            SampleTexels(unit1, c1.u, c1.v, c1.lod + pipeline.log2Size[1], colour);
+        }
+        Colour n = ToColour(normal[0]), c = ToColour(colour[0]);
+        Colour d = Diffuse(at), s = Specular(at);
+        // dot3 as the scalar path sums it: blue, green, then red
+        F dot = 4.0f * (((n.b - 0.5f) * (d.b - 0.5f) + (n.g - 0.5f) * (d.g - 0.5f)) + (n.r - 0.5f) * (d.r - 0.5f));
+        dot = ClampStd01(dot);
+        return {Clamp01(c.b * dot + s.b), Clamp01(c.g * dot + s.g), Clamp01(c.r * dot + s.r), d.a * n.a * c.a};
+    } else {
+        Split texel[1];
+        SampleTexels(unit0, c0.u, c0.v, c0.lod + pipeline.log2Size[0], texel);
+        Colour t = ToColour(texel[0]);
+        Colour d = Diffuse(at), s = Specular(at);
+        return {Clamp01(t.b * d.b + s.b), Clamp01(t.g * d.g + s.g), Clamp01(t.r * d.r + s.r), d.a * t.a};
+    }
+}
+
+// ---- the two passes
+
+constexpr int kListSize = 1024;
+
+// Covered pixels that passed the depth test, as y << 16 | x.
+struct FragmentList {
+    uint32_t key[kListSize + N];
+    int count = 0;
+};
+
+template <Program P>
+void ShadeList(const SetupTriangle& t, const PixelPipeline& pipeline, const RenderTarget& target, FragmentList& list,
+               bool sharedCoords) {
+    for (int i = list.count; i < list.count + N; ++i) list.key[i] = list.key[0];  // spare lanes repeat a fragment
+    const bool standardBlend = pipeline.sourceFactor == W3D_SRC_ALPHA && pipeline.destinationFactor == W3D_ONE_MINUS_SRC_ALPHA;
+    for (int start = 0; start < list.count; start += N) {
+        U key;
+        __builtin_memcpy(&key, list.key + start, sizeof key);
+        U x = key & 0xffff, y = key >> 16;
+        Fragments at{t, x, y, ToFloat(I(x) - t.minX), ToFloat(I(y) - t.minY), F{}};
+        at.invW = 1.0f / at[kAttrW];
+        Colour colour = Shade<P>(pipeline, at, sharedCoords);
+        int lanes = list.count - start < N ? list.count - start : N;
+        uint32_t* pixel[N];
+        for (int i = 0; i < lanes; ++i) pixel[i] = target.pixels + size_t(y[i] + target.yOffset) * target.pixelStride + x[i];
+        if (pipeline.blend) {
+            // Alpha blending of an opaque fragment is a plain write.
+            I opaque = (colour.a >= 1.0f) & (I{} - standardBlend);
+            if (MaskBits(opaque) != (1u << N) - 1) {
+                U old = U{};
+                for (int i = 0; i < lanes; ++i) old[i] = *pixel[i];
+                Colour under = Unpack(old);
+                F sf = BlendFactor(pipeline.sourceFactor, colour.a), df = BlendFactor(pipeline.destinationFactor, colour.a);
+                colour.b = opaque ? colour.b : colour.b * sf + under.b * df;
+                colour.g = opaque ? colour.g : colour.g * sf + under.g * df;
+                colour.r = opaque ? colour.r : colour.r * sf + under.r * df;
+                colour.a = opaque ? colour.a : colour.a * sf + under.a * df;
+            }
+        }
+        U out = pipeline.dither ? PackDithered(colour, x, y) : ToPixel(colour);
+        for (int i = 0; i < lanes; ++i) *pixel[i] = out[i];
+    }
+    list.count = 0;
+}
+
+// The lane offsets stepX * 0..N-1 of an edge, in two halves.
+struct EdgeLanes {
+    Q low, high;
+    int64_t run;  // stepX * N
+};
+
+LANE_INLINE EdgeLanes LanesOf(const Edge& e) {
+    EdgeLanes lanes;
+    for (int i = 0; i < N / 2; ++i) {
+        lanes.low[i] = e.stepX * i;
+        lanes.high[i] = e.stepX * (i + N / 2);
+    }
+    lanes.run = e.stepX * N;
+    return lanes;
+}
+
+template <Program P>
+void ShadeTriangleLanes(const SetupTriangle& t, const PixelPipeline& pipeline, const RenderTarget& target, int32_t xs,
+                        int32_t xe, int32_t ys, int32_t ye) {
+    const bool sharedCoords = t.value[kAttrU0] == t.value[kAttrU1] && t.value[kAttrV0] == t.value[kAttrV1] &&
+                              t.ddx[kAttrU0] == t.ddx[kAttrU1] && t.ddx[kAttrV0] == t.ddx[kAttrV1] &&
+                              t.ddy[kAttrU0] == t.ddy[kAttrU1] && t.ddy[kAttrV0] == t.ddy[kAttrV1];
+    const bool useDepth = target.depth != nullptr && (pipeline.depthTest || pipeline.depthWrite);
+    const bool test = useDepth && pipeline.depthTest, write = useDepth && pipeline.depthWrite;
+    const EdgeLanes lanes[3] = {LanesOf(t.edges[0]), LanesOf(t.edges[1]), LanesOf(t.edges[2])};
+    const I iota = Iota();
+    FragmentList list;
+    for (int32_t py = ys; py <= ye; ++py) {
+        int64_t w[3];
+        for (int e = 0; e < 3; ++e) w[e] = t.edges[e].stepX * xs + t.edges[e].stepY * py + t.edges[e].offset;
+        float zRow = t.value[kAttrZ] + t.ddy[kAttrZ] * float(py - t.minY);
+        float* depthRow = useDepth ? target.depth + size_t(py) * target.depthStride : nullptr;
+        for (int32_t x = xs; x <= xe; x += N) {
+            Q low = (w[0] + lanes[0].low) | (w[1] + lanes[1].low) | (w[2] + lanes[2].low);
+            Q high = (w[0] + lanes[0].high) | (w[1] + lanes[1].high) | (w[2] + lanes[2].high);
+            for (int e = 0; e < 3; ++e) w[e] += lanes[e].run;
+            Bits inside = ~(NegativeBits(low) | NegativeBits(high) << (N / 2));
+            int32_t left = xe - x + 1;
+            if (left < N) inside &= (1u << left) - 1;
+            inside &= (1u << N) - 1;
+            if (inside == 0) continue;
+            if (useDepth) {
+                F z = zRow + t.ddx[kAttrZ] * ToFloat(iota + (x - t.minX));
+                if (test) {
+                    F stored = LoadLanes(depthRow + x, inside);
+                    I pass = pipeline.depthCompare == W3D_Z_GEQUAL   ? z >= stored
+                             : pipeline.depthCompare == W3D_Z_GREATER ? z > stored
+                                                                      : z <= stored;
+                    inside &= MaskBits(pass);
+                    if (inside == 0) continue;
+                }
+                if (write) StoreLanes(depthRow + x, inside, z);
+            }
+            for (Bits b = inside; b != 0; b &= b - 1) list.key[list.count++] = uint32_t(py) << 16 | uint32_t(x + __builtin_ctz(b));
+            if (list.count > kListSize - N) ShadeList<P>(t, pipeline, target, list, sharedCoords);
+        }
+    }
+    if (list.count > 0) ShadeList<P>(t, pipeline, target, list, sharedCoords);
+}
+
+#undef LANE_INLINE
+
+}  // namespace
+
+void ShadeLanes(const SetupTriangle& t, const PixelPipeline& pipeline, const RenderTarget& target, int32_t xs,
+                int32_t xe, int32_t ys, int32_t ye) {
+    if (pipeline.program == Program::NormalMapped)
+        ShadeTriangleLanes<Program::NormalMapped>(t, pipeline, target, xs, xe, ys, ye);
+    else
+        ShadeTriangleLanes<Program::Plain>(t, pipeline, target, xs, xe, ys, ye);
+}
+
+}  // namespace host::raster::QUORVEX_LANE_NAMESPACE

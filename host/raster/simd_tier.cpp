@@ -1,0 +1,60 @@
+#include "host/raster/simd_tier.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace host::raster {
+
+namespace {
+
+constexpr const char* kNames[] = {"scalar", "sse4", "avx2", "avx512"};
+
+SimdTier ChooseTier() {
+    SimdTier best = CpuSimdTier();
+    const char* text = std::getenv("QUORVEX_RASTER_SIMD");
+    if (text == nullptr || *text == '\0') return best;
+    SimdTier wanted;
+    if (!ParseSimdTier(text, wanted)) {
+        std::fprintf(stderr, "QUORVEX_RASTER_SIMD=%s is not scalar, sse4, avx2 or avx512; using %s\n", text,
+                     SimdTierName(best));
+        return best;
+    }
+    if (wanted > best) {
+        std::fprintf(stderr, "QUORVEX_RASTER_SIMD=%s: this processor runs at most %s\n", text, SimdTierName(best));
+        return best;
+    }
+    return wanted;
+}
+
+}  // namespace
+
+SimdTier CpuSimdTier() {
+#if defined(QUORVEX_LANE_TIERS)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl"))
+        return SimdTier::Avx512;
+    if (__builtin_cpu_supports("avx2")) return SimdTier::Avx2;
+    if (__builtin_cpu_supports("sse4.1")) return SimdTier::Sse4;
+#endif
+    return SimdTier::Scalar;
+}
+
+SimdTier ShadingSimdTier() {
+    static const SimdTier tier = ChooseTier();
+    return tier;
+}
+
+bool ParseSimdTier(const char* text, SimdTier& tier) {
+    for (int n = 0; n < 4; ++n)
+        if (std::strcmp(text, kNames[n]) == 0) {
+            tier = static_cast<SimdTier>(n);
+            return true;
+        }
+    return false;
+}
+
+const char* SimdTierName(SimdTier tier) { return kNames[static_cast<int>(tier)]; }
+
+}  // namespace host::raster
