@@ -1,10 +1,14 @@
 #include "host/raster/bitmap_sync.h"
 
+#include "host/raster/bitmap_content.h"
+#include "host/raster/renderer_registry.h"
+
 namespace host::raster {
 
-// Draws and clears complete before their calls return, and nothing is remembered of a
-// bitmap's content, so there is nothing to wait for or forget yet.
-void FinishWritesTo(const BitMap*) {}
-void ForgetContentOf(const BitMap*) {}
+void FinishWritesTo(const BitMap* bitmap) {
+    if (bitmap != nullptr) FinishWritesOfAll(bitmap);
+}
+
+void ForgetContentOf(const BitMap* bitmap) { ForgetContent(bitmap); }
 
 }  // namespace host::raster

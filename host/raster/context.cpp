@@ -70,6 +70,7 @@ W3D_Context* CreateContext(const TagItem* tags, uint32_t* error) {
 }
 
 int32_t AllocDepthBuffer(W3D_Context& context) {
+    context.renderer->Finish();
     try {
         context.depth.assign(size_t(context.depthWidth) * context.depthHeight, 0.0f);
     } catch (const std::bad_alloc&) {
@@ -118,11 +119,7 @@ int32_t ClearBuffers(W3D_Context& context, const W3D_Color* color, const double*
     if (color == nullptr) return W3D_SUCCESS;
     auto byte = [](float v) { return static_cast<uint32_t>((v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f) * 255.0f + 0.5f); };
     uint32_t value = byte(color->a) << 24 | byte(color->r) << 16 | byte(color->g) << 8 | byte(color->b);
-    ClipRect clip = DrawClip(context);
-    BitMap& bitmap = *context.bitmap;
-    // The clip is in screen rows; the bitmap rows are shifted by the y offset.
-    uint32_t* origin = bitmap.Pixels + int64_t(context.yOffset) * (bitmap.BytesPerRow / 4);
-    context.renderer->FillPixels(origin, bitmap.BytesPerRow / 4, clip, value);
+    context.renderer->FillPixels(*context.bitmap, context.yOffset, DrawClip(context), value);
     return W3D_SUCCESS;
 }
 
@@ -193,6 +190,7 @@ int32_t DrawElements(W3D_Context& context, uint32_t primitive, uint32_t indexTyp
     pipeline.specular = On(context, W3D_SPECULAR);
     pipeline.dither = On(context, W3D_DITHERING) && bitmap.Depth < 24;
     PreparePipeline(pipeline);
+    job.bitmap = context.bitmap;
     context.renderer->Draw(job);
     return W3D_SUCCESS;
 }

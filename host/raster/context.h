@@ -42,7 +42,7 @@ int32_t ClearBuffers(W3D_Context& context, const W3D_Color* color, const double*
 int32_t SetDrawRegion(W3D_Context& context, BitMap* bitmap, int32_t yOffset, const W3D_Scissor* scissor);
 int32_t SetVertexArray(W3D_Context& context, void* array, uint32_t stride, uint32_t format);
 int32_t BindTexture(W3D_Context& context, uint32_t unit, W3D_Texture* texture);
-// Draws indexed independent triangles and returns when they are in the bitmap.
+// Takes indexed independent triangles to draw and returns; they land in order, later.
 int32_t DrawElements(W3D_Context& context, uint32_t primitive, uint32_t indexType, uint32_t count,
                      const void* indices);
 

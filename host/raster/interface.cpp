@@ -1,7 +1,10 @@
 // The Warp3D operations as the engine calls them, forwarded to the context and texture code.
-// Drawing is synchronous, so lock, unlock and wait idle have nothing to wait for. Index values
-// are the caller's guarantee: the rasterizer cannot know the length of the vertex array.
+// Draws and clears land later, in order; wait idle, the depth buffer's release and every change
+// of a texture (which queued draws may still read) wait for them. Lock and unlock have nothing
+// to wait for. Index values are the caller's guarantee: the rasterizer cannot know the length of
+// the vertex array.
 #include "host/raster/context.h"
+#include "host/raster/renderer_registry.h"
 #include "host/raster/settings.h"
 #include "host/raster/texture.h"
 #include "host/raster/warp3d_host.h"
@@ -23,6 +26,7 @@ int32_t AllocZBuffer(W3D_Context* context) { return context ? AllocDepthBuffer(*
 
 int32_t FreeZBuffer(W3D_Context* context) {
     if (context == nullptr || context->depth.empty()) return W3D_NOZBUFFER;
+    context->renderer->Finish();
     context->depth = {};
     return W3D_SUCCESS;
 }
@@ -32,7 +36,11 @@ int32_t ClearZBuffer(W3D_Context* context, const double* value) {
     return ClearDepthBuffer(*context, value ? static_cast<float>(*value) : 0.0f);
 }
 
-int32_t WaitIdle(W3D_Context* context) { return context ? W3D_SUCCESS : W3D_ILLEGALINPUT; }
+int32_t WaitIdle(W3D_Context* context) {
+    if (context == nullptr) return W3D_ILLEGALINPUT;
+    context->renderer->Finish();
+    return W3D_SUCCESS;
+}
 
 int32_t LockHardware(W3D_Context* context) { return context ? W3D_SUCCESS : W3D_ILLEGALINPUT; }
 
@@ -89,6 +97,7 @@ W3D_Texture* AllocTexObjTags(W3D_Context*, uint32_t* error, const TagItem* tags)
 }
 
 void FreeTexObj(W3D_Context* context, W3D_Texture* texture) {
+    FinishAll();
     if (context != nullptr)
         for (W3D_Texture*& unit : context->units)
             if (unit == texture) unit = nullptr;
@@ -96,14 +105,17 @@ void FreeTexObj(W3D_Context* context, W3D_Texture* texture) {
 }
 
 int32_t UpdateTexImage(W3D_Context*, W3D_Texture* texture, const void* image, int32_t level, const uint32_t*) {
+    FinishAll();
     return UpdateTextureLevel(texture, image, level);
 }
 
 int32_t SetWrapMode(W3D_Context*, W3D_Texture* texture, uint32_t sMode, uint32_t tMode, const W3D_Color*) {
+    FinishAll();
     return SetTextureWrap(texture, sMode, tMode);
 }
 
 int32_t SetFilter(W3D_Context*, W3D_Texture* texture, uint32_t minFilter, uint32_t magFilter) {
+    FinishAll();
     return SetTextureFilter(texture, minFilter, magFilter);
 }
 

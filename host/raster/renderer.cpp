@@ -1,30 +1,21 @@
 #include "host/raster/renderer.h"
 
 #include <algorithm>
-#include <atomic>
+#include <bit>
 #include <cstring>
 
-#include "host/raster/vertex_fetch.h"
+#include "host/raster/renderer_registry.h"
 #include "platform/warp3d.h"
 
 namespace host::raster {
 
 namespace {
 
-constexpr int kTileShift = 5;
-constexpr int32_t kTileSize = 1 << kTileShift;
 constexpr uint32_t kRunTriangles = 512;
-
-uint32_t ReadIndex(const void* indices, uint32_t indexType, size_t n) {
-    if (indexType == W3D_INDEX_UWORD) {
-        uint16_t index;
-        std::memcpy(&index, static_cast<const uint16_t*>(indices) + n, sizeof index);
-        return index;
-    }
-    uint32_t index;
-    std::memcpy(&index, static_cast<const uint32_t*>(indices) + n, sizeof index);
-    return index;
-}
+// Beyond this many unused records between the least and the greatest index, the corners are
+// fetched one by one instead of the records between them.
+constexpr uint32_t kSparseSlack = 4096;
+constexpr unsigned kMaxSlots = 256;
 
 // Whether some pixel centre of the box may lie inside all three edges (the corner that
 // maximises each edge is tested).
@@ -36,53 +27,261 @@ bool MayCover(const SetupTriangle& t, int32_t x0, int32_t y0, int32_t x1, int32_
     return true;
 }
 
+PixelRect Intersect(const ClipRect& a, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    return {std::max(a.x0, x0), std::max(a.y0, y0), std::min(a.x1, x1), std::min(a.y1, y1)};
+}
+
+bool Empty(const PixelRect& r) { return r.x0 >= r.x1 || r.y0 >= r.y1; }
+
+template <typename T>
+void FillRows(T* buffer, size_t stride, const PixelRect& r, T value) {
+    for (int32_t y = r.y0; y < r.y1; ++y) std::fill(buffer + size_t(y) * stride + r.x0, buffer + size_t(y) * stride + r.x1, value);
+}
+
+// Flat shading: every corner takes the first vertex's colours, under its own weight.
+void TakeFirstColours(ScreenVertex (&v)[3]) {
+    for (int i = 1; i < 3; ++i) {
+        float scale = v[i].attr[kAttrW] / v[0].attr[kAttrW];
+        for (int k = kAttrDiffuse; k < kAttrSpecular + 3; ++k) v[i].attr[k] = v[0].attr[k] * scale;
+    }
+}
+
 }  // namespace
 
-Renderer::Renderer(unsigned threads) : pool_(threads), bins_(pool_.Size()) {}
+Renderer::Renderer(unsigned threads)
+    : slots_(std::clamp(threads, 1u, kMaxSlots)), bins_(slots_), pool_(slots_, [this](unsigned worker) { Work(worker, nullptr); }) {
+    RegisterRenderer(this);
+}
+
+Renderer::~Renderer() {
+    UnregisterRenderer(this);
+    Finish();
+    // Nobody waits for this renderer's writes any more; a later owner of these bitmaps starts afresh.
+    for (const auto& [bitmap, step] : lastWrite_) ForgetContent(bitmap);
+}
+
+Renderer::Step& Renderer::Pending(std::unique_lock<std::mutex>& lock) {
+    for (;;) {
+        uint64_t seq = published_.load();
+        Step& step = ring_[seq % kRing];
+        if (step.seq.load() == seq) return step;
+        // The slot's last step must be done, and every worker gone from it.
+        auto free = [&] { return done_.load() + kRing > seq && step.users.load() == 0; };
+        if (free()) {
+            step.fills.clear();
+            step.hasDraw = false;
+            step.seq.store(seq);
+            return step;
+        }
+        lock.unlock();
+        HelpUntil(free);
+        lock.lock();
+    }
+}
+
+void Renderer::Publish(std::unique_lock<std::mutex>&) {
+    uint64_t seq = published_.load();
+    Step& step = ring_[seq % kRing];
+    PrepareTiles(step);
+    if (!step.hasDraw) BuildItems(step, seq);
+    published_.store(seq + 1);
+    pool_.Wake();
+}
+
+void Renderer::PrepareTiles(Step& step) {
+    int32_t x1 = 0, y1 = 0;
+    for (const Fill& fill : step.fills) {
+        x1 = std::max(x1, fill.rect.x1);
+        y1 = std::max(y1, fill.rect.y1);
+    }
+    if (step.hasDraw) {
+        x1 = std::max(x1, step.draw.target.clip.x1);
+        y1 = std::max(y1, step.draw.target.clip.y1);
+    }
+    step.tilesX = (x1 + kTileSize - 1) >> kTileShift;
+    step.tilesY = (y1 + kTileSize - 1) >> kTileShift;
+    step.runs = step.hasDraw ? (step.draw.triangleCount + kRunTriangles - 1) / kRunTriangles : 0;
+    step.nextRun.store(0);
+    step.runsDone.store(0);
+    step.items.clear();
+    step.itemsReady.store(false);
+    step.nextItem.store(0);
+    step.itemsDone.store(0);
+}
 
 void Renderer::Draw(const DrawJob& job) {
     const ClipRect& clip = job.target.clip;
     if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1 || job.triangleCount == 0) return;
-    tilesX_ = (clip.x1 + kTileSize - 1) >> kTileShift;
-    tilesY_ = (clip.y1 + kTileSize - 1) >> kTileShift;
-    runWorker_.assign((job.triangleCount + kRunTriangles - 1) / kRunTriangles, 0);
-    for (WorkerBins& bins : bins_) bins.triangles.clear();
-    std::atomic<uint32_t> nextRun{0};
-    pool_.Run([&](unsigned worker) { SetupAndBin(job, worker, nextRun); });
-    ShadeTiles(job);
+    DrawData& d = staging_;
+    const size_t corners = size_t(job.triangleCount) * 3;
+    d.indices.resize(corners);
+    if (job.indexType == W3D_INDEX_ULONG) {
+        std::memcpy(d.indices.data(), job.indices, corners * sizeof(uint32_t));
+    } else {
+        const auto* words = static_cast<const uint8_t*>(job.indices);
+        for (size_t n = 0; n < corners; ++n) {
+            uint16_t index;
+            std::memcpy(&index, words + 2 * n, sizeof index);
+            d.indices[n] = index;
+        }
+    }
+    uint32_t least = UINT32_MAX, greatest = 0;
+    for (uint32_t index : d.indices) {
+        least = std::min(least, index);
+        greatest = std::max(greatest, index);
+    }
+    if (uint64_t(greatest) - least >= corners + kSparseSlack) {
+        d.vertices.resize(corners);
+        for (size_t n = 0; n < corners; ++n)
+            d.vertices[n] = FetchSnapped(job.vertices + size_t(d.indices[n]) * job.stride, job.perspective);
+        d.indices.clear();
+        d.base = 0;
+    } else {
+        FetchVertices(job.vertices, job.stride, least, greatest - least + 1, job.perspective, d.vertices);
+        d.base = least;
+    }
+    d.triangleCount = job.triangleCount;
+    d.flat = !job.gouraud;
+    d.cull = job.cull;
+    d.target = job.target;
+    d.pipeline = job.pipeline;
+    d.content = ContentOf(*job.bitmap, job.target.yOffset);
+
+    std::unique_lock lock(mutex_);
+    Step& step = Pending(lock);
+    std::swap(step.draw, d);  // the slot's old vectors come back for the next draw
+    step.hasDraw = true;
+    lastWrite_[job.bitmap] = step.seq.load();
+    Publish(lock);
 }
 
-void Renderer::SetupAndBin(const DrawJob& job, unsigned worker, std::atomic<uint32_t>& nextRun) {
-    WorkerBins& bins = bins_[worker];
-    size_t tileCount = size_t(tilesX_) * tilesY_;
-    if (bins.tiles.size() < tileCount) bins.tiles.resize(tileCount);
-    for (auto& tile : bins.tiles) tile.clear();
+void Renderer::FillPixels(const BitMap& bitmap, int32_t yOffset, const ClipRect& rect, uint32_t value) {
+    if (rect.x0 >= rect.x1 || rect.y0 >= rect.y1) return;
+    size_t stride = bitmap.BytesPerRow / 4;
+    Fill fill{false, bitmap.Pixels + int64_t(yOffset) * int64_t(stride), nullptr, stride, rect, value,
+              ContentOf(bitmap, yOffset)};
+    std::unique_lock lock(mutex_);
+    Step& step = Pending(lock);
+    step.fills.push_back(std::move(fill));
+    lastWrite_[&bitmap] = step.seq.load();
+}
 
-    const uint32_t runs = static_cast<uint32_t>(runWorker_.size());
-    for (uint32_t run = nextRun.fetch_add(1); run < runs; run = nextRun.fetch_add(1)) {
-        runWorker_[run] = worker;
-        uint32_t last = std::min(job.triangleCount, (run + 1) * kRunTriangles);
-        for (uint32_t n = run * kRunTriangles; n < last; ++n) {
-            const uint8_t* records[3];
-            for (int i = 0; i < 3; ++i)
-                records[i] = job.vertices + size_t(ReadIndex(job.indices, job.indexType, size_t(n) * 3 + i)) * job.stride;
-            // Half the triangles face away: look at their positions only.
-            float position[3][2];
-            for (int i = 0; i < 3; ++i) std::memcpy(position[i], records[i] + kVertexX, sizeof position[i]);
-            if (Dropped(position[0][0], position[0][1], position[1][0], position[1][1], position[2][0], position[2][1],
-                        job.cull))
-                continue;
-            const uint8_t* colors = job.gouraud ? nullptr : records[0];
-            ScreenVertex v[3];
-            for (int i = 0; i < 3; ++i) v[i] = FetchVertex(records[i], colors ? colors : records[i], job.perspective);
-            size_t before = bins.triangles.size();
-            SetupTriangles(v[0], v[1], v[2], job.cull, job.target.clip, bins.triangles);
-            for (size_t k = before; k < bins.triangles.size(); ++k) Bin(bins, run, static_cast<uint32_t>(k));
+void Renderer::FillDepth(float* depth, size_t stride, const ClipRect& rect, float value) {
+    if (rect.x0 >= rect.x1 || rect.y0 >= rect.y1) return;
+    std::unique_lock lock(mutex_);
+    Step& step = Pending(lock);
+    step.fills.push_back({true, nullptr, depth, stride, rect, std::bit_cast<uint32_t>(value), nullptr});
+}
+
+void Renderer::Finish() {
+    uint64_t target;
+    {
+        std::unique_lock lock(mutex_);
+        uint64_t seq = published_.load();
+        const Step& pending = ring_[seq % kRing];
+        if (pending.seq.load() == seq && !pending.fills.empty()) Publish(lock);
+        target = published_.load();
+    }
+    HelpUntil([&] { return done_.load() >= target; });
+}
+
+void Renderer::FinishWritesTo(const BitMap* bitmap) {
+    uint64_t target;
+    {
+        std::unique_lock lock(mutex_);
+        auto it = lastWrite_.find(bitmap);
+        if (it == lastWrite_.end()) return;
+        target = it->second;
+        if (target == published_.load()) Publish(lock);  // fills still waiting for a draw
+    }
+    HelpUntil([&] { return done_.load() > target; });
+}
+
+void Renderer::HelpUntil(const std::function<bool()>& enough) {
+    for (;;) {
+        if (enough()) return;
+        if (!helping_.exchange(true)) {
+            Work(0, enough);
+            helping_.store(false);
+            progress_.Advance();  // another waiting thread may take the turn
+            continue;
         }
+        progress_.WaitUntil([&] { return enough() || !helping_.load(); });
     }
 }
 
-void Renderer::Bin(WorkerBins& bins, uint32_t run, uint32_t k) {
+void Renderer::Work(unsigned slot, const std::function<bool()>& enough) {
+    for (;;) {
+        if (enough && enough()) return;
+        uint64_t seq = done_.load();
+        if (seq >= published_.load()) return;
+        Step& step = ring_[seq % kRing];
+        step.users.fetch_add(1);
+        // Still the step in progress: its slot cannot be taken for another while we are in it.
+        if (done_.load() == seq) WorkOn(step, seq, slot, enough);
+        if (step.users.fetch_sub(1) == 1) progress_.Advance();
+    }
+}
+
+void Renderer::WorkOn(Step& step, uint64_t seq, unsigned slot, const std::function<bool()>& enough) {
+    auto leave = [&] { return enough && enough(); };
+    if (step.hasDraw) {
+        for (uint32_t run; (run = step.nextRun.fetch_add(1)) < step.runs;) {
+            SetupRun(step, seq, slot, run);
+            if (step.runsDone.fetch_add(1) + 1 == step.runs) BuildItems(step, seq);
+            if (leave()) return;
+        }
+        progress_.WaitUntil([&] { return step.itemsReady.load() || leave(); });
+        if (!step.itemsReady.load()) return;
+    }
+    const uint32_t items = static_cast<uint32_t>(step.items.size());
+    for (uint32_t item; (item = step.nextItem.fetch_add(1)) < items;) {
+        DoItem(step, seq, step.items[item]);
+        if (step.itemsDone.fetch_add(1) + 1 == items) Completed(seq);
+        if (leave()) return;
+    }
+    progress_.WaitUntil([&] { return done_.load() > seq || leave(); });
+}
+
+void Renderer::Completed(uint64_t seq) {
+    done_.store(seq + 1);
+    progress_.Advance();
+}
+
+void Renderer::SetupRun(Step& step, uint64_t seq, unsigned slot, uint32_t run) {
+    WorkerBins& bins = bins_[slot];
+    if (bins.step != seq) {
+        for (uint32_t tile : bins.touched) bins.tiles[tile].clear();
+        bins.touched.clear();
+        bins.triangles.clear();
+        size_t tileCount = size_t(step.tilesX) * step.tilesY;
+        if (bins.tiles.size() < tileCount) bins.tiles.resize(tileCount);
+        bins.step = seq;
+    }
+    const DrawData& d = step.draw;
+    const ClipRect& clip = d.target.clip;
+    const uint32_t last = std::min(d.triangleCount, (run + 1) * kRunTriangles);
+    for (uint32_t n = run * kRunTriangles; n < last; ++n) {
+        const FetchedVertex* f[3];
+        for (uint32_t i = 0; i < 3; ++i) {
+            size_t corner = size_t(n) * 3 + i;
+            f[i] = &d.vertices[d.indices.empty() ? corner : d.indices[corner] - d.base];
+        }
+        size_t before = bins.triangles.size();
+        if (!d.flat && f[0]->snapped && f[1]->snapped && f[2]->snapped) {
+            const ScreenVertex* const v[3] = {&f[0]->screen, &f[1]->screen, &f[2]->screen};
+            const int32_t x[3] = {f[0]->x, f[1]->x, f[2]->x}, y[3] = {f[0]->y, f[1]->y, f[2]->y};
+            SetupSnapped(v, x, y, d.cull, clip, bins.triangles);
+        } else {
+            ScreenVertex v[3] = {f[0]->screen, f[1]->screen, f[2]->screen};
+            if (d.flat) TakeFirstColours(v);
+            SetupTriangles(v[0], v[1], v[2], d.cull, clip, bins.triangles);
+        }
+        for (size_t k = before; k < bins.triangles.size(); ++k) Bin(step, bins, run, static_cast<uint32_t>(k));
+    }
+}
+
+void Renderer::Bin(Step& step, WorkerBins& bins, uint32_t run, uint32_t k) {
     const SetupTriangle& t = bins.triangles[k];
     int32_t tx0 = t.minX >> kTileShift, tx1 = t.maxX >> kTileShift;
     int32_t ty0 = t.minY >> kTileShift, ty1 = t.maxY >> kTileShift;
@@ -92,55 +291,114 @@ void Renderer::Bin(WorkerBins& bins, uint32_t run, uint32_t k) {
             int32_t px0 = std::max(t.minX, tx << kTileShift), py0 = std::max(t.minY, ty << kTileShift);
             int32_t px1 = std::min(t.maxX, ((tx + 1) << kTileShift) - 1);
             int32_t py1 = std::min(t.maxY, ((ty + 1) << kTileShift) - 1);
-            if (single || MayCover(t, px0, py0, px1, py1)) bins.tiles[size_t(ty) * tilesX_ + tx].push_back({run, k});
+            if (!single && !MayCover(t, px0, py0, px1, py1)) continue;
+            uint32_t tile = uint32_t(ty) * uint32_t(step.tilesX) + uint32_t(tx);
+            std::vector<BinEntry>& entries = bins.tiles[tile];
+            if (entries.empty()) bins.touched.push_back(tile);
+            entries.push_back({run, k});
         }
     }
 }
 
-void Renderer::ShadeTiles(const DrawJob& job) {
-    std::atomic<int32_t> next{0};
-    int32_t tileCount = tilesX_ * tilesY_;
-    const uint32_t runs = static_cast<uint32_t>(runWorker_.size());
-    pool_.Run([&](unsigned) {
-        std::vector<size_t> cursor(bins_.size());
-        for (int32_t tile = next.fetch_add(1, std::memory_order_relaxed); tile < tileCount;
-             tile = next.fetch_add(1, std::memory_order_relaxed)) {
-            bool empty = true;
-            for (const WorkerBins& bins : bins_) empty &= bins.tiles[tile].empty();
-            if (empty) continue;
-            int32_t x0 = (tile % tilesX_) << kTileShift, y0 = (tile / tilesX_) << kTileShift;
-            int32_t x1 = std::min(x0 + kTileSize, job.target.clip.x1), y1 = std::min(y0 + kTileSize, job.target.clip.y1);
-            // Runs in submission order; each worker's entries are in run order already.
-            std::fill(cursor.begin(), cursor.end(), 0);
-            for (uint32_t run = 0; run < runs; ++run) {
-                uint32_t worker = runWorker_[run];
-                const WorkerBins& bins = bins_[worker];
-                const std::vector<BinEntry>& entries = bins.tiles[tile];
-                for (size_t& k = cursor[worker]; k < entries.size() && entries[k].run == run; ++k)
-                    ShadeTriangle(bins.triangles[entries[k].triangle], job.pipeline, job.target, x0, y0, x1, y1);
+void Renderer::BuildItems(Step& step, uint64_t seq) {
+    const uint32_t tileCount = uint32_t(step.tilesX) * uint32_t(step.tilesY);
+    std::vector<uint32_t>& weight = step.weight;
+    weight.assign(tileCount, 0);
+    uint64_t total = 0;
+    if (step.hasDraw)
+        for (const WorkerBins& bins : bins_)
+            if (bins.step == seq)
+                for (uint32_t tile : bins.touched) {
+                    weight[tile] += static_cast<uint32_t>(bins.tiles[tile].size());
+                    total += bins.tiles[tile].size();
+                }
+    for (const Fill& fill : step.fills) {
+        for (int32_t ty = fill.rect.y0 >> kTileShift; ty <= (fill.rect.y1 - 1) >> kTileShift; ++ty)
+            for (int32_t tx = fill.rect.x0 >> kTileShift; tx <= (fill.rect.x1 - 1) >> kTileShift; ++tx)
+                ++weight[size_t(ty) * step.tilesX + tx];
+    }
+    // Heaviest first, so that no heavy tile starts last; the heaviest are cut into bands that
+    // several workers share, so that one slow worker holds little of the frame.
+    constexpr int kClasses = 33;
+    uint32_t counts[kClasses] = {};
+    uint32_t busy = 0;
+    for (uint32_t w : weight)
+        if (w != 0) {
+            ++counts[std::bit_width(w)];
+            ++busy;
+        }
+    const uint64_t heavy = slots_ > 1 && busy != 0 ? std::max<uint64_t>(32, 4 * total / busy) : UINT64_MAX;
+    uint32_t start[kClasses];
+    uint32_t sum = 0;
+    for (int c = kClasses - 1; c >= 0; --c) {
+        start[c] = sum;
+        sum += counts[c];
+    }
+    std::vector<uint32_t> order(sum);
+    for (uint32_t tile = 0; tile < tileCount; ++tile)
+        if (weight[tile] != 0) order[start[std::bit_width(weight[tile])]++] = tile;
+    step.items.clear();
+    for (uint32_t tile : order) {
+        if (weight[tile] >= heavy) {
+            for (int32_t y = 0; y < kTileSize; y += kBandRows) step.items.push_back({int32_t(tile), y, y + kBandRows});
+        } else {
+            step.items.push_back({int32_t(tile), 0, kTileSize});
+        }
+    }
+    step.itemsReady.store(true);
+    progress_.Advance();
+    if (step.items.empty()) Completed(seq);
+}
+
+void Renderer::DoItem(Step& step, uint64_t seq, const Item& item) {
+    const int32_t tx = item.tile % step.tilesX, ty = item.tile / step.tilesX;
+    const int32_t x0 = tx << kTileShift, x1 = x0 + kTileSize;
+    const int32_t y0 = (ty << kTileShift) + item.y0, y1 = (ty << kTileShift) + item.y1;
+    for (const Fill& fill : step.fills) {
+        PixelRect r = Intersect(fill.rect, x0, y0, x1, y1);
+        if (Empty(r)) continue;
+        if (fill.depth) {
+            FillRows(fill.depthBuffer, fill.stride, r, std::bit_cast<float>(fill.value));
+        } else if (fill.content == nullptr) {
+            FillRows(fill.pixels, fill.stride, r, fill.value);
+        } else {
+            for (int32_t band = r.y0 >> kBandShift; band <= (r.y1 - 1) >> kBandShift; ++band) {
+                PixelRect part{r.x0, std::max(r.y0, band << kBandShift), r.x1, std::min(r.y1, (band + 1) << kBandShift)};
+                if (fill.content->Holds(tx, band, part, fill.value)) continue;
+                FillRows(fill.pixels, fill.stride, part, fill.value);
+                fill.content->Filled(tx, band, part, fill.value);
             }
         }
-    });
-}
-
-template <typename T>
-void Renderer::FillRect(T* buffer, size_t stride, const ClipRect& rect, T value) {
-    if (rect.x0 >= rect.x1 || rect.y0 >= rect.y1) return;
-    std::atomic<int32_t> next{rect.y0};
-    pool_.Run([&](unsigned) {
-        constexpr int32_t kRows = 16;
-        for (int32_t y = next.fetch_add(kRows); y < rect.y1; y = next.fetch_add(kRows))
-            for (int32_t row = y; row < std::min(y + kRows, rect.y1); ++row)
-                std::fill(buffer + size_t(row) * stride + rect.x0, buffer + size_t(row) * stride + rect.x1, value);
-    });
-}
-
-void Renderer::FillPixels(uint32_t* pixels, size_t stride, const ClipRect& rect, uint32_t value) {
-    FillRect(pixels, stride, rect, value);
-}
-
-void Renderer::FillDepth(float* depth, size_t stride, const ClipRect& rect, float value) {
-    FillRect(depth, stride, rect, value);
+    }
+    if (!step.hasDraw) return;
+    // Each slot's entries are in run order; runs are merged in submission order.
+    const std::vector<BinEntry>* lists[kMaxSlots];
+    const WorkerBins* owners[kMaxSlots];
+    size_t cursor[kMaxSlots];
+    size_t count = 0;
+    for (const WorkerBins& bins : bins_)
+        if (bins.step == seq && !bins.tiles[item.tile].empty()) {
+            lists[count] = &bins.tiles[item.tile];
+            owners[count] = &bins;
+            cursor[count++] = 0;
+        }
+    if (count == 0) return;
+    const DrawData& d = step.draw;
+    for (;;) {
+        uint32_t run = UINT32_MAX;
+        size_t best = count;
+        for (size_t i = 0; i < count; ++i)
+            if (cursor[i] < lists[i]->size() && (*lists[i])[cursor[i]].run < run) {
+                run = (*lists[i])[cursor[i]].run;
+                best = i;
+            }
+        if (best == count) break;
+        const std::vector<BinEntry>& entries = *lists[best];
+        for (size_t& k = cursor[best]; k < entries.size() && entries[k].run == run; ++k)
+            ShadeTriangle(owners[best]->triangles[entries[k].triangle], d.pipeline, d.target, x0, y0, x1, y1);
+    }
+    if (d.content != nullptr)
+        for (int32_t band = y0 >> kBandShift; band <= (y1 - 1) >> kBandShift; ++band) d.content->Drawn(tx, band);
 }
 
 }  // namespace host::raster

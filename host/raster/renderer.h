@@ -1,14 +1,22 @@
-// Draws on all cores: triangles are set up and binned into screen tiles in parallel (workers
-// take runs of triangles as they come free), then tiles are shaded in parallel, each tile taking
-// its triangles in submission order.
+// Draws on all cores, behind the caller's back. Each draw call takes its vertices and indices
+// at once (converted once per vertex) and returns; the workers then set up and bin its
+// triangles into screen tiles (runs of triangles as workers come free) and shade the tiles,
+// each tile taking its fills and triangles in submission order. Fills wait for the next draw,
+// whose pass over the tiles they join, and only a draw wakes the workers.
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
+#include "host/raster/bitmap_content.h"
 #include "host/raster/pixel_pipeline.h"
 #include "host/raster/thread_pool.h"
 #include "host/raster/triangle_setup.h"
+#include "host/raster/vertex_fetch.h"
+#include "platform/graphics.h"
 
 namespace host::raster {
 
@@ -23,38 +31,109 @@ struct DrawJob {
     Cull cull;
     RenderTarget target;
     PixelPipeline pipeline;
+    const BitMap* bitmap;  // the one target.pixels lies in
 };
 
 class Renderer {
 public:
     explicit Renderer(unsigned threads);
+    ~Renderer();  // after everything queued has landed
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
 
+    // Returns once the job's vertices and indices have been read; they may change afterwards.
     void Draw(const DrawJob& job);
-    // Fills rows y0..y1-1, columns x0..x1-1 of a pixel or depth buffer.
-    void FillPixels(uint32_t* pixels, size_t stride, const ClipRect& rect, uint32_t value);
+    // Fills rows y0..y1-1, columns x0..x1-1 of the bitmap's pixels, the bitmap row of screen
+    // row y being y + yOffset. Where the bitmap holds value already since the last such fill,
+    // nothing is written.
+    void FillPixels(const BitMap& bitmap, int32_t yOffset, const ClipRect& rect, uint32_t value);
+    // Fills a depth buffer's rows y0..y1-1, columns x0..x1-1.
     void FillDepth(float* depth, size_t stride, const ClipRect& rect, float value);
 
+    // Returns once everything queued has landed.
+    void Finish();
+    // Returns once everything queued into the bitmap has landed.
+    void FinishWritesTo(const BitMap* bitmap);
+
 private:
-    // One cache line at least per worker: the vectors' ends move with every triangle.
+    struct Fill {
+        bool depth;  // else pixels
+        uint32_t* pixels;  // row y of the rect starts at pixels + y * stride (screen rows)
+        float* depthBuffer;
+        size_t stride;
+        ClipRect rect;
+        uint32_t value;  // the pixel, or the float's bits
+        std::shared_ptr<BitmapContent> content;  // null: not tracked
+    };
+    struct DrawData {
+        std::vector<FetchedVertex> vertices;
+        std::vector<uint32_t> indices;  // empty: vertex n is corner n
+        uint32_t base = 0;              // index of vertices[0]
+        uint32_t triangleCount = 0;
+        bool flat = false;
+        Cull cull = Cull::None;
+        RenderTarget target;
+        PixelPipeline pipeline;
+        std::shared_ptr<BitmapContent> content;
+    };
+    // A part of a tile: rows y0..y1-1 of it.
+    struct Item {
+        int32_t tile;
+        int32_t y0, y1;
+    };
+    // Fills, then at most one draw: the unit the workers go through together.
+    struct Step {
+        std::atomic<uint64_t> seq{~uint64_t(0)};
+        std::atomic<uint32_t> users{0};
+        std::vector<Fill> fills;
+        bool hasDraw = false;
+        DrawData draw;
+        int32_t tilesX = 0, tilesY = 0;
+        uint32_t runs = 0;
+        std::atomic<uint32_t> nextRun{0}, runsDone{0};
+        std::vector<uint32_t> weight;  // per tile
+        std::vector<Item> items;
+        std::atomic<bool> itemsReady{false};
+        std::atomic<uint32_t> nextItem{0}, itemsDone{0};
+    };
     struct BinEntry {
         uint32_t run;       // the run of triangles it came from
         uint32_t triangle;  // index into the worker's triangles
     };
+    // One cache line at least per worker: the vectors' ends move with every triangle.
     struct alignas(64) WorkerBins {
+        uint64_t step = ~uint64_t(0);  // the step the bins hold
         std::vector<SetupTriangle> triangles;
         std::vector<std::vector<BinEntry>> tiles;  // per tile, in submission order
+        std::vector<uint32_t> touched;             // tiles with entries
     };
+    static constexpr uint32_t kRing = 8;
 
-    void SetupAndBin(const DrawJob& job, unsigned worker, std::atomic<uint32_t>& nextRun);
-    void Bin(WorkerBins& bins, uint32_t run, uint32_t triangle);
-    void ShadeTiles(const DrawJob& job);
-    template <typename T>
-    void FillRect(T* buffer, size_t stride, const ClipRect& rect, T value);
+    // Under mutex_: the step being gathered, once its slot is free.
+    Step& Pending(std::unique_lock<std::mutex>& lock);
+    void Publish(std::unique_lock<std::mutex>& lock);
+    void PrepareTiles(Step& step);
+    // Works until nothing is left, or (for a thread that waits) until enough() holds.
+    void Work(unsigned slot, const std::function<bool()>& enough);
+    void WorkOn(Step& step, uint64_t seq, unsigned slot, const std::function<bool()>& enough);
+    void SetupRun(Step& step, uint64_t seq, unsigned slot, uint32_t run);
+    void Bin(Step& step, WorkerBins& bins, uint32_t run, uint32_t triangle);
+    void BuildItems(Step& step, uint64_t seq);
+    void DoItem(Step& step, uint64_t seq, const Item& item);
+    void Completed(uint64_t seq);
+    // Waits until enough() holds, working meanwhile when no other waiting thread does.
+    void HelpUntil(const std::function<bool()>& enough);
 
-    ThreadPool pool_;
-    std::vector<WorkerBins> bins_;
-    std::vector<uint32_t> runWorker_;  // which worker set up each run
-    int32_t tilesX_ = 0, tilesY_ = 0;
+    unsigned slots_;
+    std::vector<WorkerBins> bins_;  // per slot: 0 for a waiting thread, 1.. for the workers
+    Step ring_[kRing];
+    std::atomic<uint64_t> published_{0}, done_{0};
+    Progress progress_;
+    std::atomic<bool> helping_{false};
+    std::mutex mutex_;  // the pending step, lastWrite_
+    std::unordered_map<const BitMap*, uint64_t> lastWrite_;  // the last step writing each bitmap
+    DrawData staging_;  // where the draw call gathers its data before it is queued
+    ThreadPool pool_;   // last: its workers use everything above
 };
 
 }  // namespace host::raster

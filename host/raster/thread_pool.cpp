@@ -1,56 +1,84 @@
 #include "host/raster/thread_pool.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace host::raster {
 
-ThreadPool::ThreadPool(unsigned workers) : size_(workers == 0 ? 1 : workers) {
-    threads_.reserve(size_ - 1);
-    for (unsigned worker = 1; worker < size_; ++worker) threads_.emplace_back([this, worker] { WorkerLoop(worker); });
+namespace {
+
+// About 20 µs of spinning: longer than the gap between two draws of one frame, far shorter
+// than the gap between frames.
+constexpr int kSpins = 4000;
+constexpr int kYields = 16;
+
+}  // namespace
+
+void SpinPause() {
+#if defined(__x86_64__) || defined(__i386__)
+    _mm_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
+void Progress::Advance() {
+    value_.fetch_add(1);
+    if (waiters_.load() != 0) value_.notify_all();
+}
+
+void Progress::WaitUntil(const std::function<bool()>& done) {
+    for (int n = 0; n < kSpins; ++n) {
+        if (done()) return;
+        SpinPause();
+    }
+    for (int n = 0; n < kYields; ++n) {
+        if (done()) return;
+        std::this_thread::yield();
+    }
+    // Counted before the last look: an advance after it either sees the waiter or is seen.
+    waiters_.fetch_add(1);
+    for (;;) {
+        uint32_t seen = value_.load();
+        if (done()) break;
+        value_.wait(seen);
+    }
+    waiters_.fetch_sub(1);
+}
+
+ThreadPool::ThreadPool(unsigned workers, std::function<void(unsigned)> work) : work_(std::move(work)) {
+    if (workers > 1) threads_.reserve(workers - 1);
+    for (unsigned worker = 1; worker < workers; ++worker) threads_.emplace_back([this, worker] { WorkerLoop(worker); });
 }
 
 ThreadPool::~ThreadPool() {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    start_.notify_all();
+    stopping_.store(true);
+    epoch_.fetch_add(1);
+    epoch_.notify_all();
     for (std::thread& thread : threads_) thread.join();
 }
 
-void ThreadPool::Run(const std::function<void(unsigned)>& job) {
-    if (size_ == 1) {
-        job(0);
-        return;
-    }
-    {
-        std::lock_guard lock(mutex_);
-        job_ = &job;
-        running_ = size_ - 1;
-        ++generation_;
-    }
-    start_.notify_all();
-    job(0);
-    std::unique_lock lock(mutex_);
-    done_.wait(lock, [this] { return running_ == 0; });
-    job_ = nullptr;
+void ThreadPool::Wake() {
+    epoch_.fetch_add(1);
+    if (sleepers_.load() != 0) epoch_.notify_all();
 }
 
 void ThreadPool::WorkerLoop(unsigned worker) {
-    unsigned long seen = 0;
     for (;;) {
-        const std::function<void(unsigned)>* job;
-        {
-            std::unique_lock lock(mutex_);
-            start_.wait(lock, [&] { return stopping_ || generation_ != seen; });
-            if (stopping_) return;
-            seen = generation_;
-            job = job_;
+        // Read before looking for work: a wake-up after the look changes it, so none is lost.
+        uint32_t seen = epoch_.load();
+        if (stopping_.load()) return;
+        work_(worker);
+        bool woken = false;
+        for (int n = 0; n < kSpins && !woken; ++n) {
+            woken = epoch_.load(std::memory_order_relaxed) != seen;
+            SpinPause();
         }
-        (*job)(worker);
-        {
-            std::lock_guard lock(mutex_);
-            --running_;
-        }
-        done_.notify_one();
+        if (woken) continue;
+        sleepers_.fetch_add(1);
+        epoch_.wait(seen);
+        sleepers_.fetch_sub(1);
     }
 }
 

@@ -1,8 +1,9 @@
-// Persistent workers that run one job on every worker at once and wait for all of them.
+// Persistent workers that look for work whenever they are woken, spin a little once they find
+// none (the next job often follows at once), and then sleep until the next wake-up.
 #pragma once
-#include <condition_variable>
+#include <atomic>
+#include <cstdint>
 #include <functional>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -10,28 +11,39 @@ namespace host::raster {
 
 class ThreadPool {
 public:
-    explicit ThreadPool(unsigned workers);
+    // Starts the workers 1..workers-1; each calls work(worker) after every wake-up, and work
+    // returns once it finds nothing more to do. No workers for a count of 0 or 1.
+    ThreadPool(unsigned workers, std::function<void(unsigned)> work);
     ~ThreadPool();
     ThreadPool(const ThreadPool&) = delete;
     ThreadPool& operator=(const ThreadPool&) = delete;
 
-    unsigned Size() const { return size_; }
-    // Calls job(worker) once for each worker 0..Size()-1 (the caller is worker 0) and returns
-    // when every call has returned. Jobs share work among themselves, e.g. with an atomic counter.
-    void Run(const std::function<void(unsigned)>& job);
+    // Every worker calls work again soon; a syscall only when some worker sleeps.
+    void Wake();
 
 private:
     void WorkerLoop(unsigned worker);
 
-    unsigned size_;
+    std::function<void(unsigned)> work_;
+    std::atomic<uint32_t> epoch_{0};
+    std::atomic<uint32_t> sleepers_{0};
+    std::atomic<bool> stopping_{false};
     std::vector<std::thread> threads_;
-    std::mutex mutex_;
-    std::condition_variable start_;
-    std::condition_variable done_;
-    const std::function<void(unsigned)>* job_ = nullptr;
-    unsigned long generation_ = 0;
-    unsigned running_ = 0;
-    bool stopping_ = false;
 };
+
+// A counter that threads wait on: whoever makes a waited-for condition true advances it.
+class Progress {
+public:
+    void Advance();
+    // Spins, then yields, then sleeps until done() holds.
+    void WaitUntil(const std::function<bool()>& done);
+
+private:
+    std::atomic<uint32_t> value_{0};
+    std::atomic<uint32_t> waiters_{0};
+};
+
+// One pause of a spin loop.
+void SpinPause();
 
 }  // namespace host::raster

@@ -19,9 +19,7 @@ bool Finite(const ScreenVertex& v) {
     return true;
 }
 
-bool InsideGuardBand(const ScreenVertex& v) {
-    return std::fabs(v.x) <= kGuardBand && std::fabs(v.y) <= kGuardBand;
-}
+bool InBand(const ScreenVertex& v) { return InsideGuardBand(v.x, v.y); }
 
 ScreenVertex Lerp(const ScreenVertex& a, const ScreenVertex& b, double t) {
     ScreenVertex r;
@@ -50,53 +48,90 @@ int ClipSide(const ScreenVertex* in, int count, ScreenVertex* out, bool useY, do
     return written;
 }
 
-void EmitSnapped(const ScreenVertex* v[3], bool clockwise, const ClipRect& clip, std::vector<SetupTriangle>& out) {
+// Which orientations a snapped piece may have: the one its unclipped triangle had, or any the
+// cull mode keeps.
+enum class Orientation { Clockwise, CounterClockwise, ByCull };
+
+// Whether a pixel centre of the box lies inside the triangle; only small boxes are worth asking.
+bool CoversACentre(const SetupTriangle& t) {
+    for (int32_t py = t.minY; py <= t.maxY; ++py)
+        for (int32_t px = t.minX; px <= t.maxX; ++px) {
+            bool inside = true;
+            for (const Edge& e : t.edges) inside &= e.stepX * px + e.stepY * py + e.offset >= 0;
+            if (inside) return true;
+        }
+    return false;
+}
+
+// Positions in sub-pixels; the caller guarantees they lie inside the guard band.
+void Emit(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVertex* v2, int64_t x0, int64_t y0, int64_t x1,
+          int64_t y1, int64_t x2, int64_t y2, Orientation orientation, Cull cull, const ClipRect& clip,
+          std::vector<SetupTriangle>& out) {
+    int64_t area = (x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0);
+    if (area == 0) return;
+    bool clockwise = area > 0;
+    if (orientation == Orientation::ByCull) {
+        if ((cull == Cull::Clockwise && clockwise) || (cull == Cull::CounterClockwise && !clockwise)) return;
+    } else if (clockwise != (orientation == Orientation::Clockwise)) {
+        return;  // snapping flipped a sliver: it covers nothing worth drawing
+    }
+    if (!clockwise) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+        std::swap(v1, v2);
+        area = -area;
+    }
+    SetupTriangle t;
+    // The box of the pixel centres (px + 1/2, py + 1/2) inside the triangle's box.
+    const int64_t half = kSubPixel / 2;
+    auto first = [&](int64_t lo) { return (lo - half + kSubPixel - 1) >> kSubPixelBits; };
+    auto last = [&](int64_t hi) { return (hi - half) >> kSubPixelBits; };
+    t.minX = static_cast<int32_t>(std::max<int64_t>(clip.x0, first(std::min({x0, x1, x2}))));
+    t.minY = static_cast<int32_t>(std::max<int64_t>(clip.y0, first(std::min({y0, y1, y2}))));
+    t.maxX = static_cast<int32_t>(std::min<int64_t>(clip.x1 - 1, last(std::max({x0, x1, x2}))));
+    t.maxY = static_cast<int32_t>(std::min<int64_t>(clip.y1 - 1, last(std::max({y0, y1, y2}))));
+    if (t.minX > t.maxX || t.minY > t.maxY) return;
+
+    const int64_t xs[3] = {x0, x1, x2}, ys[3] = {y0, y1, y2};
+    for (int i = 0; i < 3; ++i) {
+        int j = i == 2 ? 0 : i + 1;
+        // E(p) = (xj - xi) * (py - yi) - (yj - yi) * (px - xi), positive inside a clockwise triangle.
+        int64_t a = -(ys[j] - ys[i]), b = xs[j] - xs[i];
+        // Top-left rule: pixels exactly on a top or left edge belong to the triangle, on others not.
+        bool topLeft = (a == 0 && b > 0) || a > 0;
+        int64_t c = -a * xs[i] - b * ys[i] + a * half + b * half - (topLeft ? 0 : 1);
+        t.edges[i] = {a * kSubPixel, b * kSubPixel, c};
+    }
+    // Most triangles of a dense mesh are a few pixels wide; many of them cover no centre at all.
+    if (t.maxX - t.minX < 2 && t.maxY - t.minY < 2 && !CoversACentre(t)) return;
+
+    // Single precision: the differences of sub-pixel positions are exact, the determinant is
+    // rounded once.
+    constexpr float kPixel = 1.0f / float(kSubPixel);
+    const float x10 = float(x1 - x0) * kPixel, y10 = float(y1 - y0) * kPixel;
+    const float x20 = float(x2 - x0) * kPixel, y20 = float(y2 - y0) * kPixel;
+    const float invDet = float(kSubPixel * kSubPixel) / float(area);
+    const float rx = float(int64_t(t.minX) * kSubPixel + half - x0) * kPixel;
+    const float ry = float(int64_t(t.minY) * kSubPixel + half - y0) * kPixel;
+    for (int k = 0; k < kAttributes; ++k) {
+        float a0 = v0->attr[k], a10 = v1->attr[k] - a0, a20 = v2->attr[k] - a0;
+        float ddx = (a10 * y20 - a20 * y10) * invDet;
+        float ddy = (a20 * x10 - a10 * x20) * invDet;
+        t.ddx[k] = ddx;
+        t.ddy[k] = ddy;
+        t.value[k] = a0 + ddx * rx + ddy * ry;
+    }
+    out.push_back(t);
+}
+
+void EmitClipped(const ScreenVertex* v[3], bool clockwise, const ClipRect& clip, std::vector<SetupTriangle>& out) {
     int64_t x[3], y[3];
     for (int i = 0; i < 3; ++i) {
         x[i] = std::llrint(double(v[i]->x) * kSubPixel);
         y[i] = std::llrint(double(v[i]->y) * kSubPixel);
     }
-    int64_t area = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
-    // Snapping may collapse or flip a sliver; such a piece covers nothing worth drawing.
-    if (area == 0 || (area > 0) != clockwise) return;
-    if (area < 0) {
-        std::swap(x[1], x[2]);
-        std::swap(y[1], y[2]);
-        std::swap(v[1], v[2]);
-        area = -area;
-    }
-    SetupTriangle t;
-    const int64_t half = kSubPixel / 2;
-    t.minX = static_cast<int32_t>(std::max<int64_t>(clip.x0, (std::min({x[0], x[1], x[2]}) - half) >> kSubPixelBits));
-    t.minY = static_cast<int32_t>(std::max<int64_t>(clip.y0, (std::min({y[0], y[1], y[2]}) - half) >> kSubPixelBits));
-    t.maxX = static_cast<int32_t>(std::min<int64_t>(clip.x1 - 1, (std::max({x[0], x[1], x[2]}) - half) >> kSubPixelBits));
-    t.maxY = static_cast<int32_t>(std::min<int64_t>(clip.y1 - 1, (std::max({y[0], y[1], y[2]}) - half) >> kSubPixelBits));
-    if (t.minX > t.maxX || t.minY > t.maxY) return;
-
-    for (int i = 0; i < 3; ++i) {
-        int j = (i + 1) % 3;
-        // E(p) = (xj - xi) * (py - yi) - (yj - yi) * (px - xi), positive inside a clockwise triangle.
-        int64_t a = -(y[j] - y[i]), b = x[j] - x[i];
-        // Top-left rule: pixels exactly on a top or left edge belong to the triangle, on others not.
-        bool topLeft = (a == 0 && b > 0) || a > 0;
-        int64_t c = -a * x[i] - b * y[i] + a * half + b * half - (topLeft ? 0 : 1);
-        t.edges[i] = {a * kSubPixel, b * kSubPixel, c};
-    }
-
-    double x0 = double(x[0]) / kSubPixel, y0 = double(y[0]) / kSubPixel;
-    double x10 = double(x[1] - x[0]) / kSubPixel, y10 = double(y[1] - y[0]) / kSubPixel;
-    double x20 = double(x[2] - x[0]) / kSubPixel, y20 = double(y[2] - y[0]) / kSubPixel;
-    double det = x10 * y20 - x20 * y10;
-    double rx = t.minX + 0.5 - x0, ry = t.minY + 0.5 - y0;
-    for (int k = 0; k < kAttributes; ++k) {
-        double a0 = v[0]->attr[k], a10 = v[1]->attr[k] - a0, a20 = v[2]->attr[k] - a0;
-        double ddx = (a10 * y20 - a20 * y10) / det;
-        double ddy = (a20 * x10 - a10 * x20) / det;
-        t.ddx[k] = static_cast<float>(ddx);
-        t.ddy[k] = static_cast<float>(ddy);
-        t.value[k] = static_cast<float>(a0 + ddx * rx + ddy * ry);
-    }
-    out.push_back(t);
+    Emit(v[0], v[1], v[2], x[0], y[0], x[1], y[1], x[2], y[2],
+         clockwise ? Orientation::Clockwise : Orientation::CounterClockwise, Cull::None, clip, out);
 }
 
 // Positive for triangles clockwise on the y-down screen.
@@ -105,6 +140,8 @@ double SignedArea(float ax, float ay, float bx, float by, float cx, float cy) {
 }
 
 }  // namespace
+
+bool InsideGuardBand(float x, float y) { return std::fabs(x) <= float(kGuardBand) && std::fabs(y) <= float(kGuardBand); }
 
 bool Dropped(float ax, float ay, float bx, float by, float cx, float cy, Cull cull) {
     double area = SignedArea(ax, ay, bx, by, cx, cy);
@@ -121,9 +158,9 @@ void SetupTriangles(const ScreenVertex& a, const ScreenVertex& b, const ScreenVe
     if (Dropped(a.x, a.y, b.x, b.y, c.x, c.y, cull)) return;
     bool clockwise = SignedArea(a.x, a.y, b.x, b.y, c.x, c.y) > 0;
 
-    if (InsideGuardBand(a) && InsideGuardBand(b) && InsideGuardBand(c)) {
+    if (InBand(a) && InBand(b) && InBand(c)) {
         const ScreenVertex* v[3] = {&a, &b, &c};
-        EmitSnapped(v, clockwise, clip, out);
+        EmitClipped(v, clockwise, clip, out);
         return;
     }
     ScreenVertex polygon[kMaxClippedVertices] = {a, b, c}, scratch[kMaxClippedVertices];
@@ -138,8 +175,13 @@ void SetupTriangles(const ScreenVertex& a, const ScreenVertex& b, const ScreenVe
     }
     for (int i = 1; i + 1 < count; ++i) {
         const ScreenVertex* v[3] = {&polygon[0], &polygon[i], &polygon[i + 1]};
-        EmitSnapped(v, clockwise, clip, out);
+        EmitClipped(v, clockwise, clip, out);
     }
+}
+
+void SetupSnapped(const ScreenVertex* const v[3], const int32_t x[3], const int32_t y[3], Cull cull,
+                  const ClipRect& clip, std::vector<SetupTriangle>& out) {
+    Emit(v[0], v[1], v[2], x[0], y[0], x[1], y[1], x[2], y[2], Orientation::ByCull, cull, clip, out);
 }
 
 }  // namespace host::raster

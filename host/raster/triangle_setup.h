@@ -50,9 +50,18 @@ enum class Cull { None, Clockwise, CounterClockwise };  // winding as seen on th
 // Whether a triangle with these screen positions is culled, or has no area, or no finite one.
 bool Dropped(float ax, float ay, float bx, float by, float cx, float cy, Cull cull);
 
+// Whether a position is near enough to the screen for its sub-pixel coordinates to fit 32 bits
+// and its edge products 64 bits.
+bool InsideGuardBand(float x, float y);
+
 // Appends the pieces of the triangle that may cover pixels of clip (none when it is culled,
 // degenerate, outside, or has a non-finite value).
 void SetupTriangles(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, Cull cull,
                     const ClipRect& clip, std::vector<SetupTriangle>& out);
+
+// The same for a triangle of finite vertices inside the guard band, already snapped to sub-pixel
+// x, y: culled by its snapped area, and left out when no pixel centre of clip lies inside it.
+void SetupSnapped(const ScreenVertex* const v[3], const int32_t x[3], const int32_t y[3], Cull cull,
+                  const ClipRect& clip, std::vector<SetupTriangle>& out);
 
 }  // namespace host::raster

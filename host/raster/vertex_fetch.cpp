@@ -1,5 +1,6 @@
 #include "host/raster/vertex_fetch.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace host::raster {
@@ -28,6 +29,25 @@ ScreenVertex FetchVertex(const uint8_t* record, const uint8_t* colorRecord, bool
     for (int c = 0; c < 4; ++c) v.attr[kAttrDiffuse + c] = ReadFloat(colorRecord, kVertexColor0 + 4 * c) * w;
     for (int c = 0; c < 3; ++c) v.attr[kAttrSpecular + c] = ReadFloat(colorRecord, kVertexColor1 + 4 * c) * w;
     return v;
+}
+
+FetchedVertex FetchSnapped(const uint8_t* record, bool perspective) {
+    FetchedVertex f;
+    f.screen = FetchVertex(record, record, perspective);
+    // Any non-finite value makes the sum non-finite.
+    float sum = f.screen.x * 0.0f + f.screen.y * 0.0f;
+    for (float a : f.screen.attr) sum += a * 0.0f;
+    f.snapped = sum == 0.0f && InsideGuardBand(f.screen.x, f.screen.y);
+    f.x = f.snapped ? static_cast<int32_t>(std::lrint(f.screen.x * float(kSubPixel))) : 0;
+    f.y = f.snapped ? static_cast<int32_t>(std::lrint(f.screen.y * float(kSubPixel))) : 0;
+    return f;
+}
+
+void FetchVertices(const uint8_t* vertices, uint32_t stride, uint32_t first, uint32_t count, bool perspective,
+                   std::vector<FetchedVertex>& out) {
+    out.resize(count);
+    const uint8_t* record = vertices + size_t(first) * stride;
+    for (uint32_t n = 0; n < count; ++n, record += stride) out[n] = FetchSnapped(record, perspective);
 }
 
 }  // namespace host::raster

@@ -1,6 +1,7 @@
-// Reading the 72-byte vertex records into screen-linear attributes.
+// Reading the 72-byte vertex records into screen-linear attributes, once per vertex and draw.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "host/raster/triangle_setup.h"
 
@@ -19,5 +20,18 @@ enum : uint32_t {
 // Position and depth from record, colours from colorRecord (the first vertex when flat shading).
 // With perspective correction the attributes are multiplied by tex0 w, the perspective weight.
 ScreenVertex FetchVertex(const uint8_t* record, const uint8_t* colorRecord, bool perspective);
+
+// A vertex as the triangles that share it read it: converted once, snapped once.
+struct FetchedVertex {
+    ScreenVertex screen;
+    int32_t x, y;  // sub-pixel position, meaningful when snapped
+    bool snapped;  // every value finite and the position inside the guard band
+};
+
+// Converts records first..first+count-1 of the array into out (resized to count).
+void FetchVertices(const uint8_t* vertices, uint32_t stride, uint32_t first, uint32_t count, bool perspective,
+                   std::vector<FetchedVertex>& out);
+// Converts one record.
+FetchedVertex FetchSnapped(const uint8_t* record, bool perspective);
 
 }  // namespace host::raster

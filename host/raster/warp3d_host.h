@@ -2,7 +2,8 @@
 #pragma once
 #include "platform/warp3d.h"
 
-// The filled interface; the same struct on every call. Drawing is synchronous and uses every
-// core (QUORVEX_RASTER_THREADS sets how many). The caller guarantees that every index names a
+// The filled interface; the same struct on every call. Drawing goes on behind the calls and uses
+// every core (QUORVEX_RASTER_THREADS sets how many); W3D_WaitIdle, and FinishWritesTo for one
+// bitmap, wait for it. The caller guarantees that every index names a
 // vertex of the array it declared; positions, depths and weights may be anything.
 Warp3DIFace* HostWarp3DInterface();

@@ -109,6 +109,7 @@ public:
 
     // The picture as drawn (llvmpipe hands it over only when asked).
     const Image& Picture() {
+        iface_->W3D_WaitIdle(context_);
         if (peer_) host::raster::LlvmpipeCopyToBitMap(context_);
         return image_;
     }

@@ -10,6 +10,7 @@
 
 #include "assets/textures.h"
 #include "assets/wavefront.h"
+#include "host/raster/bitmap_sync.h"
 #include "host/raster/image_file.h"
 #include "host/raster/warp3d_host.h"
 #include "render/batchs.h"
@@ -166,7 +167,10 @@ protected:
         kovPopMatrix();
     }
 
-    host::raster::Image image() const { return {kImageWidth, kImageHeight, pixels_}; }
+    host::raster::Image image() const {
+        host::raster::FinishWritesTo(&bitmap_);
+        return {kImageWidth, kImageHeight, pixels_};
+    }
 
     TempDir files_;
     Object* model_ = nullptr;
