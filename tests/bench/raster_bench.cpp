@@ -1,9 +1,12 @@
-// The frame benchmark: the demo-like frame drawn by our rasterizer and by Mesa's llvmpipe in
-// the same run, in milliseconds per frame (median) at several thread counts, with the PSNR
-// between the two pictures.
+// The frame benchmark: two frames drawn by our rasterizer and by Mesa's llvmpipe in the same
+// run, in milliseconds per frame (median) at several thread counts, with the PSNR between the
+// two pictures, the pixels the frame's triangles cover and, at 1 thread, the time per pixel.
+// The sphere frame is fill-bound (a large bumpy sphere, about 11 pixels per triangle); the demo
+// frame is the demo's own (its model and textures through the engine's pipeline, a few pixels
+// per triangle), and needs the demo data the build generates.
 //
-//   quorvex-raster-bench [--sizes 1920x1080,2560x1440] [--threads 1,2,4,all] [--frames 20]
-//                        [--images DIR]
+//   quorvex-raster-bench [--sizes 1280x720,1920x1080,2560x1440] [--threads 1,2,4,all]
+//                        [--scenes sphere,demo] [--frames 20] [--images DIR]
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,10 +19,12 @@
 #include <thread>
 #include <vector>
 
+#include "demo_model_frame.h"
+#include "fragment_count.h"
 #include "host/raster/image_file.h"
-#include "tests/support/llvmpipe/llvmpipe_peer.h"
 #include "host/raster/warp3d_host.h"
 #include "raster_frame.h"
+#include "tests/support/llvmpipe/llvmpipe_peer.h"
 
 namespace {
 
@@ -27,8 +32,11 @@ using host::raster::Image;
 
 constexpr unsigned kWarmUpFrames = 2;
 
+enum class Scene { Sphere, Demo };
+
 struct Options {
-    std::vector<std::pair<uint32_t, uint32_t>> sizes{{1920, 1080}, {2560, 1440}};
+    std::vector<std::pair<uint32_t, uint32_t>> sizes{{1280, 720}, {1920, 1080}, {2560, 1440}};
+    std::vector<Scene> scenes{Scene::Sphere, Scene::Demo};
     std::vector<unsigned> threads;
     unsigned frames = 20;
     std::string images;
@@ -79,6 +87,12 @@ bool ParseOptions(int argc, char** argv, Options& options) {
                 if (n == 0 || n > 256) return false;
                 options.threads.push_back(n);
             }
+        } else if (flag == "--scenes") {
+            options.scenes.clear();
+            for (const std::string& scene : Split(value)) {
+                if (scene != "sphere" && scene != "demo") return false;
+                options.scenes.push_back(scene == "sphere" ? Scene::Sphere : Scene::Demo);
+            }
         } else if (flag == "--frames") {
             options.frames = unsigned(std::strtoul(value.c_str(), nullptr, 10));
             if (options.frames == 0 || options.frames > 10000) return false;
@@ -92,29 +106,83 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     return true;
 }
 
-// Draws the warm-up and timed frames and keeps the median time and the last picture.
-template <typename CopyOut>
-Run Measure(Warp3DIFace* iface, const DemoFrame& frame, unsigned frames, CopyOut copyOut) {
-    Run run;
-    Image& image = run.image;
-    image.width = frame.width;
-    image.height = frame.height;
-    image.pixels.assign(size_t(frame.width) * frame.height, 0);
-    BitMap bitmap{frame.width, frame.height, frame.width * 4, 32, image.pixels.data()};
-    FrameReplay replay(iface, frame, &bitmap);
-    if (!replay.Ready()) {
-        run.reason = "no rasterizer context";
-        return run;
-    }
+// One frame to draw: the sphere's data, or the size of the demo's.
+struct FrameSpec {
+    Scene scene;
+    uint32_t width, height;
+    const DemoFrame* sphere;  // for Scene::Sphere
+};
+
+// Draws the warm-up and timed frames and keeps the times and the last picture.
+template <typename Replay>
+void Time(Replay& replay, unsigned frames, Run& run) {
     for (unsigned n = 0; n < kWarmUpFrames + frames; ++n) {
         auto start = std::chrono::steady_clock::now();
         replay.Draw(n);
         std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
         if (n >= kWarmUpFrames) run.milliseconds.push_back(elapsed.count());
     }
-    copyOut(replay.Context());
-    run.ok = true;
+}
+
+template <typename CopyOut>
+Run Measure(Warp3DIFace* iface, const FrameSpec& spec, unsigned frames, CopyOut copyOut) {
+    Run run;
+    Image& image = run.image;
+    image.width = spec.width;
+    image.height = spec.height;
+    image.pixels.assign(size_t(spec.width) * spec.height, 0);
+    BitMap bitmap{spec.width, spec.height, spec.width * 4, 32, image.pixels.data()};
+    auto finish = [&](auto& replay) {
+        if (!replay.Ready()) {
+            run.reason = spec.scene == Scene::Demo ? "no demo model at " + DemoModelPath() : "no rasterizer context";
+            return;
+        }
+        Time(replay, frames, run);
+        copyOut(replay.Context());
+        run.ok = true;
+    };
+    if (spec.scene == Scene::Sphere) {
+        FrameReplay replay(iface, *spec.sphere, &bitmap);
+        finish(replay);
+    } else {
+        DemoModelReplay replay(iface, spec.width, spec.height, &bitmap);
+        finish(replay);
+    }
     return run;
+}
+
+// The pixels covered per timed frame (their mean), and the triangles drawn per frame.
+struct Coverage {
+    double pixels = 0, triangles = 0;
+};
+
+Coverage MeasureCoverage(const FrameSpec& spec, unsigned frames) {
+    Coverage coverage;
+    std::vector<CapturedDraw> draws;
+    if (spec.scene == Scene::Sphere) {
+        CapturedDraw draw;
+        const std::vector<float>& vertices = spec.sphere->vertices[0];
+        draw.records.resize(vertices.size() * sizeof(float));
+        std::memcpy(draw.records.data(), vertices.data(), draw.records.size());
+        draw.indices = spec.sphere->indices;
+        draw.cull = true;
+        draws.push_back(std::move(draw));
+        coverage.pixels = double(CoveredPixels(spec.width, spec.height, draws));
+        coverage.triangles = double(spec.sphere->indices.size() / 3);
+        return coverage;
+    }
+    std::vector<uint32_t> pixels(size_t(spec.width) * spec.height, 0);
+    BitMap bitmap{spec.width, spec.height, spec.width * 4, 32, pixels.data()};
+    DemoModelReplay replay(CapturingInterface(HostWarp3DInterface(), &draws), spec.width, spec.height, &bitmap);
+    if (!replay.Ready()) return coverage;
+    for (unsigned n = 0; n < kWarmUpFrames + frames; ++n) {
+        draws.clear();
+        replay.Draw(n);
+        if (n < kWarmUpFrames) continue;
+        coverage.pixels += double(CoveredPixels(spec.width, spec.height, draws)) / frames;
+        for (const CapturedDraw& draw : draws) coverage.triangles += double(draw.indices.size() / 3) / frames;
+    }
+    return coverage;
 }
 
 bool WriteAll(int fd, const void* data, size_t size) {
@@ -140,7 +208,7 @@ bool ReadAll(int fd, void* data, size_t size) {
 }
 
 // llvmpipe reads LP_NUM_THREADS once per process, so each thread count runs in a child.
-Run MeasureLlvmpipe(const DemoFrame& frame, unsigned threads, unsigned frames) {
+Run MeasureLlvmpipe(const FrameSpec& frame, unsigned threads, unsigned frames) {
     Run run;
     int channel[2];
     if (pipe(channel) != 0) {
@@ -189,7 +257,7 @@ Run MeasureLlvmpipe(const DemoFrame& frame, unsigned threads, unsigned frames) {
     return run;
 }
 
-Run MeasureOurs(const DemoFrame& frame, unsigned threads, unsigned frames) {
+Run MeasureOurs(const FrameSpec& frame, unsigned threads, unsigned frames) {
     setenv("QUORVEX_RASTER_THREADS", std::to_string(threads).c_str(), 1);
     return Measure(HostWarp3DInterface(), frame, frames, [](W3D_Context*) {});
 }
@@ -200,57 +268,73 @@ void SaveImage(const Options& options, const Image& image, const std::string& na
     if (!host::raster::WritePng(options.images + "/" + name, image, &reason)) std::fprintf(stderr, "%s\n", reason.c_str());
 }
 
+// One table: the frame at every thread count. False when a target is missed.
+bool Report(const Options& options, const FrameSpec& spec) {
+    const unsigned perRound = std::max(1u, options.frames / kRounds);
+    const Coverage coverage = MeasureCoverage(spec, perRound);
+    const char* name = spec.scene == Scene::Sphere ? "sphere" : "demo";
+    std::printf("%s frame %ux%u: %.0f triangles, %.0f covered pixels per frame, %u frames timed in %u turns each "
+                "(median ms/frame)\n",
+                name, spec.width, spec.height, coverage.triangles, coverage.pixels, perRound * kRounds, kRounds);
+    std::printf("%8s %12s %12s %8s %10s %10s\n", "threads", "quorvex", "llvmpipe", "ratio", "PSNR dB", "ns/pixel");
+    bool allPassed = true;
+    Image first;
+    for (unsigned threads : options.threads) {
+        Run ours, peer;
+        for (unsigned round = 0; round < kRounds; ++round) {
+            Run p = MeasureLlvmpipe(spec, threads, perRound);
+            Run o = MeasureOurs(spec, threads, perRound);
+            for (auto [total, part] : {std::pair<Run*, Run*>{&ours, &o}, {&peer, &p}}) {
+                total->ok = part->ok && (round == 0 || total->ok);
+                if (!part->ok) total->reason = part->reason;
+                total->milliseconds.insert(total->milliseconds.end(), part->milliseconds.begin(), part->milliseconds.end());
+                total->image = std::move(part->image);
+            }
+        }
+        if (!ours.ok || !peer.ok) {
+            std::printf("%8u failed: %s\n", threads, (!ours.ok ? ours.reason : peer.reason).c_str());
+            allPassed = false;
+            continue;
+        }
+        double psnr = host::raster::Psnr(ours.image, peer.image);
+        double mine = Median(ours.milliseconds), theirs = Median(peer.milliseconds);
+        bool met = theirs / mine >= 3.0 && psnr >= 45.0;
+        std::string perPixel = threads == 1 && coverage.pixels > 0 ? std::to_string(mine * 1e6 / coverage.pixels) : "";
+        if (!perPixel.empty()) perPixel.resize(perPixel.find('.') + 3);
+        std::printf("%8u %12.2f %12.2f %8.2f %10.2f %10s%s\n", threads, mine, theirs, theirs / mine, psnr,
+                    perPixel.c_str(), met ? "" : "  (misses target)");
+        allPassed &= met;
+        if (first.pixels.empty()) {
+            first = ours.image;
+            std::string size = std::string(name) + "-" + std::to_string(spec.width) + "x" + std::to_string(spec.height);
+            SaveImage(options, ours.image, "quorvex-" + size + ".png");
+            SaveImage(options, peer.image, "llvmpipe-" + size + ".png");
+        } else if (first.pixels != ours.image.pixels) {
+            std::printf("%8u the picture differs from the one drawn with %u threads\n", threads, options.threads[0]);
+            allPassed = false;
+        }
+    }
+    std::printf("\n");
+    return allPassed;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     Options options;
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr,
-                     "usage: quorvex-raster-bench [--sizes WxH,...] [--threads N,...|all] [--frames N] [--images DIR]\n");
+                     "usage: quorvex-raster-bench [--sizes WxH,...] [--threads N,...|all] [--scenes sphere,demo] "
+                     "[--frames N] [--images DIR]\n");
         return 2;
     }
     bool allPassed = true;
     for (auto [width, height] : options.sizes) {
-        DemoFrame frame = MakeDemoFrame(width, height);
-        std::printf("frame %ux%u: %zu triangles, %u frames timed in %u turns each (median ms/frame)\n", width, height,
-                    frame.indices.size() / 3, std::max(1u, options.frames / kRounds) * kRounds, kRounds);
-        std::printf("%8s %12s %12s %8s %10s\n", "threads", "quorvex", "llvmpipe", "ratio", "PSNR dB");
-        Image first;
-        for (unsigned threads : options.threads) {
-            Run ours, peer;
-            for (unsigned round = 0; round < kRounds; ++round) {
-                unsigned frames = std::max(1u, options.frames / kRounds);
-                Run p = MeasureLlvmpipe(frame, threads, frames);
-                Run o = MeasureOurs(frame, threads, frames);
-                for (auto [total, part] : {std::pair<Run*, Run*>{&ours, &o}, {&peer, &p}}) {
-                    total->ok = part->ok && (round == 0 || total->ok);
-                    if (!part->ok) total->reason = part->reason;
-                    total->milliseconds.insert(total->milliseconds.end(), part->milliseconds.begin(), part->milliseconds.end());
-                    total->image = std::move(part->image);
-                }
-            }
-            if (!ours.ok || !peer.ok) {
-                std::printf("%8u failed: %s\n", threads, (!ours.ok ? ours.reason : peer.reason).c_str());
-                allPassed = false;
-                continue;
-            }
-            double psnr = host::raster::Psnr(ours.image, peer.image);
-            double mine = Median(ours.milliseconds), theirs = Median(peer.milliseconds);
-            bool met = mine < theirs && psnr >= 35.0;
-            std::printf("%8u %12.2f %12.2f %8.2f %10.2f%s\n", threads, mine, theirs, theirs / mine, psnr,
-                        met ? "" : "  (misses target)");
-            allPassed &= met;
-            if (first.pixels.empty()) {
-                first = ours.image;
-                std::string size = std::to_string(width) + "x" + std::to_string(height);
-                SaveImage(options, ours.image, "quorvex-" + size + ".png");
-                SaveImage(options, peer.image, "llvmpipe-" + size + ".png");
-            } else if (first.pixels != ours.image.pixels) {
-                std::printf("%8u the picture differs from the one drawn with %u threads\n", threads, options.threads[0]);
-                allPassed = false;
-            }
+        DemoFrame sphere;
+        for (Scene scene : options.scenes) {
+            if (scene == Scene::Sphere && sphere.width == 0) sphere = MakeDemoFrame(width, height);
+            allPassed &= Report(options, {scene, width, height, &sphere});
         }
-        std::printf("\n");
     }
     return allPassed ? 0 : 1;
 }

@@ -1,0 +1,37 @@
+// The demo's own frame: its generated model and textures, loaded and drawn through the
+// engine's pipeline (matrix stack, lighting, culling, clipping, batches, materials) as the
+// demo's frame loop draws it, into an off-screen bitmap through one rasterizer interface.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/warp3d.h"
+
+struct DrawVertex;
+struct WorkSpace;
+struct Object;
+
+// Where the build puts the demo's data.
+std::string DemoModelPath();
+
+class DemoModelReplay {
+public:
+    DemoModelReplay(Warp3DIFace* iface, uint32_t width, uint32_t height, BitMap* bitmap);
+    ~DemoModelReplay();
+    DemoModelReplay(const DemoModelReplay&) = delete;
+    DemoModelReplay& operator=(const DemoModelReplay&) = delete;
+
+    bool Ready() const { return model_ != nullptr; }
+    // Frame n of the demo, as if n / 60 s had passed: buffer clear and depth half, light, view,
+    // the turning model; then wait for idle.
+    void Draw(unsigned n);
+    W3D_Context* Context() const;
+
+private:
+    Warp3DIFace* iface_;
+    std::vector<DrawVertex> vertices_;
+    std::vector<uint32_t> indices_;
+    WorkSpace* workspace_ = nullptr;
+    Object* model_ = nullptr;
+};
