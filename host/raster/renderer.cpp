@@ -95,12 +95,12 @@ void Renderer::PrepareTiles(Step& step) {
         y1 = std::max(y1, fill.rect.y1);
     }
     if (step.hasDraw) {
-        x1 = std::max(x1, step.draw.target.clip.x1);
-        y1 = std::max(y1, step.draw.target.clip.y1);
+        x1 = std::max(x1, step.draw->target.clip.x1);
+        y1 = std::max(y1, step.draw->target.clip.y1);
     }
     step.tilesX = (x1 + kTileSize - 1) >> kTileShift;
     step.tilesY = (y1 + kTileSize - 1) >> kTileShift;
-    step.runs = step.hasDraw ? (step.draw.triangleCount + kRunTriangles - 1) / kRunTriangles : 0;
+    step.runs = step.hasDraw ? (step.draw->triangleCount + kRunTriangles - 1) / kRunTriangles : 0;
     step.nextRun.store(0);
     step.runsDone.store(0);
     step.items.clear();
@@ -112,7 +112,16 @@ void Renderer::PrepareTiles(Step& step) {
 void Renderer::Draw(const DrawJob& job) {
     const ClipRect& clip = job.target.clip;
     if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1 || job.triangleCount == 0) return;
-    DrawData& d = staging_;
+    std::unique_ptr<DrawData> data;
+    {
+        std::lock_guard lock(mutex_);
+        if (!spare_.empty()) {
+            data = std::move(spare_.back());
+            spare_.pop_back();
+        }
+    }
+    if (data == nullptr) data = std::make_unique<DrawData>();
+    DrawData& d = *data;
     const size_t corners = size_t(job.triangleCount) * 3;
     d.indices.resize(corners);
     if (job.indexType == W3D_INDEX_ULONG) {
@@ -149,7 +158,7 @@ void Renderer::Draw(const DrawJob& job) {
 
     std::unique_lock lock(mutex_);
     Step& step = Pending(lock);
-    std::swap(step.draw, d);  // the slot's old vectors come back for the next draw
+    step.draw = std::move(data);
     step.hasDraw = true;
     lastWrite_[job.bitmap] = step.seq.load();
     Publish(lock);
@@ -244,6 +253,11 @@ void Renderer::WorkOn(Step& step, uint64_t seq, unsigned slot, const std::functi
 }
 
 void Renderer::Completed(uint64_t seq) {
+    Step& step = ring_[seq % kRing];
+    if (step.draw != nullptr) {
+        std::lock_guard lock(mutex_);
+        spare_.push_back(std::move(step.draw));
+    }
     done_.store(seq + 1);
     progress_.Advance();
 }
@@ -258,7 +272,7 @@ void Renderer::SetupRun(Step& step, uint64_t seq, unsigned slot, uint32_t run) {
         if (bins.tiles.size() < tileCount) bins.tiles.resize(tileCount);
         bins.step = seq;
     }
-    const DrawData& d = step.draw;
+    const DrawData& d = *step.draw;
     const ClipRect& clip = d.target.clip;
     const uint32_t last = std::min(d.triangleCount, (run + 1) * kRunTriangles);
     for (uint32_t n = run * kRunTriangles; n < last; ++n) {
@@ -383,7 +397,7 @@ void Renderer::DoItem(Step& step, uint64_t seq, const Item& item) {
             cursor[count++] = 0;
         }
     if (count == 0) return;
-    const DrawData& d = step.draw;
+    const DrawData& d = *step.draw;
     for (;;) {
         uint32_t run = UINT32_MAX;
         size_t best = count;

@@ -87,7 +87,7 @@ private:
         std::atomic<uint32_t> users{0};
         std::vector<Fill> fills;
         bool hasDraw = false;
-        DrawData draw;
+        std::unique_ptr<DrawData> draw;
         int32_t tilesX = 0, tilesY = 0;
         uint32_t runs = 0;
         std::atomic<uint32_t> nextRun{0}, runsDone{0};
@@ -130,9 +130,11 @@ private:
     std::atomic<uint64_t> published_{0}, done_{0};
     Progress progress_;
     std::atomic<bool> helping_{false};
-    std::mutex mutex_;  // the pending step, lastWrite_
+    std::mutex mutex_;  // the pending step, lastWrite_, spare_
     std::unordered_map<const BitMap*, uint64_t> lastWrite_;  // the last step writing each bitmap
-    DrawData staging_;  // where the draw call gathers its data before it is queued
+    // The data of finished draws, the latest last: the next draw fills memory that is mapped
+    // and in cache.
+    std::vector<std::unique_ptr<DrawData>> spare_;
     ThreadPool pool_;   // last: its workers use everything above
 };
 
