@@ -3,6 +3,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <ostream>
@@ -169,6 +171,58 @@ inline std::vector<Vertex> Quad(float x0, float y0, float x1, float y1, float z,
     b.u = c.u = u1;
     c.v = d.v = v1;
     return {a, d, c, a, c, b};
+}
+
+// The rasterizer threads of the contexts made while it lives (QUORVEX_RASTER_THREADS).
+class ThreadCount {
+public:
+    explicit ThreadCount(unsigned threads) { setenv("QUORVEX_RASTER_THREADS", std::to_string(threads).c_str(), 1); }
+    ~ThreadCount() { unsetenv("QUORVEX_RASTER_THREADS"); }
+    ThreadCount(const ThreadCount&) = delete;
+    ThreadCount& operator=(const ThreadCount&) = delete;
+};
+
+// A mesh of cols x rows cells over [x0, x1] x [y0, y1], two triangles a cell, sharing its
+// vertices through indices. Inner vertices are jittered (seeded): some land on pixel centres,
+// some on sub-pixel steps, the rest anywhere; with mixedWinding half the triangles turn the
+// other way. Vertices come from vertices.size() on, so that meshes can share one array.
+inline void JitteredMesh(float x0, float y0, float x1, float y1, int cols, int rows, uint32_t seed, bool mixedWinding,
+                         std::vector<Vertex>& vertices, std::vector<uint32_t>& indices) {
+    uint32_t state = seed * 2654435761u + 12345;
+    auto next = [&] { return (state = state * 1664525u + 1013904223u) >> 8; };
+    auto unit = [&] { return float(next() & 0xffff) / 65536.0f - 0.5f; };  // -0.5 .. 0.5
+    const float dx = (x1 - x0) / cols, dy = (y1 - y0) / rows;
+    const uint32_t first = static_cast<uint32_t>(vertices.size());
+    for (int j = 0; j <= rows; ++j)
+        for (int i = 0; i <= cols; ++i) {
+            const float gx = x0 + i * dx, gy = y0 + j * dy;
+            Vertex v{gx, gy, 0.5f};
+            if (i > 0 && i < cols && j > 0 && j < rows) {
+                // Less than a third of a cell from its place, so that no triangle folds over.
+                v.x += 0.6f * dx * unit();
+                v.y += 0.6f * dy * unit();
+                uint32_t kind = next() % 4;
+                const float cx = std::floor(gx) + 0.5f, cy = std::floor(gy) + 0.5f;
+                if (kind == 0 && std::fabs(cx - gx) < 0.3f * dx && std::fabs(cy - gy) < 0.3f * dy) {  // on a pixel centre
+                    v.x = cx;
+                    v.y = cy;
+                } else if (kind == 1) {  // on a sub-pixel step
+                    v.x = std::round(v.x * 256.0f) / 256.0f;
+                    v.y = std::round(v.y * 256.0f) / 256.0f;
+                }
+            }
+            vertices.push_back(v);
+        }
+    for (int j = 0; j < rows; ++j)
+        for (int i = 0; i < cols; ++i) {
+            uint32_t a = first + uint32_t(j * (cols + 1) + i), b = a + 1, c = a + uint32_t(cols + 1), d = c + 1;
+            bool diagonal = next() % 2 != 0;
+            uint32_t t[2][3] = {{a, c, diagonal ? d : b}, {diagonal ? a : c, d, b}};
+            for (auto& triangle : t) {
+                if (mixedWinding && next() % 2 != 0) std::swap(triangle[1], triangle[2]);
+                indices.insert(indices.end(), triangle, triangle + 3);
+            }
+        }
 }
 
 struct Scene {

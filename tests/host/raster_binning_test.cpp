@@ -1,0 +1,71 @@
+// The fill rule and the tiles, exactly: meshes of shared edges over many tiles, set up in many
+// runs of triangles by several workers, counted pixel by pixel.
+#include "raster_scene.h"
+
+namespace raster_test {
+
+namespace {
+
+constexpr uint32_t kWidth = 200, kHeight = 136;  // 7 x 5 tiles, the last ones partial
+
+class Binning : public ::testing::TestWithParam<unsigned> {};
+
+// Additive blending of 1/255 per triangle: the red byte of a pixel counts its triangles. The
+// mesh reaches past the bitmap; its cells are about 1.4 pixels, so that many triangles lie
+// between pixel centres and cover none.
+TEST_P(Binning, EveryPixelOfAJitteredMeshIsCoveredExactlyOnce) {
+    ThreadCount threads(GetParam());
+    Session s(HostWarp3DInterface(), kWidth, kHeight);
+    s.State(W3D_BLENDING, true);
+    s.W3D().W3D_SetBlendMode(s.Context(), W3D_ONE, W3D_ONE);
+    for (bool mixedWinding : {false, true}) {
+        const W3D_Color black{0, 0, 0, 1};
+        s.W3D().W3D_ClearBuffers(s.Context(), &black, nullptr, nullptr);
+        std::vector<Vertex> vertices;
+        std::vector<uint32_t> indices;
+        JitteredMesh(-3.3f, -2.7f, kWidth + 4.1f, kHeight + 3.9f, 147, 101, mixedWinding ? 7 : 3, mixedWinding,
+                     vertices, indices);
+        for (Vertex& v : vertices) v.r = v.g = v.b = 1.0f / 255;
+        s.Draw(vertices, indices);  // about 30,000 triangles: dozens of runs
+        const Image& picture = s.Picture();
+        for (uint32_t y = 0; y < kHeight; ++y)
+            for (uint32_t x = 0; x < kWidth; ++x)
+                ASSERT_EQ(picture.pixels[y * kWidth + x] >> 16 & 255, 1u)
+                    << x << "," << y << (mixedWinding ? " (mixed winding)" : "");
+    }
+}
+
+// Four meshes, each covering every pixel once, in one draw and then in four: whatever worker
+// set up which run, each tile must take the triangles in submission order, so that the last
+// mesh is all that shows.
+TEST_P(Binning, EachTileTakesItsTrianglesInSubmissionOrder) {
+    ThreadCount threads(GetParam());
+    Session s(HostWarp3DInterface(), kWidth, kHeight);
+    std::vector<Vertex> vertices;
+    std::vector<std::vector<uint32_t>> layers(4);
+    for (uint32_t n = 0; n < layers.size(); ++n) {
+        size_t from = vertices.size();
+        JitteredMesh(-2.1f, -1.9f, kWidth + 2.3f, kHeight + 2.2f, 71, 47, 11 + n, true, vertices, layers[n]);
+        for (size_t k = from; k < vertices.size(); ++k) {
+            vertices[k].r = float(n + 1) / 8;
+            vertices[k].g = float(4 - n) / 8;
+        }
+    }
+    std::vector<uint32_t> all;
+    for (const auto& layer : layers) all.insert(all.end(), layer.begin(), layer.end());
+    s.Draw(vertices, all);
+    const uint32_t last = s.Pixel(0, 0);
+    EXPECT_EQ(last >> 16 & 255, 128u);  // the fourth mesh's red, 4/8
+    for (uint32_t pixel : s.Picture().pixels) ASSERT_EQ(pixel, last);
+    // Draw calls queue one behind the other: the same holds across them.
+    const W3D_Color black{0, 0, 0, 1};
+    s.W3D().W3D_ClearBuffers(s.Context(), &black, nullptr, nullptr);
+    for (const auto& layer : layers) s.Draw(vertices, layer);
+    for (uint32_t pixel : s.Picture().pixels) ASSERT_EQ(pixel, last);
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, Binning, ::testing::Values(1u, 5u, 16u));
+
+}  // namespace
+
+}  // namespace raster_test

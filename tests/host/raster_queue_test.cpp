@@ -1,0 +1,105 @@
+// Draws and clears land after their calls return, in order: what the caller may change
+// meanwhile, and the waits that see them landed.
+#include <thread>
+
+#include "host/raster/bitmap_sync.h"
+#include "raster_scene.h"
+
+namespace raster_test {
+
+namespace {
+
+constexpr uint32_t kSize = 48;
+
+uint32_t Red(uint32_t pixel) { return pixel >> 16 & 255; }
+
+// One thread: nothing is drawn before something waits, so every draw is still queued when the
+// test changes what it was given. Several: the workers race the test.
+class Queue : public ::testing::TestWithParam<unsigned> {
+protected:
+    Queue() : threads_(GetParam()), session_(HostWarp3DInterface(), kSize, kSize) {}
+    W3D_Context* Context() { return session_.Context(); }
+    Warp3DIFace& W3D() { return session_.W3D(); }
+
+    ThreadCount threads_;
+    Session session_;
+};
+
+TEST_P(Queue, ADrawKeepsTheVerticesAndIndicesItWasGiven) {
+    std::vector<float> records = Records(Quad(0, 0, kSize, kSize, 0.5f));
+    for (size_t k = 0; k < records.size(); k += 18) records[k + 4] = 1.0f;  // red
+    std::vector<uint32_t> indices = {0, 1, 2, 3, 4, 5};
+    W3D().W3D_InterleavedArray(Context(), records.data(), 72, W3D_VERTEXFORMAT_DRAWVERTEX, W3D_ARRAYFLAG_DEFAULT);
+    W3D().W3D_DrawElements(Context(), W3D_PRIMITIVE_TRIANGLES, W3D_INDEX_ULONG, 6, indices.data());
+    // The engine refills its buffers for the next batch at once.
+    for (size_t k = 0; k < records.size(); k += 18) {
+        records[k] = records[k + 1] = 1.0f;  // every corner on one spot
+        records[k + 4] = 0.0f;
+    }
+    indices.assign(indices.size(), 0);
+    records.assign(records.size(), 0.0f);
+    const Image& picture = session_.Picture();
+    for (uint32_t pixel : picture.pixels) ASSERT_EQ(Red(pixel), 255u);
+}
+
+TEST_P(Queue, FinishWritesToLandsDrawsAndClearsOfThatBitmap) {
+    const W3D_Color grey{0.5f, 0.5f, 0.5f, 1.0f};
+    W3D().W3D_ClearBuffers(Context(), &grey, nullptr, nullptr);
+    host::raster::FinishWritesTo(&session_.Bitmap());  // a clear with no draw behind it
+    const uint32_t* pixels = session_.Bitmap().Pixels;
+    EXPECT_EQ(pixels[0], 0xff808080u);
+    std::vector<Vertex> quad = Quad(0, 0, kSize / 2, kSize, 0.5f);
+    for (Vertex& v : quad) v.g = v.b = 0;
+    session_.Draw(quad);
+    // Presenting, capturing and blitting happen on other threads.
+    std::thread reader([&] { host::raster::FinishWritesTo(&session_.Bitmap()); });
+    reader.join();
+    EXPECT_EQ(pixels[kSize / 4], 0xffff0000u);
+    EXPECT_EQ(pixels[3 * kSize / 4], 0xff808080u);
+    // A bitmap the rasterizer never drew into has nothing to wait for.
+    uint32_t other[4] = {};
+    BitMap untouched{2, 2, 8, 32, other};
+    host::raster::FinishWritesTo(&untouched);
+    host::raster::FinishWritesTo(nullptr);
+}
+
+// Colour and depth clears, draws and a draw region change, queued with no wait between them:
+// each pixel sees them in the order given.
+TEST_P(Queue, DrawsAndClearsLandInTheOrderGiven) {
+    session_.State(W3D_ZBUFFER, true);
+    session_.State(W3D_ZBUFFERUPDATE, true);
+    W3D().W3D_SetZCompareMode(Context(), W3D_Z_LEQUAL);
+    const double far = 1.0;
+    W3D().W3D_ClearZBuffer(Context(), &far);
+    auto quad = [](float x0, float x1, float z, float red) {
+        std::vector<Vertex> q = Quad(x0, 0, x1, kSize, z);
+        for (Vertex& v : q) {
+            v.r = red;
+            v.g = v.b = 0;
+        }
+        return q;
+    };
+    session_.Draw(quad(0, kSize, 0.5f, 1.0f));            // everywhere, depth 0.5
+    session_.Draw(quad(0, kSize / 2, 0.7f, 0.2f));        // hidden
+    const double nearer = 0.6;
+    W3D().W3D_ClearZBuffer(Context(), &nearer);           // now 0.6 everywhere
+    session_.Draw(quad(kSize / 2, kSize, 0.55f, 0.4f));   // passes on the right
+    const W3D_Color black{0, 0, 0, 1};
+    W3D_Scissor top{0, 0, kSize, kSize / 2};
+    W3D().W3D_SetDrawRegion(Context(), &session_.Bitmap(), 0, &top);
+    W3D().W3D_ClearBuffers(Context(), &black, nullptr, nullptr);  // the top half only
+    W3D().W3D_SetDrawRegion(Context(), &session_.Bitmap(), 0, nullptr);
+    session_.Draw(quad(0, kSize / 4, 0.58f, 0.6f));       // passes on the far left
+    EXPECT_EQ(Red(session_.Pixel(20, 40)), 255u);
+    EXPECT_EQ(Red(session_.Pixel(40, 40)), 102u);
+    EXPECT_EQ(Red(session_.Pixel(20, 10)), 0u);
+    EXPECT_EQ(Red(session_.Pixel(40, 10)), 0u);
+    EXPECT_EQ(Red(session_.Pixel(5, 10)), 153u);
+    EXPECT_EQ(Red(session_.Pixel(5, 40)), 153u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, Queue, ::testing::Values(1u, 4u));
+
+}  // namespace
+
+}  // namespace raster_test
