@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "parallel.hpp"
+#include "tools/common/parallel.hpp"
 #include "paint.hpp"
 #include "relief.hpp"
 #include "sculpture.hpp"

@@ -1,7 +1,7 @@
 // Bakes the colour texture and the tangent-space normal map over the chart layout.
 #pragma once
 
-#include "image.hpp"
+#include "tools/common/image.hpp"
 #include "surface.hpp"
 
 struct BakedTextures {

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "bake.hpp"
-#include "dds_writer.hpp"
-#include "mipmap.hpp"
+#include "tools/common/dds_writer.hpp"
+#include "tools/common/mipmap.hpp"
 #include "model_writer.hpp"
 #include "mp3_writer.hpp"
 #include "music.hpp"

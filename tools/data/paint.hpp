@@ -3,7 +3,7 @@
 
 #include "relief.hpp"
 #include "sculpture.hpp"
-#include "vec3.hpp"
+#include "tools/common/vec3.hpp"
 
 // Colour (0..1 per channel) at a surface point with its relief and ambient occlusion.
 Vec3 paintAt(Vec3 p, Material material, const Relief& relief, double occlusion);

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "sculpture.hpp"
-#include "vec3.hpp"
+#include "tools/common/vec3.hpp"
 
 struct Relief {
     double height;  // model units, outwards

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "parallel.hpp"
+#include "tools/common/parallel.hpp"
 #include "sculpture.hpp"
 
 namespace {

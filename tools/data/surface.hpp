@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "atlas.hpp"
-#include "vec3.hpp"
+#include "tools/common/vec3.hpp"
 
 // One chart's grid of columns x rows quads. Samples reach two rings beyond the chart's edge
 // (positions) or one ring (normals, occlusion), so that normals and the texture gutters

@@ -1,4 +1,4 @@
-#include "parallel.hpp"
+#include "tools/common/parallel.hpp"
 
 #include <algorithm>
 #include <atomic>

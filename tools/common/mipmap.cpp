@@ -1,9 +1,9 @@
-#include "mipmap.hpp"
+#include "tools/common/mipmap.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-#include "vec3.hpp"
+#include "tools/common/vec3.hpp"
 
 namespace {
 

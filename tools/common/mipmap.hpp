@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "image.hpp"
+#include "tools/common/image.hpp"
 
 std::vector<Image> colourMipChain(const Image& level0);
 

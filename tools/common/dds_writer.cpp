@@ -1,10 +1,10 @@
-#include "dds_writer.hpp"
+#include "tools/common/dds_writer.hpp"
 
 #include <cstdint>
 #include <cstring>
 #include <squish.h>
 
-#include "parallel.hpp"
+#include "tools/common/parallel.hpp"
 
 namespace {
 
