@@ -1,9 +1,14 @@
-// quorvex-view FILE.obj: the model turning in a window until Esc, or with --png one frame
-// drawn headless into a PNG file.
+// quorvex-view FILE: any model that quorvex-import reads, or one in the engine's own form, in a
+// window until Esc (drag to turn it, wheel to move it, the title names the Sub under the
+// pointer), or with --png one frame drawn headless into a PNG file.
 #include <sys/time.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "assets/objects.h"
@@ -11,10 +16,20 @@
 #include "host/raster/image_file.h"
 #include "platform/resources.h"
 #include "platform/workspace.h"
+#include "tools/view/desktop_window.h"
+#include "tools/view/engine_form.h"
+#include "tools/view/model_cache.h"
 #include "tools/view/options.h"
 #include "tools/view/scene.h"
 
+namespace fs = std::filesystem;
+
 namespace {
+
+// The left button's codes in IDCMP_MOUSEBUTTONS messages.
+constexpr uint16_t kSelectDown = 0x68, kSelectUp = 0xe8;
+constexpr float kTurnPerPixel = 0.01f, kWheelStep = 0.9f;
+constexpr float kNearest = 5.0f, kFarthest = 300.0f;
 
 int64_t Now() {
     timeval now;
@@ -29,12 +44,30 @@ void UseHeadlessDisplayOf(int width, int height) {
     setenv("QUORVEX_DESKTOP", desktop.c_str(), 1);
 }
 
-bool EscPressed() {
+struct Controls {
+    Orbit orbit;
+    bool turning = true;  // at the demo's speed, until the user first drags
+    bool dragging = false;
+};
+
+// Esc ends; a drag with the left button turns and tilts the model; the wheel moves it.
+bool EscPressed(Controls& controls) {
     bool escape = false;
     while (auto* message = reinterpret_cast<IntuiMessage*>(IExec->GetMsg(WS->window->UserPort))) {
-        escape = escape || (message->Class == IDCMP_VANILLAKEY && message->Code == 27);
+        if (message->Class == IDCMP_VANILLAKEY) escape = escape || message->Code == 27;
+        if (message->Class == IDCMP_MOUSEBUTTONS && message->Code == kSelectDown) {
+            controls.dragging = true;
+            controls.turning = false;
+        }
+        if (message->Class == IDCMP_MOUSEBUTTONS && message->Code == kSelectUp) controls.dragging = false;
+        if (message->Class == IDCMP_MOUSEMOVE && controls.dragging) {  // moves arrive as deltas
+            controls.orbit.yaw += message->MouseX * kTurnPerPixel;
+            controls.orbit.pitch = std::clamp(controls.orbit.pitch + message->MouseY * kTurnPerPixel, -1.5f, 1.5f);
+        }
         IExec->ReplyMsg(&message->ExecMessage);
     }
+    float distance = controls.orbit.distance * std::pow(kWheelStep, float(TakeWheelSteps()));
+    controls.orbit.distance = std::clamp(distance, kNearest, kFarthest);
     return escape;
 }
 
@@ -53,8 +86,24 @@ bool SavePng(const std::string& path) {
     return false;
 }
 
-int Show(const ViewOptions& options) {
-    Object* object = KOV_OpenWavefront(options.model.c_str());
+void ShowInWindow(Object& object, float scale, const std::string& name) {
+    Controls controls;
+    std::string title;
+    int64_t launch = Now();
+    WatchWheel();
+    while (!EscPressed(controls)) {
+        int32_t microseconds = int32_t(Now() - launch);
+        if (controls.turning) controls.orbit.yaw = float(microseconds * 0.000002);
+        DrawScene(object, scale, controls.orbit, microseconds);
+        int under = SubUnderPointer(object, scale, controls.orbit);
+        std::string wanted = "quorvex-view: " + name + (under >= 0 ? " - " + SubLabel(object, under) : "");
+        if (wanted != title) SetTitle(WS->window, title = wanted);
+    }
+    StopWheel();
+}
+
+int Show(const ViewOptions& options, const std::string& path, const std::string& name) {
+    Object* object = KOV_OpenWavefront(path.c_str());
     float scale = object ? FrameModel(*object) : 0.0f;
     int status = 0;
     if (scale <= 0.0f) {
@@ -63,15 +112,37 @@ int Show(const ViewOptions& options) {
     } else if (!options.png.empty()) {
         // The first switch sets the drawing size; the frame is then drawn at the asked instant.
         int32_t microseconds = int32_t(options.seconds * 1e6);
-        DrawScene(*object, scale, microseconds);
-        DrawScene(*object, scale, microseconds);
+        Orbit orbit;
+        orbit.yaw = float(microseconds * 0.000002);
+        DrawScene(*object, scale, orbit, microseconds);
+        DrawScene(*object, scale, orbit, microseconds);
         status = SavePng(options.png) ? 0 : 1;
     } else {
-        int64_t launch = Now();
-        while (!EscPressed()) DrawScene(*object, scale, int32_t(Now() - launch));
+        ShowInWindow(*object, scale, name);
     }
     if (object) KOV_FreeObject(object);
     return status;
+}
+
+// The engine-form OBJ to load: the file itself, or its import in the cache, which is then
+// loaded from its own folder so that the engine's paths stay short wherever the cache is.
+std::optional<std::string> EngineModel(ViewOptions& options) {
+    const fs::path file = options.model;
+    if (IsEngineForm(file)) return options.model;
+    const fs::path root = CacheRoot();
+    if (root.empty()) {
+        std::fprintf(stderr, "quorvex-view: no cache folder for the import: set XDG_CACHE_HOME or HOME\n");
+        return std::nullopt;
+    }
+    std::optional<fs::path> obj = CachedImport(file, root, options.largestTexture);
+    if (!obj) return std::nullopt;
+    std::error_code error;
+    if (!options.png.empty()) options.png = fs::absolute(options.png, error).string();
+    if (error || chdir(obj->parent_path().c_str()) != 0) {
+        std::fprintf(stderr, "quorvex-view: cannot enter %s\n", obj->parent_path().c_str());
+        return std::nullopt;
+    }
+    return obj->filename().string();
 }
 
 }  // namespace
@@ -79,6 +150,8 @@ int Show(const ViewOptions& options) {
 int main(int argc, char** argv) {
     auto options = ParseViewOptions(argc, argv);
     if (!options) return 2;
+    std::optional<std::string> path = EngineModel(*options);
+    if (!path) return 1;
     if (!options->png.empty()) UseHeadlessDisplayOf(options->width, options->height);
     setenv("QUORVEX_MODE", "cancel", 1);  // always a window
     if (!KOV_OpenRessources()) {
@@ -90,7 +163,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     WS->lightCount = 1;
-    int status = Show(*options);
+    int status = Show(*options, *path, fs::path(options->model).filename().string());
     KOV_CloseWorkSpace(nullptr);
     KOV_CloseRessources(nullptr);
     return status;

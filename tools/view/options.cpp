@@ -8,7 +8,8 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: quorvex-view FILE.obj [--png OUT [--size WxH] [--time SECONDS]]\n";
+constexpr const char* kUsage =
+    "usage: quorvex-view FILE [--png OUT [--size WxH] [--time SECONDS]] [--largest-texture N]\n";
 
 }  // namespace
 
@@ -38,6 +39,14 @@ std::optional<ViewOptions> ParseViewOptions(int argc, char** argv) {
                 return std::nullopt;
             }
             timed = true;
+        } else if (std::strcmp(argument, "--largest-texture") == 0 && value) {
+            char* end = nullptr;
+            long side = std::strtol(value, &end, 10);
+            if (*end != '\0' || side < 1 || side > 4096 || (side & (side - 1)) != 0) {
+                std::fprintf(stderr, "quorvex-view: --largest-texture wants a power of two up to 4096, not %s\n", value);
+                return std::nullopt;
+            }
+            options.largestTexture = int(side);
         } else if (argument[0] != '-' && options.model.empty()) {
             options.model = argument;
             continue;

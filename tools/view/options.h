@@ -1,4 +1,4 @@
-// The viewer's command line: FILE.obj [--png OUT --size WxH --time SECONDS].
+// The viewer's command line: FILE [--png OUT --size WxH --time SECONDS] [--largest-texture N].
 #pragma once
 #include <optional>
 #include <string>
@@ -7,7 +7,8 @@ struct ViewOptions {
     std::string model;
     std::string png;  // empty: show in a window
     int width = 1280, height = 720;
-    double seconds = 0.0;  // the instant drawn into the PNG
+    double seconds = 0.0;      // the instant drawn into the PNG
+    int largestTexture = 4096;  // texels a side of the textures an import makes
 };
 
 // The options, or nothing after printing why to standard error.

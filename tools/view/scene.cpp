@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cctype>
 #include <cstdio>
 
 #include "app/demo.h"
@@ -62,7 +63,32 @@ float FrameModel(Object& object) {
     return radius > 0.0f && std::isfinite(radius) ? kFramedRadius / radius : 0.0f;
 }
 
-void DrawScene(Object& object, float scale, int32_t microseconds) {
+namespace {
+
+// The model placed as the orbit says, onto the view matrix.
+void PlaceModel(float scale, const Orbit& orbit) {
+    KOV_SetModelMatrix(0.0f, 0.0f, -orbit.distance, orbit.pitch, orbit.yaw, 0.0f, scale);
+}
+
+// The query answers whether the ray leaves the box before a distance: the least such distance
+// is where it leaves, found by halving.
+float ExitDistance(const float* origin, const float* direction, const Sub* sub) {
+    float far = 1.0f;
+    while (!KOV_RayBoxQuery(origin, direction, sub, far)) {
+        far *= 2.0f;
+        if (far > 1e30f) return INFINITY;
+    }
+    float near = 0.0f;
+    for (int step = 0; step < 32; ++step) {
+        float middle = (near + far) * 0.5f;
+        (KOV_RayBoxQuery(origin, direction, sub, middle) ? far : near) = middle;
+    }
+    return far;
+}
+
+}  // namespace
+
+void DrawScene(Object& object, float scale, const Orbit& orbit, int32_t microseconds) {
     KOV_SwitchBuffer();
     KOV_ClearZBuffer();
     IWarp3D->W3D_LockHardware(WS->context);
@@ -73,9 +99,38 @@ void DrawScene(Object& object, float scale, int32_t microseconds) {
         if (!sub || sub->vertexCount == 0) continue;
         KOV_SetBoundingBox(sub);
         kovPushMatrix();
-        KOV_SetModelMatrix(0.0f, 0.0f, -30.0f, 0.0f, float(microseconds * 0.000002), 0.0f, scale);
+        PlaceModel(scale, orbit);
         KOV_RenderSub(sub);
         kovPopMatrix();
     }
     IWarp3D->W3D_UnLockHardware(WS->context);
+}
+
+int SubUnderPointer(const Object& object, float scale, const Orbit& orbit) {
+    KOV_SetViewMatrix(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f);
+    kovPushMatrix();
+    PlaceModel(scale, orbit);
+    kovMatrixInvert();
+    KOV_CreateMouseRay();  // in the model's own space, where the boxes are
+    kovPopMatrix();
+    int nearest = -1;
+    float nearestExit = INFINITY;
+    for (uint32_t s = 0; s < object.subCount && s < MAX_SUBS; ++s) {
+        const Sub* sub = object.subs[s];
+        if (!sub || sub->vertexCount == 0) continue;
+        float exit = ExitDistance(WS->rayOrigin, WS->rayDirection, sub);
+        if (exit < nearestExit) nearestExit = exit, nearest = int(s);
+    }
+    return nearest;
+}
+
+std::string SubLabel(const Object& object, int s) {
+    std::string label = "sub " + std::to_string(s);
+    const Sub* sub = s >= 0 && s < int(MAX_SUBS) ? object.subs[s] : nullptr;
+    if (!sub || sub->material >= WS->materialCount || !WS->materials[sub->material]) return label;
+    // Materials are named "<library path>-<name>".
+    std::string full = WS->materials[sub->material]->name, lower = full;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    size_t cut = lower.rfind(".mtl-");
+    return label + ": " + (cut == std::string::npos ? full : full.substr(cut + 5));
 }

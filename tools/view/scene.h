@@ -1,12 +1,23 @@
-// The viewer's scene: one model centred and scaled to the demo's framing, turning at the
-// demo's speed before the demo's flickering light at the eye.
+// The viewer's scene: one model centred and scaled to the demo's framing before the demo's
+// flickering light at the eye, seen from where the user has turned and moved it.
 #pragma once
 #include <cstdint>
+#include <string>
 
 struct Object;
+
+// The model's turn about its vertical axis and tilt, and its distance from the eye.
+struct Orbit {
+    float yaw = 0.0f, pitch = 0.0f;
+    float distance = 30.0f;  // the demo's
+};
 
 // Moves the model's vertices so its box is centred on the origin; returns the scale that
 // gives it the demo model's size on screen, or 0 when it has nothing to draw.
 float FrameModel(Object& object);
-// One frame at `microseconds` since the start: show the last one, clear, draw.
-void DrawScene(Object& object, float scale, int32_t microseconds);
+// One frame with the light at `microseconds` since the start: show the last one, clear, draw.
+void DrawScene(Object& object, float scale, const Orbit& orbit, int32_t microseconds);
+// The Sub whose box the mouse ray meets first on its way out, or -1: what is under the pointer.
+int SubUnderPointer(const Object& object, float scale, const Orbit& orbit);
+// "sub N: material" for the title, the material's name without its library's.
+std::string SubLabel(const Object& object, int sub);

@@ -1,0 +1,276 @@
+#include "tools/import/assimp_scene.hpp"
+
+#include <assimp/Importer.hpp>
+#include <assimp/ProgressHandler.hpp>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+
+#include "tools/import/picture_files.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr unsigned kSteps = aiProcess_Triangulate | aiProcess_JoinIdenticalVertices | aiProcess_GenSmoothNormals |
+                            aiProcess_SortByPType | aiProcess_PreTransformVertices | aiProcess_GenUVCoords |
+                            aiProcess_TransformUVCoords | aiProcess_FindDegenerates | aiProcess_FindInvalidData |
+                            aiProcess_ValidateDataStructure | aiProcess_RemoveRedundantMaterials;
+
+// Owned by the importer that it is given to.
+class ReadingProgress : public Assimp::ProgressHandler {
+public:
+    explicit ReadingProgress(ImportReport& report) : report_(report) {}
+    bool Update(float percentage) override
+    {
+        if (percentage >= 0)
+            report_.progress("reading, " + std::to_string(int(percentage * 100)) + "%");
+        return true;
+    }
+
+private:
+    ImportReport& report_;
+};
+
+struct LeftOutKind {
+    aiTextureType type;
+    const char* what;
+};
+
+// Textures of kinds the engine's materials have no place for.
+constexpr LeftOutKind kLeftOutTextures[] = {
+    {aiTextureType_SPECULAR, "specular maps"},
+    {aiTextureType_AMBIENT, "ambient maps"},
+    {aiTextureType_EMISSIVE, "emissive maps"},
+    {aiTextureType_EMISSION_COLOR, "emissive maps"},
+    {aiTextureType_SHININESS, "shininess maps"},
+    {aiTextureType_OPACITY, "opacity maps"},
+    {aiTextureType_DISPLACEMENT, "displacement maps"},
+    {aiTextureType_LIGHTMAP, "light maps"},
+    {aiTextureType_REFLECTION, "reflection maps"},
+    {aiTextureType_METALNESS, "metalness maps"},
+    {aiTextureType_DIFFUSE_ROUGHNESS, "roughness maps"},
+    {aiTextureType_AMBIENT_OCCLUSION, "occlusion maps"},
+    {aiTextureType_SHEEN, "sheen maps"},
+    {aiTextureType_CLEARCOAT, "clear-coat maps"},
+    {aiTextureType_TRANSMISSION, "transmission maps"},
+    {aiTextureType_UNKNOWN, "maps of unknown kinds"},
+};
+
+bool finite(const aiVector3D& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+class SceneReader {
+public:
+    SceneReader(const aiScene& scene, const fs::path& folder, ImportReport& report)
+        : scene_(scene), folder_(folder), report_(report)
+    {
+    }
+
+    Model read()
+    {
+        for (unsigned m = 0; m < scene_.mNumMeshes; ++m)
+            if (scene_.mMeshes[m])
+                readMesh(*scene_.mMeshes[m]);
+        report_.leaveOut("animations", int(scene_.mNumAnimations));
+        report_.leaveOut("cameras", int(scene_.mNumCameras));
+        report_.leaveOut("lights", int(scene_.mNumLights));
+        return std::move(model_);
+    }
+
+private:
+    // The engine's material for an assimp one, made on first use.
+    int material(unsigned index)
+    {
+        auto known = materials_.find(index);
+        if (known != materials_.end())
+            return known->second;
+        ModelMaterial out;
+        const aiMaterial* source = index < scene_.mNumMaterials ? scene_.mMaterials[index] : nullptr;
+        if (source) {
+            aiString name;
+            if (source->Get(AI_MATKEY_NAME, name) == AI_SUCCESS)
+                out.name = name.C_Str();
+            aiColor4D colour;
+            if (source->Get(AI_MATKEY_BASE_COLOR, colour) == AI_SUCCESS ||
+                source->Get(AI_MATKEY_COLOR_DIFFUSE, colour) == AI_SUCCESS)
+                out.colour = {colour.r, colour.g, colour.b};
+            out.colourPicture = picture(*source, {aiTextureType_BASE_COLOR, aiTextureType_DIFFUSE});
+            out.normalPicture = picture(*source, {aiTextureType_NORMALS, aiTextureType_NORMAL_CAMERA});
+            out.heightPicture = out.normalPicture >= 0 ? -1 : picture(*source, {aiTextureType_HEIGHT});
+            for (const LeftOutKind& kind : kLeftOutTextures)
+                report_.leaveOut(kind.what, int(source->GetTextureCount(kind.type)));
+            float opacity = 1;
+            if (source->Get(AI_MATKEY_OPACITY, opacity) == AI_SUCCESS && opacity < 1)
+                report_.leaveOut("transparency (drawn opaque)");
+        }
+        for (float& c : out.colour)
+            c = std::isfinite(c) ? std::clamp(c, 0.0f, 1.0f) : 0.8f;
+        model_.materials.push_back(out);
+        return materials_[index] = int(model_.materials.size() - 1);
+    }
+
+    // The first texture of the given kinds that can be found, as a picture index, or -1.
+    int picture(const aiMaterial& material, std::initializer_list<aiTextureType> types)
+    {
+        for (aiTextureType type : types) {
+            aiString name;
+            if (material.GetTextureCount(type) == 0 || material.GetTexture(type, 0, &name) != AI_SUCCESS)
+                continue;
+            const int found = picture(name.C_Str());
+            if (found >= 0)
+                return found;
+        }
+        return -1;
+    }
+
+    int picture(const std::string& name)
+    {
+        auto known = pictures_.find(name);
+        if (known != pictures_.end())
+            return known->second;
+        PictureSource source;
+        source.label = name;
+        const auto [embedded, embeddedIndex] = scene_.GetEmbeddedTextureAndIndex(name.c_str());
+        if (embedded && embedded->pcData && embedded->mWidth > 0) {
+            if (embedded->mHeight == 0) {
+                const auto* bytes = reinterpret_cast<const std::uint8_t*>(embedded->pcData);
+                source.encoded.assign(bytes, bytes + embedded->mWidth);
+            } else {
+                source.pixels = Image(int(embedded->mWidth), int(embedded->mHeight));
+                for (std::size_t i = 0; i < std::size_t(embedded->mWidth) * embedded->mHeight; ++i) {
+                    const aiTexel& t = embedded->pcData[i];
+                    std::uint8_t* out = &source.pixels.rgba[4 * i];
+                    out[0] = t.r, out[1] = t.g, out[2] = t.b, out[3] = t.a;
+                }
+            }
+        } else {
+            source.path = FindPictureFile(folder_, name).string();
+            if (source.path.empty()) {
+                report_.notFound(name);
+                return pictures_[name] = -1;
+            }
+        }
+        model_.pictures.push_back(std::move(source));
+        return pictures_[name] = int(model_.pictures.size() - 1);
+    }
+
+    // A mesh's own colours have no place in the engine's vertices: without a colour texture
+    // they become the material's colour, averaged.
+    int materialOf(const aiMesh& mesh)
+    {
+        const int shared = material(mesh.mMaterialIndex);
+        if (!mesh.HasVertexColors(0))
+            return shared;
+        report_.leaveOut("vertex colours (averaged)");
+        if (model_.materials[shared].colourPicture >= 0)
+            return shared;
+        double sum[3] = {0, 0, 0};
+        for (unsigned i = 0; i < mesh.mNumVertices; ++i) {
+            const aiColor4D& c = mesh.mColors[0][i];
+            sum[0] += std::clamp(c.r, 0.0f, 1.0f), sum[1] += std::clamp(c.g, 0.0f, 1.0f),
+                sum[2] += std::clamp(c.b, 0.0f, 1.0f);
+        }
+        ModelMaterial own = model_.materials[shared];
+        for (int c = 0; c < 3; ++c)
+            own.colour[c] = mesh.mNumVertices ? float(sum[c] / mesh.mNumVertices) : own.colour[c];
+        model_.materials.push_back(own);
+        return int(model_.materials.size() - 1);
+    }
+
+    void readMesh(const aiMesh& mesh)
+    {
+        if (!(mesh.mPrimitiveTypes & aiPrimitiveType_TRIANGLE) || !mesh.mVertices)
+            return;
+        if (mesh.HasBones())
+            report_.leaveOut("skinned meshes (drawn in their rest pose)");
+        report_.leaveOut("morph targets", int(mesh.mNumAnimMeshes));
+        if (mesh.GetNumUVChannels() > 1)
+            report_.leaveOut("extra texture coordinate sets", int(mesh.GetNumUVChannels() - 1));
+        TriangleGroup group;
+        group.material = materialOf(mesh);
+        group.hasUv = mesh.HasTextureCoords(0);
+        group.vertices.resize(mesh.mNumVertices);
+        for (unsigned i = 0; i < mesh.mNumVertices; ++i) {
+            ModelVertex& v = group.vertices[i];
+            const aiVector3D& p = mesh.mVertices[i];
+            v.position = {p.x, p.y, p.z};
+            if (mesh.mNormals && finite(mesh.mNormals[i]))
+                v.normal = {mesh.mNormals[i].x, mesh.mNormals[i].y, mesh.mNormals[i].z};
+            if (group.hasUv) {
+                const aiVector3D& t = mesh.mTextureCoords[0][i];
+                v.uv = {std::isfinite(t.x) ? t.x : 0.0f, std::isfinite(t.y) ? t.y : 0.0f};
+            }
+        }
+        int invalid = 0;
+        for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
+            const aiFace& face = mesh.mFaces[f];
+            if (face.mNumIndices != 3)
+                continue;
+            const std::array<std::uint32_t, 3> corners{face.mIndices[0], face.mIndices[1], face.mIndices[2]};
+            bool usable = true;
+            for (std::uint32_t c : corners)
+                usable = usable && c < mesh.mNumVertices && finite(mesh.mVertices[c]);
+            if (usable)
+                group.triangles.push_back(corners);
+            else
+                ++invalid;
+        }
+        report_.leaveOut("triangles with unusable corners", invalid);
+        if (!group.triangles.empty())
+            model_.groups.push_back(std::move(group));
+    }
+
+    const aiScene& scene_;
+    fs::path folder_;
+    ImportReport& report_;
+    Model model_;
+    std::map<unsigned, int> materials_;
+    std::map<std::string, int> pictures_;
+};
+
+// Points and lines are dropped by the steps; they are counted before.
+void countLeftOutPrimitives(const aiScene& scene, ImportReport& report)
+{
+    int lines = 0, points = 0;
+    for (unsigned m = 0; m < scene.mNumMeshes; ++m) {
+        const aiMesh* mesh = scene.mMeshes[m];
+        for (unsigned f = 0; mesh && f < mesh->mNumFaces; ++f) {
+            const unsigned n = mesh->mFaces[f].mNumIndices;
+            lines += n == 2;
+            points += n == 1;
+        }
+    }
+    report.leaveOut("line segments", lines);
+    report.leaveOut("points", points);
+}
+
+}  // namespace
+
+std::optional<Model> ReadScene(const fs::path& file, ImportReport& report, std::string& error)
+{
+    Assimp::Importer importer;
+    importer.SetProgressHandler(new ReadingProgress(report));
+    importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE, aiPrimitiveType_POINT | aiPrimitiveType_LINE);
+    importer.SetPropertyBool(AI_CONFIG_PP_FD_REMOVE, true);
+    const aiScene* scene = importer.ReadFile(file.string(), 0);
+    if (scene)
+        countLeftOutPrimitives(*scene, report);
+    if (scene)
+        scene = importer.ApplyPostProcessing(kSteps);
+    if (!scene) {
+        error = importer.GetErrorString();
+        if (error.empty())
+            error = "not a model assimp reads";
+        return std::nullopt;
+    }
+    Model model = SceneReader(*scene, file.parent_path(), report).read();
+    if (model.groups.empty()) {
+        error = "no triangles in it";
+        return std::nullopt;
+    }
+    return model;
+}

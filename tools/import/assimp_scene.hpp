@@ -1,0 +1,14 @@
+// Reads any model file that assimp reads into the importer's own records.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "tools/import/model.hpp"
+#include "tools/import/report.hpp"
+
+// The triangles (node placements applied), materials and the pictures they name; what the
+// engine cannot show goes into the report. Nothing, with the reason in `error`, when the file
+// cannot be read or holds no triangles.
+std::optional<Model> ReadScene(const std::filesystem::path& file, ImportReport& report, std::string& error);

@@ -1,0 +1,22 @@
+// quorvex-import's work: any model assimp reads, written in the engine's own form into a folder.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "tools/import/report.hpp"
+
+struct ImportOptions {
+    bool keepScale = false;     // false: centred and scaled as the demo frames its model
+    int largestTexture = 4096;  // texels a side, a power of two
+    std::string name;           // the OBJ's and MTL's file name without extension; empty: the input's
+};
+
+struct ImportResult {
+    std::filesystem::path obj;  // empty when the import failed
+    std::string error;          // why, in one line
+    std::string summary;        // what was made and what was left out
+};
+
+ImportResult ImportModel(const std::filesystem::path& input, const std::filesystem::path& folder,
+                         const ImportOptions& options, ImportReport& report);

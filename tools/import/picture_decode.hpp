@@ -1,0 +1,13 @@
+// A picture's texels, from a file or from bytes a model carries: PNG, JPEG, TGA, BMP and the
+// other kinds stb_image reads.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "tools/import/model.hpp"
+
+// Sides above this are refused before decoding, so a hostile header cannot ask for gigabytes.
+inline constexpr int kLargestPictureSide = 16384;
+
+std::optional<Image> DecodePicture(const PictureSource& source, std::string& error);

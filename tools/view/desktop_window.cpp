@@ -1,0 +1,34 @@
+#include "tools/view/desktop_window.h"
+
+#include <SDL.h>
+
+#include <atomic>
+
+#include "host/display/windows.h"
+
+namespace {
+
+std::atomic<int> wheelSteps{0};
+
+// Runs for every event SDL queues; the host's input pump leaves wheel events unread.
+int CountWheel(void*, SDL_Event* event) {
+    if (event->type == SDL_MOUSEWHEEL) {
+        int steps = event->wheel.y;
+        wheelSteps += event->wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -steps : steps;
+    }
+    return 1;
+}
+
+}  // namespace
+
+void WatchWheel() { SDL_AddEventWatch(CountWheel, nullptr); }
+
+void StopWheel() { SDL_DelEventWatch(CountWheel, nullptr); }
+
+int TakeWheelSteps() { return wheelSteps.exchange(0); }
+
+void SetTitle(const Window* window, const std::string& title) {
+    if (!window) return;
+    host::display::HostWindow* host = host::display::FindWindowOfRastPort(window->RPort);
+    if (host && host->surface) SDL_SetWindowTitle(host->surface->window(), title.c_str());
+}

@@ -1,0 +1,75 @@
+#include "tools/view/engine_form.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t kLongestLine = 255;
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
+
+bool StartsWith(const std::string& line, const char* word) { return line.rfind(word, 0) == 0; }
+
+// The first word after the statement's keyword.
+std::string Argument(const std::string& line) {
+    size_t start = line.find_first_not_of(" \t", line.find_first_of(" \t"));
+    if (start == std::string::npos) return "";
+    size_t end = line.find_first_of(" \t\r", start);
+    return line.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+int Corners(const std::string& line) {
+    int corners = 0;
+    bool inWord = false;
+    for (size_t i = 1; i < line.size() && line[i] != '#'; ++i) {
+        bool blank = line[i] == ' ' || line[i] == '\t' || line[i] == '\r';
+        corners += !blank && !inWord;
+        inWord = !blank;
+    }
+    return corners;
+}
+
+// Only the engine's texture statements, each naming a DDS file; counts the colour ones.
+bool EngineLibrary(const fs::path& path, int& colourTextures) {
+    std::ifstream file(path);
+    if (!file) return false;
+    std::string line;
+    while (std::getline(file, line)) {
+        if (line.size() > kLongestLine) return false;
+        const std::string lower = Lower(line);
+        bool texture = StartsWith(lower, "map_") || StartsWith(lower, "bump") || StartsWith(lower, "disp") ||
+                       StartsWith(lower, "decal") || StartsWith(lower, "refl") || StartsWith(lower, "norm");
+        if (!texture) continue;
+        if (!StartsWith(line, "map_Kd") && !StartsWith(line, "map_Kn")) return false;
+        if (Lower(fs::path(Argument(line)).extension().string()) != ".dds") return false;
+        colourTextures += StartsWith(line, "map_Kd");
+    }
+    return true;
+}
+
+}  // namespace
+
+bool IsEngineForm(const fs::path& file) {
+    if (Lower(file.extension().string()) != ".obj") return false;
+    std::ifstream model(file);
+    if (!model) return false;
+    int libraries = 0, colourTextures = 0;
+    std::string line;
+    while (std::getline(model, line)) {
+        if (line.size() > kLongestLine) return false;
+        if (line[0] == 'f' && Corners(line) != 3) return false;
+        if (StartsWith(line, "mtllib")) {
+            if (!EngineLibrary(file.parent_path() / Argument(line), colourTextures)) return false;
+            ++libraries;
+        }
+    }
+    return libraries > 0 && colourTextures > 0;
+}

@@ -1,0 +1,96 @@
+#include "tools/view/model_cache.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <vector>
+
+#include "tools/import/importer.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Changes to what the importer writes change this, so older imports are not taken for new ones.
+constexpr const char* kImportForm = "quorvex-import 1";
+constexpr const char* kModelName = "model";
+
+// FNV-1a, 64 bits, over the file and the settings; a different file gives another folder.
+std::optional<std::string> ContentKey(const fs::path& file, int largestTexture) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    uint64_t hash = 0xcbf29ce484222325ull;
+    auto add = [&hash](const char* bytes, size_t count) {
+        for (size_t i = 0; i < count; ++i) hash = (hash ^ uint8_t(bytes[i])) * 0x100000001b3ull;
+    };
+    std::vector<char> buffer(1 << 16);
+    while (in) {
+        in.read(buffer.data(), std::streamsize(buffer.size()));
+        add(buffer.data(), size_t(in.gcount()));
+    }
+    if (in.bad()) return std::nullopt;
+    const std::string settings = std::string(kImportForm) + " " + std::to_string(largestTexture);
+    add(settings.data(), settings.size());
+    char key[17];
+    std::snprintf(key, sizeof key, "%016llx", static_cast<unsigned long long>(hash));
+    return std::string(key);
+}
+
+}  // namespace
+
+fs::path CacheRoot() {
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    if (cache && *cache == '/') return fs::path(cache) / "quorvex";
+    const char* home = std::getenv("HOME");
+    if (home && *home) return fs::path(home) / ".cache" / "quorvex";
+    return {};
+}
+
+std::optional<fs::path> CachedImport(const fs::path& file, const fs::path& root, int largestTexture) {
+    std::optional<std::string> key = ContentKey(file, largestTexture);
+    if (!key) {
+        std::fprintf(stderr, "quorvex-view: %s: cannot read it\n", file.c_str());
+        return std::nullopt;
+    }
+    const fs::path folder = root / *key;
+    const fs::path obj = folder / (std::string(kModelName) + ".obj");
+    std::error_code error;
+    if (fs::is_regular_file(obj, error)) return obj;
+
+    // Made under a name of its own and renamed when complete, so that an interrupted import is
+    // never taken for one, and two viewers importing the same file do not mix their files.
+    const fs::path partial = root / (*key + ".part" + std::to_string(getpid()));
+    fs::remove_all(partial, error);
+    std::fprintf(stderr, "quorvex-view: importing %s into %s\n", file.c_str(), folder.c_str());
+    ImportOptions options;
+    options.largestTexture = largestTexture;
+    options.name = kModelName;
+    ImportReport report;
+    ImportResult result;
+    try {
+        result = ImportModel(file, partial, options, report);
+    } catch (const std::bad_alloc&) {
+        result.error = "out of memory";
+    }
+    if (result.obj.empty()) {
+        fs::remove_all(partial, error);
+        std::fprintf(stderr, "quorvex-view: %s: %s\n", file.c_str(), result.error.c_str());
+        return std::nullopt;
+    }
+    // The summary names the folder the import was made in; it is seen under its final name.
+    std::string summary = result.summary;
+    for (size_t at; (at = summary.find(partial.string())) != std::string::npos;)
+        summary.replace(at, partial.string().size(), folder.string());
+    std::fputs(summary.c_str(), stderr);
+    fs::rename(partial, folder, error);
+    if (error) {
+        fs::remove_all(partial, error);  // another viewer finished the same import first
+        if (!fs::is_regular_file(obj, error)) {
+            std::fprintf(stderr, "quorvex-view: cannot store the import in %s\n", folder.c_str());
+            return std::nullopt;
+        }
+    }
+    return obj;
+}

@@ -1,0 +1,15 @@
+// Models of other formats are shown through an import into a cache folder named after the
+// file's content, made once and reused.
+#pragma once
+#include <filesystem>
+#include <optional>
+#include <string>
+
+// $XDG_CACHE_HOME/quorvex, or ~/.cache/quorvex; empty when neither is set.
+std::filesystem::path CacheRoot();
+
+// The engine-form OBJ of `file` in the cache under `root`, importing it first unless an
+// import of the same content and settings is there. Nothing, after one line on standard
+// error, when the file cannot be read or imported.
+std::optional<std::filesystem::path> CachedImport(const std::filesystem::path& file, const std::filesystem::path& root,
+                                                  int largestTexture);
