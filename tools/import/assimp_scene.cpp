@@ -103,6 +103,8 @@ private:
             out.heightPicture = out.normalPicture >= 0 ? -1 : picture(*source, {aiTextureType_HEIGHT});
             for (const LeftOutKind& kind : kLeftOutTextures)
                 report_.leaveOut(kind.what, int(source->GetTextureCount(kind.type)));
+            int twoSided = 0;
+            out.twoSided = source->Get(AI_MATKEY_TWOSIDED, twoSided) == AI_SUCCESS && twoSided != 0;
             float opacity = 1;
             if (source->Get(AI_MATKEY_OPACITY, opacity) == AI_SUCCESS && opacity < 1)
                 report_.leaveOut("transparency (drawn opaque)");
@@ -232,20 +234,59 @@ private:
     std::map<std::string, int> pictures_;
 };
 
-// Points and lines are dropped by the steps; they are counted before.
-void countLeftOutPrimitives(const aiScene& scene, ImportReport& report)
+// Points and lines are dropped by the steps; they are counted before, with the faces that
+// make triangles.
+struct Census {
+    int polygons = 0, lines = 0, points = 0;
+};
+
+Census countPrimitives(const aiScene& scene)
 {
-    int lines = 0, points = 0;
+    Census census;
     for (unsigned m = 0; m < scene.mNumMeshes; ++m) {
         const aiMesh* mesh = scene.mMeshes[m];
+        if (mesh && mesh->mNumFaces == 0)
+            census.points += int(mesh->mNumVertices);  // a point cloud
         for (unsigned f = 0; mesh && f < mesh->mNumFaces; ++f) {
             const unsigned n = mesh->mFaces[f].mNumIndices;
-            lines += n == 2;
-            points += n == 1;
+            census.polygons += n >= 3;
+            census.lines += n == 2;
+            census.points += n == 1;
         }
     }
-    report.leaveOut("line segments", lines);
-    report.leaveOut("points", points);
+    return census;
+}
+
+void renumberMeshes(aiNode* node, const std::vector<int>& renumbered)
+{
+    if (!node)
+        return;
+    unsigned kept = 0;
+    for (unsigned i = 0; i < node->mNumMeshes; ++i)
+        if (node->mMeshes[i] < renumbered.size() && renumbered[node->mMeshes[i]] >= 0)
+            node->mMeshes[kept++] = unsigned(renumbered[node->mMeshes[i]]);
+    node->mNumMeshes = kept;
+    for (unsigned c = 0; c < node->mNumChildren; ++c)
+        renumberMeshes(node->mChildren[c], renumbered);
+}
+
+// A mesh without vertices or faces fails assimp's checks and with them the whole scene.
+void dropEmptyMeshes(aiScene& scene, ImportReport& report)
+{
+    std::vector<int> renumbered(scene.mNumMeshes, -1);
+    unsigned kept = 0;
+    for (unsigned m = 0; m < scene.mNumMeshes; ++m) {
+        aiMesh* mesh = scene.mMeshes[m];
+        if (mesh && mesh->mNumVertices > 0 && mesh->mNumFaces > 0) {
+            renumbered[m] = int(kept);
+            scene.mMeshes[kept++] = mesh;
+        } else {
+            delete mesh;
+        }
+    }
+    report.leaveOut("empty meshes", int(scene.mNumMeshes - kept));
+    scene.mNumMeshes = kept;
+    renumberMeshes(scene.mRootNode, renumbered);
 }
 
 }  // namespace
@@ -257,19 +298,32 @@ std::optional<Model> ReadScene(const fs::path& file, ImportReport& report, std::
     importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE, aiPrimitiveType_POINT | aiPrimitiveType_LINE);
     importer.SetPropertyBool(AI_CONFIG_PP_FD_REMOVE, true);
     const aiScene* scene = importer.ReadFile(file.string(), 0);
-    if (scene)
-        countLeftOutPrimitives(*scene, report);
-    if (scene)
-        scene = importer.ApplyPostProcessing(kSteps);
     if (!scene) {
         error = importer.GetErrorString();
         if (error.empty())
             error = "not a model assimp reads";
         return std::nullopt;
     }
+    const Census census = countPrimitives(*scene);
+    report.leaveOut("line segments", census.lines);
+    report.leaveOut("points", census.points);
+    if (census.polygons == 0) {
+        error = "no triangles in it";
+        if (census.lines || census.points)
+            error += " (only " + std::to_string(census.lines) + " line segments and " +
+                     std::to_string(census.points) + " points)";
+        return std::nullopt;
+    }
+    // The scene is the importer's until it is given up; the steps below work on it in place.
+    dropEmptyMeshes(const_cast<aiScene&>(*scene), report);
+    scene = importer.ApplyPostProcessing(kSteps);
+    if (!scene) {
+        error = "no usable triangles in it (" + std::string(importer.GetErrorString()) + ")";
+        return std::nullopt;
+    }
     Model model = SceneReader(*scene, file.parent_path(), report).read();
     if (model.groups.empty()) {
-        error = "no triangles in it";
+        error = "no usable triangles in it";
         return std::nullopt;
     }
     return model;

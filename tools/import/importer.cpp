@@ -160,6 +160,7 @@ ImportResult ImportModel(const fs::path& input, const fs::path& folder, const Im
     if (!options.keepScale)
         FrameModel(*model, kFramedRadius);
     CompleteVertices(*model);
+    AddBackFaces(*model);
     std::vector<TriangleGroup> groups = EngineGroups(*model, report);
 
     // The materials the groups use, in order of first use, each with its two textures.

@@ -134,6 +134,30 @@ void CompleteVertices(Model& model)
     }
 }
 
+void AddBackFaces(Model& model)
+{
+    Vec3 low, high;
+    boxOf(model, low, high);
+    const Vec3 size = high - low;
+    const bool flat = std::min({size.x, size.y, size.z}) <= 1e-6 * length(size);
+    for (TriangleGroup& g : model.groups) {
+        if (!flat && !model.materials[std::size_t(g.material)].twoSided)
+            continue;
+        const std::size_t vertices = g.vertices.size(), triangles = g.triangles.size();
+        for (std::size_t i = 0; i < vertices; ++i) {
+            ModelVertex back = g.vertices[i];
+            for (float& n : back.normal)
+                n = -n;
+            g.vertices.push_back(back);
+        }
+        for (std::size_t t = 0; t < triangles; ++t) {
+            const auto front = g.triangles[t];
+            g.triangles.push_back({std::uint32_t(front[0] + vertices), std::uint32_t(front[2] + vertices),
+                                   std::uint32_t(front[1] + vertices)});
+        }
+    }
+}
+
 std::size_t MendTangentFrames(TriangleGroup& g)
 {
     std::size_t dropped = 0;

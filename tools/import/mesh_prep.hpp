@@ -20,6 +20,10 @@ void FrameModel(Model& model, float radius);
 // projected onto the box's sides where a group has none.
 void CompleteVertices(Model& model);
 
+// Back faces, with their own vertices facing the other way, for the materials that are seen
+// from both sides, and for every material of a flat model (which has no inside).
+void AddBackFaces(Model& model);
+
 // One group per material, cut into pieces of at most kGroupTriangles triangles, materials
 // beyond kMostMaterials merged into one; each piece with tangent frames that the engine
 // computes as finite numbers (see MendTangentFrames).

@@ -36,6 +36,7 @@ struct ModelMaterial {
     int colourPicture = -1;  // indices into Model::pictures
     int heightPicture = -1;
     int normalPicture = -1;
+    bool twoSided = false;  // seen from both sides: the engine culls back faces
 };
 
 struct Model {
