@@ -1,5 +1,6 @@
 #include "tools/import/importer.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -92,7 +93,9 @@ private:
         const PictureSource& source = model_.pictures[std::size_t(index)];
         char prefix[16];
         std::snprintf(prefix, sizeof prefix, "t%d_", index);
-        const std::string stem = prefix + SafeName(fs::path(source.label).stem().string(), 24, "picture") +
+        std::string label = source.label;
+        std::replace(label.begin(), label.end(), '\\', '/');
+        const std::string stem = prefix + SafeName(fs::path(label).stem().string(), 24, "picture") +
                                  (use == Use::Colour ? "" : "_normal");
         if (names_.count(stem))
             return names_[stem];

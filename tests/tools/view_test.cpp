@@ -1,0 +1,129 @@
+// The viewer's pieces: which files it loads as they are, its cache of imports, and what lies
+// under the pointer.
+#include <cmath>
+#include <filesystem>
+
+#include "tests/maths/maths_fixture.h"
+#include "tests/support/temp_dir.h"
+#include "tests/tools/import_fixture.h"
+#include "tools/view/engine_form.h"
+#include "tools/view/model_cache.h"
+#include "tools/view/scene.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kTriangle = "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl a\nf 1 2 3\n";
+
+TEST(EngineForm, OnlyTrianglesWithDdsTexturesOfTheEnginesKinds) {
+    const std::string longLine = std::string(kTriangle) + "# " + std::string(300, 'x') + "\n";
+    const struct {
+        const char* name;
+        const char* obj;
+        const char* mtl;
+        bool engine;
+    } cases[] = {
+        {"engine", kTriangle, "newmtl a\nmap_Kd c.dds\nmap_Kn n.DDS\n", true},
+        {"quad", "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nusemtl a\nf 1 2 4 3\n", "newmtl a\nmap_Kd c.dds\n", false},
+        {"png", kTriangle, "newmtl a\nmap_Kd c.png\n", false},
+        {"bump", kTriangle, "newmtl a\nmap_Kd c.dds\nmap_bump h.dds\n", false},
+        {"no texture", kTriangle, "newmtl a\nKd 1 0 0\n", false},
+        {"no library", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", "newmtl a\nmap_Kd c.dds\n", false},
+        {"missing library", "mtllib gone.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", "", false},
+        {"long line", longLine.c_str(), "newmtl a\nmap_Kd c.dds\n", false},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        dir.write("m.mtl", c.mtl);
+        EXPECT_EQ(IsEngineForm(dir.write("m.obj", c.obj)), c.engine) << c.name;
+    }
+    TempDir dir;
+    dir.write("m.mtl", "newmtl a\nmap_Kd c.dds\n");
+    EXPECT_FALSE(IsEngineForm(dir.write("m.gltf", kTriangle))) << "not an OBJ";
+}
+
+class ModelCacheTest : public ::testing::Test {
+protected:
+    std::optional<fs::path> cached(const std::string& file) {
+        testing::internal::CaptureStderr();
+        std::optional<fs::path> obj = CachedImport(file, root_, 64);
+        said_ = testing::internal::GetCapturedStderr();
+        return obj;
+    }
+    TempDir files_;
+    fs::path root_ = fs::path(files_.path()) / "cache";
+    std::string said_;
+};
+
+TEST_F(ModelCacheTest, AnImportIsMadeOnceForEachContent) {
+    const std::string model = files_.write("m.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nf 1 2 3\nf 1 2 4\n");
+    const std::optional<fs::path> first = cached(model);
+    ASSERT_TRUE(first) << said_;
+    EXPECT_TRUE(IsEngineForm(*first));
+    EXPECT_EQ(first->parent_path().parent_path(), root_);
+    files_.write("cache/" + first->parent_path().filename().string() + "/kept", "");
+
+    const std::optional<fs::path> again = cached(model);
+    ASSERT_TRUE(again) << said_;
+    EXPECT_EQ(*again, *first);
+    EXPECT_EQ(said_, "") << "imported again";
+    EXPECT_TRUE(fs::exists(first->parent_path() / "kept"));
+
+    files_.write("m.obj", "v 0 0 0\nv 2 0 0\nv 0 1 0\nv 0 0 1\nf 1 2 3\nf 1 2 4\n");
+    const std::optional<fs::path> changed = cached(model);
+    ASSERT_TRUE(changed) << said_;
+    EXPECT_NE(changed->parent_path(), first->parent_path());
+}
+
+TEST_F(ModelCacheTest, AFailedImportLeavesNothingBehind) {
+    EXPECT_FALSE(cached(files_.write("bad.obj", "nothing here\n")));
+    EXPECT_THAT(said_, ::testing::HasSubstr("bad.obj: "));
+    size_t entries = 0;
+    std::error_code error;
+    for (fs::directory_iterator it(root_, error), end; !error && it != end; it.increment(error)) ++entries;
+    EXPECT_EQ(entries, 0u);
+}
+
+// Four boxes of Subs, the model at the demo's distance: the display set-up's frustum on a
+// 2560 x 1440 display, the pointer in a window of ours.
+class PointerTest : public MathsTest {
+protected:
+    void SetUp() override {
+        MathsTest::SetUp();
+        kovFrustum(-1.7777778f, 1.7777778f, -1.0f, 1.0f, 1.0f, 3000.0f);
+        WS->width = 2560;
+        WS->height = 1440;
+        WS->window = &window_;
+        box(0, {-6, -2, -2}, {-2, 2, 2});
+        box(1, {2, -2, -2}, {6, 2, 2});
+        box(2, {-10, -10, -10}, {10, 10, -5});  // behind the next, seen through it
+        box(3, {-1, -1, 1}, {1, 1, 2});
+        object_.subCount = 4;
+    }
+    void box(int s, std::array<float, 3> low, std::array<float, 3> high) {
+        subs_[s] = Sub{&vertex_, 1, nullptr, 0, 0, low[0], low[1], low[2], high[0], high[1], high[2], 0};
+        object_.subs[s] = &subs_[s];
+    }
+    // The pixel that shows the model's point (x, 0, z) with the model 30 units away.
+    int underPointAt(float x, float z) {
+        window_.GZZMouseX = int16_t(std::lround((x / (30.0f - z) + 1.7777778f) / 3.5555556f * 2560));
+        window_.GZZMouseY = 720;
+        return SubUnderPointer(object_, 1.0f, Orbit{});
+    }
+    Window window_{};
+    MeshVertex vertex_{};
+    Sub subs_[4];
+    Object object_{};
+};
+
+TEST_F(PointerTest, TheBoxTheRayLeavesFirstIsUnderThePointer) {
+    EXPECT_EQ(underPointAt(-4, 2), 0);
+    EXPECT_EQ(underPointAt(4, 2), 1);
+    EXPECT_EQ(underPointAt(0, 2), 3);
+    EXPECT_EQ(underPointAt(8, -5), 2);
+    window_.GZZMouseX = 0, window_.GZZMouseY = 0;
+    EXPECT_EQ(SubUnderPointer(object_, 1.0f, Orbit{}), -1);
+}
+
+}  // namespace
