@@ -309,9 +309,10 @@ std::optional<Model> ReadScene(const fs::path& file, ImportReport& report, std::
     report.leaveOut("points", census.points);
     if (census.polygons == 0) {
         error = "no triangles in it";
-        if (census.lines || census.points)
-            error += " (only " + std::to_string(census.lines) + " line segments and " +
-                     std::to_string(census.points) + " points)";
+        if (census.lines)
+            error += ", only " + std::to_string(census.lines) + " line segments";
+        if (census.points)
+            error += std::string(census.lines ? " and " : ", only ") + std::to_string(census.points) + " points";
         return std::nullopt;
     }
     // The scene is the importer's until it is given up; the steps below work on it in place.
