@@ -2,11 +2,12 @@
 #include "host/display/bitmaps.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "host/display/display_host.h"
 #include "host/display/input.h"
-#include "host/display/video.h"
 #include "host/display/windows.h"
+#include "host/raster/bitmap_sync.h"
 #include "platform/exec.h"
 
 namespace host::display {
@@ -38,13 +39,18 @@ void BltBitMapRastPort(BitMap* source, int32_t sx, int32_t sy, RastPort* destina
     if (source == nullptr || destination == nullptr || minterm != MINTERM_COPY) return;
     HostWindow* window = FindWindowOfRastPort(destination);
     if (window != nullptr && window->surface) {
-        // A desktop window: the rectangle goes straight on view at the inner area's top-left.
-        window->surface->Show(*source, sx, sy, width, height);
-        if (Video* video = Video::Get()) video->FrameShown(*source, sx, sy, width, height);
+        // A desktop window: the rectangle goes on view at the inner area's top-left. The engine
+        // draws into the same bitmap next, so only the copy out of it is waited for.
+        window->surface->Present({source, sx, sy, width, height, nullptr, nullptr}, true);
         PumpInput();
         return;
     }
-    if (destination->BitMap != nullptr) CopyRectangle(*source, sx, sy, *destination->BitMap, dx, dy, width, height);
+    BitMap* target = destination->BitMap;
+    if (target == nullptr) return;
+    host::raster::FinishWritesTo(source);
+    host::raster::FinishWritesTo(target);
+    host::raster::ForgetContentOf(target);
+    CopyRectangle(*source, sx, sy, *target, dx, dy, width, height);
 }
 
 }  // namespace
@@ -53,12 +59,15 @@ BitMap* AllocBitMap(uint32_t width, uint32_t height, uint32_t depth, uint32_t, B
     if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide) return nullptr;
     auto* bitmap = static_cast<BitMap*>(IExec->AllocVec(sizeof(BitMap), MEMF_CLEAR));
     if (bitmap == nullptr) return nullptr;
-    // Always cleared: a buffer shown before it is drawn shows black, not old memory.
-    bitmap->Pixels = static_cast<uint32_t*>(IExec->AllocVec(size_t(width) * height * 4, MEMF_CLEAR));
+    size_t bytes = size_t(width) * height * 4;
+    bitmap->Pixels = static_cast<uint32_t*>(IExec->AllocVec(bytes, MEMF_ANY));
     if (bitmap->Pixels == nullptr) {
         IExec->FreeVec(bitmap);
         return nullptr;
     }
+    // Cleared here, by one thread: a buffer shown before it is drawn shows black, and its pages
+    // are in place before the rasterizer's workers all first write to them at once.
+    std::memset(bitmap->Pixels, 0, bytes);
     bitmap->Width = width;
     bitmap->Height = height;
     bitmap->BytesPerRow = width * 4;
@@ -68,6 +77,8 @@ BitMap* AllocBitMap(uint32_t width, uint32_t height, uint32_t depth, uint32_t, B
 
 void FreeBitMap(BitMap* bitmap) {
     if (bitmap == nullptr) return;
+    host::raster::FinishWritesTo(bitmap);
+    host::raster::ForgetContentOf(bitmap);
     IExec->FreeVec(bitmap->Pixels);
     IExec->FreeVec(bitmap);
 }

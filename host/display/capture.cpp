@@ -1,6 +1,11 @@
 #include "host/display/capture.h"
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 
@@ -11,16 +16,19 @@ namespace {
 constexpr size_t kMaxQueued = 4;
 }  // namespace
 
-Capture::Capture(std::string folder, double intervalSeconds)
-    : folder_(std::move(folder)), interval_(intervalSeconds), writer_([this] { Run(); }) {
+std::unique_ptr<Capture> Capture::Open(const std::string& folder, double intervalSeconds, std::string* reason) {
     std::error_code error;
-    std::filesystem::create_directories(folder_, error);
+    std::filesystem::create_directories(folder, error);
+    if (!error && access(folder.c_str(), W_OK | X_OK) != 0) error.assign(errno, std::generic_category());
     if (error) {
-        std::fprintf(stderr, "quorvex: can't make the capture folder %s: %s\n", folder_.c_str(),
-                     error.message().c_str());
-        failed_ = true;
+        if (reason != nullptr) *reason = "can't write into " + folder + ": " + error.message();
+        return nullptr;
     }
+    return std::unique_ptr<Capture>(new Capture(folder, intervalSeconds));
 }
+
+Capture::Capture(std::string folder, double intervalSeconds)
+    : folder_(std::move(folder)), interval_(intervalSeconds), writer_([this] { Run(); }) {}
 
 Capture::~Capture() {
     {
@@ -66,6 +74,8 @@ void Capture::Offer(const BitMap& bitmap, int x, int y, int width, int height, d
 }
 
 void Capture::Run() {
+    // Encoding takes no time from the threads that draw and present.
+    setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 19);
     std::unique_lock guard(lock_);
     for (;;) {
         wake_.wait(guard, [&] { return stopping_ || !queue_.empty(); });
@@ -74,8 +84,9 @@ void Capture::Run() {
         queue_.pop_front();
         guard.unlock();
         std::string reason;
-        if (!host::raster::WritePng(frame.path, frame.image, &reason)) {
-            std::fprintf(stderr, "quorvex: %s\n", reason.c_str());
+        if (!failed_ && !host::raster::WritePng(frame.path, frame.image, &reason)) {
+            std::fprintf(stderr, "quorvex: %s; no more frames saved\n", reason.c_str());
+            failed_ = true;
         }
         guard.lock();
     }

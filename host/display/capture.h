@@ -1,8 +1,11 @@
-// Saves shown frames as PNG files, at most one per interval, on a thread of its own.
+// Saves shown frames as PNG files, at most one per interval: the caller's thread copies the
+// frame, a thread of its own at the lowest priority encodes and writes it.
 #pragma once
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -15,7 +18,8 @@ namespace host::display {
 
 class Capture {
 public:
-    Capture(std::string folder, double intervalSeconds);
+    // Null, with the reason, when the folder cannot be made or written into.
+    static std::unique_ptr<Capture> Open(const std::string& folder, double intervalSeconds, std::string* reason);
     ~Capture();  // writes what is still queued
     Capture(const Capture&) = delete;
     Capture& operator=(const Capture&) = delete;
@@ -26,6 +30,7 @@ public:
     void Offer(const BitMap& bitmap, int x, int y, int width, int height, double seconds, int frameNumber);
 
 private:
+    Capture(std::string folder, double intervalSeconds);
     struct Frame {
         std::string path;
         host::raster::Image image;
@@ -35,7 +40,7 @@ private:
     std::string folder_;
     double interval_;
     double next_ = 0.0;
-    bool failed_ = false;
+    std::atomic<bool> failed_ = false;  // a write failed: said once, nothing more is saved
     std::mutex lock_;
     std::condition_variable wake_;
     std::deque<Frame> queue_;

@@ -5,8 +5,6 @@
 #include "host/display/bitmaps.h"
 #include "host/display/input.h"
 #include "host/display/screens.h"
-#include "host/display/video.h"
-#include "host/exec/ports.h"
 
 namespace host::display {
 
@@ -21,10 +19,6 @@ struct HostScreenBuffer {
 HostScreenBuffer* HostOf(ScreenBuffer* buffer) {
     // The record is the first member, so the two addresses are the same.
     return reinterpret_cast<HostScreenBuffer*>(buffer);
-}
-
-void Send(Message& message) {
-    if (message.mn_ReplyPort != nullptr) host::ReplyMsg(&message);
 }
 
 }  // namespace
@@ -51,8 +45,11 @@ ScreenBuffer* AllocScreenBuffer(Screen* screen, BitMap* bitmap, uint32_t flags) 
     return &buffer->buffer;
 }
 
-void FreeScreenBuffer(Screen*, ScreenBuffer* buffer) {
+void FreeScreenBuffer(Screen* screen, ScreenBuffer* buffer) {
     if (buffer == nullptr) return;
+    // The bitmap may still be on its way to the display.
+    HostScreen* owner = FindScreen(screen);
+    if (owner != nullptr && owner->surface) owner->surface->Finish();
     HostScreenBuffer* host = HostOf(buffer);
     if (host->ownsBitmap) FreeBitMap(buffer->sb_BitMap);
     delete host;
@@ -62,12 +59,11 @@ uint32_t ChangeScreenBuffer(Screen* screen, ScreenBuffer* buffer) {
     HostScreen* host = FindScreen(screen);
     if (host == nullptr || !host->surface || buffer == nullptr) return 0;
     const BitMap& bitmap = *buffer->sb_BitMap;
-    // Presenting waits for the refresh, so once it returns the buffer is on view and the one
-    // before it is no longer read.
-    host->surface->Show(bitmap, 0, 0, int(bitmap.Width), int(bitmap.Height));
-    if (Video* video = Video::Get()) video->FrameShown(bitmap, 0, 0, int(bitmap.Width), int(bitmap.Height));
-    Send(buffer->sb_DBufInfo->dbi_DispMessage);
-    Send(buffer->sb_DBufInfo->dbi_SafeMessage);
+    DBufInfo& info = *buffer->sb_DBufInfo;
+    // The presenting thread replies the messages when what they say has come true.
+    host->surface->Present({&bitmap, 0, 0, int(bitmap.Width), int(bitmap.Height), &info.dbi_SafeMessage,
+                            &info.dbi_DispMessage},
+                           false);
     PumpInput();
     return 1;
 }

@@ -6,10 +6,11 @@
 namespace host::display {
 
 ScreenBuffer* AllocScreenBuffer(Screen* screen, BitMap* bitmap, uint32_t flags);
+// Waits until the screen's presenting thread no longer reads any buffer.
 void FreeScreenBuffer(Screen* screen, ScreenBuffer* buffer);
-// Puts the buffer on view, then replies its display message (it is on view) and its safe
-// message (the buffer shown before it is no longer scanned out); a message without a reply
-// port is not sent.
+// Hands the buffer to the screen's presenting thread and returns. The safe message is replied
+// once the buffer shown before is no longer read, the display message once this one is on
+// view; a message without a reply port is not sent.
 uint32_t ChangeScreenBuffer(Screen* screen, ScreenBuffer* buffer);
 
 }  // namespace host::display

@@ -25,7 +25,7 @@ int16_t Side(int value) { return static_cast<int16_t>(std::clamp(value, 1, int(I
 
 // A fullscreen window in the display mode closest to the screen's size.
 std::unique_ptr<Surface> FullscreenSurface(const std::string& title, int width, int height, bool headless) {
-    SurfaceOptions options{title, width, height, 0, true, true};
+    SurfaceOptions options{title, width, height, 0, !headless};
     if (headless) return Surface::Create(options);
     options.windowFlags = SDL_WINDOW_HIDDEN;
     auto surface = Surface::Create(options);
@@ -80,12 +80,14 @@ Screen* OpenScreenTags(const NewScreen*, const TagItem* tags) {
     screen->screen.RastPort.BitMap = own;
     screen->screen.Title = screen->title.c_str();
     Screens().push_back(std::move(screen));
+    video->DisplayOpened();
     return &Screens().back()->screen;
 }
 
 void CloseScreen(Screen* screen) {
     HostScreen* host = FindScreen(screen);
     if (host == nullptr || host->desktop) return;  // the desktop screen is never closed
+    host->surface->Finish();
     FreeBitMap(host->screen.RastPort.BitMap);
     auto& screens = Screens();
     screens.erase(std::find_if(screens.begin(), screens.end(), [&](auto& s) { return s.get() == host; }));

@@ -5,63 +5,99 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "host/display/present_target.h"
+#include "host/display/video.h"
+#include "host/exec/ports.h"
+#include "host/raster/bitmap_sync.h"
+
 namespace host::display {
+
+namespace {
+
+void Send(Message* message) {
+    if (message != nullptr && message->mn_ReplyPort != nullptr) host::ReplyMsg(message);
+}
+
+}  // namespace
 
 std::unique_ptr<Surface> Surface::Create(const SurfaceOptions& options) {
     std::unique_ptr<Surface> surface(new Surface);
+    surface->options_ = options;
+    // A window presented through a renderer must be made for it, or SDL makes it again.
+    uint32_t flags = options.windowFlags | (options.vsync ? SDL_WINDOW_OPENGL : 0);
     surface->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        options.width, options.height, options.windowFlags);
+                                        options.width, options.height, flags);
+    if (surface->window_ == nullptr && options.vsync) {
+        surface->options_.vsync = false;
+        surface->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                            options.width, options.height, options.windowFlags);
+    }
     if (surface->window_ == nullptr) {
         std::fprintf(stderr, "quorvex: can't open an SDL window: %s\n", SDL_GetError());
         return nullptr;
     }
-    if (options.vsync) surface->renderer_ = SDL_CreateRenderer(surface->window_, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (surface->renderer_ == nullptr) surface->renderer_ = SDL_CreateRenderer(surface->window_, -1, 0);
-    if (surface->renderer_ == nullptr) {
-        std::fprintf(stderr, "quorvex: can't make an SDL renderer: %s\n", SDL_GetError());
-        return nullptr;
-    }
-    if (options.logicalSize) SDL_RenderSetLogicalSize(surface->renderer_, options.width, options.height);
     surface->id_ = SDL_GetWindowID(surface->window_);
     return surface;
 }
 
 Surface::~Surface() {
-    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
-    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    {
+        std::lock_guard guard(lock_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    if (thread_.joinable()) thread_.join();
+    SDL_DestroyWindow(window_);
 }
 
-bool Surface::EnsureTexture(int width, int height) {
-    if (texture_ != nullptr && width <= textureWidth_ && height <= textureHeight_) return true;
-    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-    textureWidth_ = std::max(width, textureWidth_);
-    textureHeight_ = std::max(height, textureHeight_);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, textureWidth_,
-                                 textureHeight_);
-    if (texture_ == nullptr) {
-        textureWidth_ = textureHeight_ = 0;
-        return false;
-    }
-    // The engine's clear alpha is 0: the pixels are shown as they are, not blended.
-    SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
-    return true;
+void Surface::Present(const Frame& frame, bool untilCopied) {
+    std::unique_lock guard(lock_);
+    if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+    queue_.push_back(frame);
+    uint64_t number = ++handed_;
+    wake_.notify_all();
+    if (untilCopied) wake_.wait(guard, [&] { return copied_ >= number; });
 }
 
-void Surface::Show(const BitMap& bitmap, int x, int y, int width, int height) {
-    x = std::max(x, 0);
-    y = std::max(y, 0);
-    width = std::min<int64_t>(width, int64_t(bitmap.Width) - x);
-    height = std::min<int64_t>(height, int64_t(bitmap.Height) - y);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    if (width > 0 && height > 0 && EnsureTexture(width, height)) {
-        SDL_Rect area{0, 0, width, height};
-        const uint32_t* first = bitmap.Pixels + size_t(y) * (bitmap.BytesPerRow / 4) + x;
-        SDL_UpdateTexture(texture_, &area, first, static_cast<int>(bitmap.BytesPerRow));
-        SDL_RenderCopy(renderer_, texture_, &area, &area);
+void Surface::Finish() {
+    std::unique_lock guard(lock_);
+    wake_.wait(guard, [&] { return shown_ >= handed_; });
+}
+
+void Surface::Run() {
+    // The renderer, if any, belongs to this thread from its making to its end.
+    std::unique_ptr<PresentTarget> target = PresentTarget::Make(window_, options_.vsync);
+    std::unique_lock guard(lock_);
+    for (;;) {
+        wake_.wait(guard, [&] { return stopping_ || !queue_.empty(); });
+        if (queue_.empty()) return;
+        Frame frame = queue_.front();
+        queue_.pop_front();
+        guard.unlock();
+
+        // The frame before was copied out in full when it went on view: its bitmap is free.
+        Send(frame.safe);
+        const BitMap& bitmap = *frame.bitmap;
+        int x = std::max(frame.x, 0), y = std::max(frame.y, 0);
+        int width = int(std::min<int64_t>(frame.width, int64_t(bitmap.Width) - x));
+        int height = int(std::min<int64_t>(frame.height, int64_t(bitmap.Height) - y));
+        bool copied = false;
+        if (width > 0 && height > 0) {
+            host::raster::FinishWritesTo(&bitmap);
+            if (target) copied = target->Copy(bitmap, x, y, width, height);
+            if (Video* video = Video::Get()) video->FrameShown(bitmap, x, y, width, height);
+        }
+        guard.lock();
+        ++copied_;
+        wake_.notify_all();
+        guard.unlock();
+
+        if (copied) target->Show();
+        Send(frame.shown);
+        guard.lock();
+        ++shown_;
+        wake_.notify_all();
     }
-    SDL_RenderPresent(renderer_);
 }
 
 }  // namespace host::display

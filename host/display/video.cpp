@@ -13,6 +13,10 @@ namespace {
 
 constexpr const char* kDefaultCaptureFolder = "quorvex-frames";
 
+bool IsHeadless(const char* driver) {
+    return driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
 bool StartVideo(const char* driver) {
     if (driver != nullptr) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
     return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
@@ -27,27 +31,32 @@ Video* Video::Get() {
 
 Video::Video() {
     std::string forced = VideoDriverSetting();
-    bool fallback = false;
+    std::string noDisplay;  // why the display is not there, when it is not
     if (!forced.empty()) {
         started_ = StartVideo(forced.c_str());
         if (!started_) std::fprintf(stderr, "quorvex: video driver %s: %s\n", forced.c_str(), SDL_GetError());
     } else {
-        bool server = std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
-        started_ = server && StartVideo(nullptr);
+        const char* x11 = std::getenv("DISPLAY");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        started_ = (x11 != nullptr || wayland != nullptr) && StartVideo(nullptr);
+        // SDL falls back to its offscreen driver by itself when the server named is not there.
+        if (started_ && IsHeadless(SDL_GetCurrentVideoDriver())) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            started_ = false;
+        }
         if (!started_) {
-            fallback = true;
+            noDisplay = x11 != nullptr       ? std::string("DISPLAY=") + x11 + " names no X server that answers"
+                        : wayland != nullptr ? std::string("WAYLAND_DISPLAY=") + wayland + " names no server that answers"
+                                             : "no X or Wayland server";
             started_ = StartVideo("offscreen");
-            if (!started_) std::fprintf(stderr, "quorvex: no video at all: %s\n", SDL_GetError());
+            if (!started_) std::fprintf(stderr, "quorvex: %s, and no video at all: %s\n", noDisplay.c_str(), SDL_GetError());
         }
     }
     if (!started_) return;
-    const char* driver = SDL_GetCurrentVideoDriver();
-    headless_ = driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
-    if (headless_) {
-        // Nothing is seen: SDL's own software renderer, rather than an EGL context that loads the GPU stack.
-        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    }
+    headless_ = IsHeadless(SDL_GetCurrentVideoDriver());
+    // The window's own framebuffer (shared memory on X11) takes one copy; SDL's default puts a
+    // renderer behind it.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (auto size = DesktopSetting()) {
         desktop_ = *size;
     } else if (!headless_) {
@@ -55,15 +64,25 @@ Video::Video() {
         if (SDL_GetDesktopDisplayMode(0, &mode) == 0) desktop_ = {mode.w, mode.h};
     }
     std::optional<std::string> folder = CaptureDirSetting();
-    if (!folder && fallback) folder = kDefaultCaptureFolder;
-    if (folder) capture_ = std::make_unique<Capture>(*folder, CaptureIntervalSetting());
-    if (fallback) {
-        std::fprintf(stderr, "quorvex: no display, running headless on SDL's offscreen driver at %dx%d, frames in %s\n",
-                     desktop_.width, desktop_.height, folder->c_str());
+    if (!folder && !noDisplay.empty()) folder = kDefaultCaptureFolder;
+    std::string frames;
+    if (folder) {
+        std::string reason;
+        capture_ = Capture::Open(*folder, CaptureIntervalSetting(), &reason);
+        frames = capture_ ? ", frames in " + *folder : ", no frames saved: " + reason;
+        if (!capture_ && noDisplay.empty()) std::fprintf(stderr, "quorvex: %s\n", frames.c_str() + 2);
+    }
+    if (!noDisplay.empty()) {
+        std::fprintf(stderr, "quorvex: %s, running headless on SDL's offscreen driver at %dx%d%s\n", noDisplay.c_str(),
+                     desktop_.width, desktop_.height, frames.c_str());
     }
 }
 
 Video::~Video() {
+    if (firstFrameMilliseconds_) {
+        std::fprintf(stderr, "quorvex: first drawn frame on view %.0f ms after the display opened\n",
+                     *firstFrameMilliseconds_);
+    }
     if (frames_ > 0) {
         double seconds = std::chrono::duration<double>(last_ - first_).count();
         double rate = seconds > 0.0 ? (frames_ - 1) / seconds : 0.0;
@@ -95,8 +114,18 @@ std::vector<Mode> Video::Modes() const {
     return offered;
 }
 
+void Video::DisplayOpened() {
+    std::lock_guard guard(lock_);
+    opened_ = std::chrono::steady_clock::now();
+    framesSinceOpened_ = 0;
+    firstFrameMilliseconds_.reset();
+}
+
 void Video::FrameShown(const BitMap& bitmap, int x, int y, int width, int height) {
+    std::lock_guard guard(lock_);
     auto now = std::chrono::steady_clock::now();
+    // The first frame shown is the one before anything was drawn; the second is the first drawn.
+    if (++framesSinceOpened_ == 2) firstFrameMilliseconds_ = std::chrono::duration<double, std::milli>(now - opened_).count();
     if (frames_ == 0) first_ = now;
     last_ = now;
     ++frames_;

@@ -3,6 +3,7 @@
 #pragma once
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -22,7 +23,10 @@ public:
     Size desktop() const { return desktop_; }
     // Display modes of 16 to 32 bits, each once: QUORVEX_MODES, else the display's own.
     std::vector<Mode> Modes() const;
-    // Every frame put on view: counted, and captured when capture is on.
+    // A screen or desktop window has opened: the time to its first drawn frame is measured.
+    void DisplayOpened();
+    // Every frame put on view, from whichever thread presents it: counted, and captured when
+    // capture is on. The bitmap is not read after the call.
     void FrameShown(const BitMap& bitmap, int x, int y, int width, int height);
 
 private:
@@ -32,9 +36,13 @@ private:
     bool headless_ = false;
     Size desktop_{1920, 1080};
     std::unique_ptr<Capture> capture_;
+    std::mutex lock_;
     int frames_ = 0;
     std::chrono::steady_clock::time_point first_, last_;
     Size lastSize_{};
+    std::chrono::steady_clock::time_point opened_;
+    int framesSinceOpened_ = 0;
+    std::optional<double> firstFrameMilliseconds_;
 };
 
 }  // namespace host::display

@@ -111,11 +111,12 @@ Window* OpenWindowTags(const NewWindow*, const TagItem* tags) {
         window->window.GZZHeight = Clamp(height, window->minHeight, window->maxHeight);
         uint32_t flags = (t.sizeGadget ? SDL_WINDOW_RESIZABLE : 0) | (t.borderless ? SDL_WINDOW_BORDERLESS : 0);
         window->surface = Surface::Create(
-            {kDesktopWindowTitle, window->window.GZZWidth, window->window.GZZHeight, flags, false, false});
+            {kDesktopWindowTitle, window->window.GZZWidth, window->window.GZZHeight, flags, false});
         if (window->screen == nullptr || !window->surface) {
             Release(window);
             return nullptr;
         }
+        if (Video* video = Video::Get()) video->DisplayOpened();
         SDL_SetWindowMinimumSize(window->surface->window(), window->minWidth, window->minHeight);
         SDL_SetWindowMaximumSize(window->surface->window(), window->maxWidth, window->maxHeight);
         if (t.activate) SDL_RaiseWindow(window->surface->window());

@@ -20,9 +20,10 @@ TEST(DisplayCapture, OneFramePerIntervalFromTheFirstIntervalOn) {
     pixels[1 * 8 + 2] = 0x00ff0000u;
     BitMap bitmap{8, 4, 8 * 4, 24, pixels.data()};
     {
-        host::display::Capture capture(folder.path(), 1.0);
+        auto capture = host::display::Capture::Open(folder.path(), 1.0, nullptr);
+        ASSERT_NE(capture, nullptr);
         const double seconds[] = {0.0, 0.5, 1.0, 1.4, 2.1, 2.5};
-        for (int frame = 0; frame < 6; ++frame) capture.Offer(bitmap, 1, 1, 4, 2, seconds[frame], frame + 1);
+        for (int frame = 0; frame < 6; ++frame) capture->Offer(bitmap, 1, 1, 4, 2, seconds[frame], frame + 1);
     }
     EXPECT_EQ(Files(folder.path()), (std::vector<std::string>{"frame-000003.png", "frame-000005.png"}));
     host::raster::Image image;
@@ -39,9 +40,10 @@ TEST(DisplayCapture, ClipsToTheBitmapAndIntervalZeroTakesEveryFrame) {
     std::vector<uint32_t> pixels(4 * 4, 0xff102030u);
     BitMap bitmap{4, 4, 4 * 4, 32, pixels.data()};
     {
-        host::display::Capture capture(folder.path(), 0.0);
-        capture.Offer(bitmap, 2, 2, 100, 100, 0.0, 1);
-        capture.Offer(bitmap, 5, 0, 2, 2, 0.1, 2);  // wholly outside: nothing
+        auto capture = host::display::Capture::Open(folder.path(), 0.0, nullptr);
+        ASSERT_NE(capture, nullptr);
+        capture->Offer(bitmap, 2, 2, 100, 100, 0.0, 1);
+        capture->Offer(bitmap, 5, 0, 2, 2, 0.1, 2);  // wholly outside: nothing
     }
     ASSERT_EQ(Files(folder.path()), (std::vector<std::string>{"frame-000001.png"}));
     host::raster::Image image;

@@ -1,6 +1,9 @@
-// Screen buffers on our own screen: each change puts a buffer on view and only then sends its
-// two messages to the ports they name; without ports nothing is sent.
+// Screen buffers on our own screen: each change goes on view on the presenting thread, which
+// then sends its two messages to the ports they name; without ports nothing is sent.
+#include <SDL2/SDL.h>
+
 #include "host/display/mode_ids.h"
+#include "host/display/screens.h"
 #include "platform/exec.h"
 #include "tests/host/display_fixture.h"
 
@@ -37,7 +40,16 @@ TEST_F(ScreenBuffers, TheScreenHasTheModesSizeAndItsOwnBitmap) {
     EXPECT_EQ(screen_->RastPort.BitMap->Depth, 16u);
 }
 
-TEST_F(ScreenBuffers, AChangeSendsTheDisplayAndSafeMessagesToTheirPorts) {
+// The pixel at (x, y) of what the screen's window shows.
+uint32_t ShownPixel(Screen* screen, int x, int y) {
+    host::display::HostScreen* host = host::display::FindScreen(screen);
+    host->surface->Finish();
+    SDL_Surface* shown = SDL_GetWindowSurface(host->surface->window());
+    if (shown == nullptr) return 0;
+    return static_cast<const uint32_t*>(shown->pixels)[size_t(y) * (shown->pitch / 4) + x] & 0xffffffu;
+}
+
+TEST_F(ScreenBuffers, EachChangeSendsItsMessagesOnceTheBufferIsOnView) {
     ScreenBuffer* own = intuition_->AllocScreenBuffer(screen_, nullptr, SB_SCREEN_BITMAP);
     ScreenBuffer* other = intuition_->AllocScreenBuffer(screen_, nullptr, 0);
     ASSERT_NE(own, nullptr);
@@ -47,18 +59,33 @@ TEST_F(ScreenBuffers, AChangeSendsTheDisplayAndSafeMessagesToTheirPorts) {
     EXPECT_EQ(other->sb_BitMap->Width, 1280u);
     other->sb_DBufInfo->dbi_DispMessage.mn_ReplyPort = disp_;
     other->sb_DBufInfo->dbi_SafeMessage.mn_ReplyPort = safe_;
-    EXPECT_EQ(IExec->GetMsg(disp_), nullptr);
-    intuition_->ChangeScreenBuffer(screen_, other);
-    EXPECT_EQ(IExec->GetMsg(disp_), &other->sb_DBufInfo->dbi_DispMessage);
-    EXPECT_EQ(IExec->GetMsg(safe_), &other->sb_DBufInfo->dbi_SafeMessage);
-    EXPECT_EQ(IExec->GetMsg(disp_), nullptr);
+    for (uint32_t colour : {0x00336699u, 0x00cc8844u}) {
+        other->sb_BitMap->Pixels[1279] = colour;  // top right
+        other->sb_BitMap->Pixels[719 * 1280] = colour + 1;  // bottom left
+        intuition_->ChangeScreenBuffer(screen_, other);
+        EXPECT_EQ(IExec->WaitPort(safe_), &other->sb_DBufInfo->dbi_SafeMessage);
+        EXPECT_EQ(IExec->GetMsg(safe_), &other->sb_DBufInfo->dbi_SafeMessage);
+        EXPECT_EQ(IExec->WaitPort(disp_), &other->sb_DBufInfo->dbi_DispMessage);
+        EXPECT_EQ(IExec->GetMsg(disp_), &other->sb_DBufInfo->dbi_DispMessage);
+        EXPECT_EQ(ShownPixel(screen_, 1279, 0), colour);
+        EXPECT_EQ(ShownPixel(screen_, 0, 719), colour + 1);
+    }
     // Back to the screen's own bitmap with no ports: nothing comes back.
     intuition_->ChangeScreenBuffer(screen_, own);
+    EXPECT_EQ(ShownPixel(screen_, 1279, 0), 0u);
     EXPECT_EQ(IExec->GetMsg(disp_), nullptr);
     EXPECT_EQ(IExec->GetMsg(safe_), nullptr);
     intuition_->FreeScreenBuffer(screen_, other);
     intuition_->FreeScreenBuffer(screen_, own);
     EXPECT_NE(screen_->RastPort.BitMap->Pixels, nullptr);  // the own bitmap stays with the screen
+}
+
+TEST_F(ScreenBuffers, BuffersAndTheScreenMayGoWhileChangesAreStillOnTheirWay) {
+    ScreenBuffer* buffers[] = {intuition_->AllocScreenBuffer(screen_, nullptr, SB_SCREEN_BITMAP),
+                               intuition_->AllocScreenBuffer(screen_, nullptr, 0),
+                               intuition_->AllocScreenBuffer(screen_, nullptr, 0)};
+    for (int change = 0; change < 9; ++change) intuition_->ChangeScreenBuffer(screen_, buffers[change % 3]);
+    for (ScreenBuffer* buffer : buffers) intuition_->FreeScreenBuffer(screen_, buffer);
 }
 
 TEST_F(ScreenBuffers, TheDesktopScreenHasNoBuffersAndIsNeverClosed) {

@@ -1,0 +1,138 @@
+#include "host/display/present_target.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace host::display {
+
+namespace {
+
+// Copies rows of 0xAARRGGBB pixels into memory of the given SDL format.
+void CopyRows(const BitMap& bitmap, int x, int y, int width, int height, void* target, int pitch, uint32_t format) {
+    const uint32_t* first = bitmap.Pixels + size_t(y) * (bitmap.BytesPerRow / 4) + x;
+    if (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888) {
+        for (int row = 0; row < height; ++row) {
+            std::memcpy(static_cast<uint8_t*>(target) + size_t(row) * pitch, first + size_t(row) * (bitmap.BytesPerRow / 4),
+                        size_t(width) * 4);
+        }
+        return;
+    }
+    SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_ARGB8888, first, int(bitmap.BytesPerRow), format, target, pitch);
+}
+
+// The window's own framebuffer: the copy is the whole cost, and only the copied rectangle is
+// sent to the display.
+class FramebufferTarget : public PresentTarget {
+public:
+    explicit FramebufferTarget(SDL_Window* window) : window_(window) {}
+
+    bool Copy(const BitMap& bitmap, int x, int y, int width, int height) override {
+        // Asked for every frame: after a resize SDL hands out a new one.
+        SDL_Surface* framebuffer = SDL_GetWindowSurface(window_);
+        if (framebuffer == nullptr) return false;
+        area_ = {0, 0, std::min(width, framebuffer->w), std::min(height, framebuffer->h)};
+        if (area_.w <= 0 || area_.h <= 0) return false;
+        if (SDL_MUSTLOCK(framebuffer) && SDL_LockSurface(framebuffer) != 0) return false;
+        CopyRows(bitmap, x, y, area_.w, area_.h, framebuffer->pixels, framebuffer->pitch, framebuffer->format->format);
+        if (SDL_MUSTLOCK(framebuffer)) SDL_UnlockSurface(framebuffer);
+        return true;
+    }
+
+    void Show() override { SDL_UpdateWindowSurfaceRects(window_, &area_, 1); }
+
+private:
+    SDL_Window* window_;
+    SDL_Rect area_{};
+};
+
+// A renderer that waits for the refresh in its present: the copy goes into a streaming
+// texture, which the display scales to the window, keeping the proportions.
+class VsyncTarget : public PresentTarget {
+public:
+    static std::unique_ptr<PresentTarget> Make(SDL_Window* window) {
+        SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (renderer == nullptr) return nullptr;
+        SDL_RendererInfo info;
+        if (SDL_GetRendererInfo(renderer, &info) != 0 || (info.flags & SDL_RENDERER_PRESENTVSYNC) == 0) {
+            SDL_DestroyRenderer(renderer);
+            return nullptr;
+        }
+        return std::unique_ptr<PresentTarget>(new VsyncTarget(renderer));
+    }
+
+    ~VsyncTarget() override {
+        if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+        SDL_DestroyRenderer(renderer_);
+    }
+
+    bool Copy(const BitMap& bitmap, int x, int y, int width, int height) override {
+        if (!EnsureTexture(width, height)) return false;
+        area_ = {0, 0, width, height};
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(texture_, &area_, &pixels, &pitch) != 0) return false;
+        CopyRows(bitmap, x, y, width, height, pixels, pitch, SDL_PIXELFORMAT_ARGB8888);
+        SDL_UnlockTexture(texture_);
+        return true;
+    }
+
+    void Show() override {
+        int outputWidth = 0, outputHeight = 0;
+        SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
+        if (outputWidth == area_.w && outputHeight == area_.h) {
+            SDL_RenderCopy(renderer_, texture_, &area_, nullptr);
+        } else {
+            // A display mode of another size: the frame letterboxed in its proportions.
+            double scale = std::min(double(outputWidth) / area_.w, double(outputHeight) / area_.h);
+            SDL_Rect target{0, 0, int(area_.w * scale), int(area_.h * scale)};
+            target.x = (outputWidth - target.w) / 2;
+            target.y = (outputHeight - target.h) / 2;
+            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+            SDL_RenderClear(renderer_);
+            SDL_RenderCopy(renderer_, texture_, &area_, &target);
+        }
+        SDL_RenderPresent(renderer_);
+    }
+
+private:
+    explicit VsyncTarget(SDL_Renderer* renderer) : renderer_(renderer) {}
+
+    bool EnsureTexture(int width, int height) {
+        if (texture_ != nullptr && width <= textureWidth_ && height <= textureHeight_) return true;
+        if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+        textureWidth_ = std::max(width, textureWidth_);
+        textureHeight_ = std::max(height, textureHeight_);
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, textureWidth_,
+                                     textureHeight_);
+        if (texture_ == nullptr) {
+            textureWidth_ = textureHeight_ = 0;
+            return false;
+        }
+        // The engine's clear alpha is 0: the pixels are shown as they are, not blended.
+        SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+        return true;
+    }
+
+    SDL_Renderer* renderer_;
+    SDL_Texture* texture_ = nullptr;
+    int textureWidth_ = 0, textureHeight_ = 0;
+    SDL_Rect area_{};
+};
+
+}  // namespace
+
+std::unique_ptr<PresentTarget> PresentTarget::Make(SDL_Window* window, bool vsync) {
+    if (vsync) {
+        if (auto target = VsyncTarget::Make(window)) return target;
+    }
+    if (SDL_GetWindowSurface(window) == nullptr) {
+        std::fprintf(stderr, "quorvex: can't show anything in the window: %s\n", SDL_GetError());
+        return nullptr;
+    }
+    return std::make_unique<FramebufferTarget>(window);
+}
+
+}  // namespace host::display

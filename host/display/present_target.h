@@ -1,0 +1,26 @@
+// What puts pixels on view in a window: its framebuffer (one copy, no waiting), or on a real
+// display a renderer whose presents follow the refresh, without tearing.
+#pragma once
+#include <memory>
+
+#include "platform/graphics.h"
+
+struct SDL_Window;
+
+namespace host::display {
+
+class PresentTarget {
+public:
+    // Made and used on the presenting thread only. With vsync, a renderer synced to the display
+    // when there is one, else the framebuffer; null when neither can be had.
+    static std::unique_ptr<PresentTarget> Make(SDL_Window* window, bool vsync);
+    virtual ~PresentTarget() = default;
+
+    // Copies the rectangle, in one pass, to be shown at the window's top-left; the bitmap is not
+    // read afterwards. False when nothing could be copied.
+    virtual bool Copy(const BitMap& bitmap, int x, int y, int width, int height) = 0;
+    // Puts what was copied on view.
+    virtual void Show() = 0;
+};
+
+}  // namespace host::display
