@@ -73,12 +73,7 @@ uint16_t ButtonCode(uint8_t button) {
 
 void Handle(const SDL_Event& event) {
     switch (event.type) {
-        case SDL_QUIT:
-            // SIGINT or SIGTERM: every window is asked to stop, as by Esc.
-            for (HostWindow* window : OpenWindows()) {
-                Post(*window, IDCMP_VANILLAKEY, KEY_ESC, window->window.GZZMouseX, window->window.GZZMouseY);
-            }
-            break;
+        case SDL_QUIT: RequestQuit(); break;
         case SDL_KEYDOWN: {
             HostWindow* window = TargetOf(event.key.windowID);
             int code = ControlKey(event.key.keysym.sym);
@@ -120,7 +115,7 @@ void Handle(const SDL_Event& event) {
             if (window == nullptr) break;
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
                 // The close button asks the program to stop, as Esc does.
-                Post(*window, IDCMP_VANILLAKEY, KEY_ESC, window->window.GZZMouseX, window->window.GZZMouseY);
+                PostEscape(*window);
             } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && window->surface) {
                 window->window.GZZWidth = static_cast<int16_t>(
                     std::clamp<int>(event.window.data1, window->minWidth, window->maxWidth));
@@ -133,7 +128,20 @@ void Handle(const SDL_Event& event) {
     }
 }
 
+bool quitRequested = false;
+
 }  // namespace
+
+void RequestQuit() {
+    quitRequested = true;
+    for (HostWindow* window : OpenWindows()) PostEscape(*window);
+}
+
+bool QuitRequested() { return quitRequested; }
+
+void PostEscape(HostWindow& window) {
+    Post(window, IDCMP_VANILLAKEY, KEY_ESC, window.window.GZZMouseX, window.window.GZZMouseY);
+}
 
 void PumpInput() {
     for (HostWindow* window : OpenWindows()) FreeReplied(*window);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "host/display/display_host.h"
+#include "host/display/input.h"
 #include "host/display/mode_ids.h"
 #include "host/display/mode_requester.h"
 #include "host/display/video.h"
@@ -56,8 +57,10 @@ uint32_t RequestModeIDTags(const TagItem* tags) {
     }
     // Nobody can answer a requester that is never seen.
     if (video->headless() || offered.empty()) return INVALID_ID;
-    std::optional<Mode> chosen = AskForMode(t.title, offered);
-    return chosen ? ModeIdOf(*chosen) : INVALID_ID;
+    ModeChoice choice = AskForMode(t.title, offered);
+    // Told to end: no screen, and the window mode that follows stops at its first frame.
+    if (choice.kind == ModeChoice::kQuit) RequestQuit();
+    return choice.kind == ModeChoice::kChosen ? ModeIdOf(choice.mode) : INVALID_ID;
 }
 
 uint32_t GetModeIDAttr(uint32_t modeId, uint32_t attribute) {

@@ -48,6 +48,21 @@ private:
     SDL_Rect area_{};
 };
 
+// A GL drawn by the processor (a virtual X server's) has no refresh to follow, and its passes
+// over the frame cost more than they give.
+bool DrawnBySoftware(const SDL_RendererInfo& info) {
+    if (std::strncmp(info.name, "opengl", 6) != 0) return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    constexpr unsigned kRendererName = 0x1F01;  // GL_RENDERER
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const char* name = getString != nullptr ? reinterpret_cast<const char*>(getString(kRendererName)) : nullptr;
+    if (name == nullptr) return false;
+    for (const char* software : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"}) {
+        if (std::strstr(name, software) != nullptr) return true;
+    }
+    return false;
+}
+
 // A renderer that waits for the refresh in its present: the copy goes into a streaming
 // texture, which the display scales to the window, keeping the proportions.
 class VsyncTarget : public PresentTarget {
@@ -56,7 +71,8 @@ public:
         SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         if (renderer == nullptr) return nullptr;
         SDL_RendererInfo info;
-        if (SDL_GetRendererInfo(renderer, &info) != 0 || (info.flags & SDL_RENDERER_PRESENTVSYNC) == 0) {
+        if (SDL_GetRendererInfo(renderer, &info) != 0 || (info.flags & SDL_RENDERER_PRESENTVSYNC) == 0 ||
+            DrawnBySoftware(info)) {
             SDL_DestroyRenderer(renderer);
             return nullptr;
         }

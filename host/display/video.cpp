@@ -79,9 +79,9 @@ Video::Video() {
 }
 
 Video::~Video() {
-    if (firstFrameMilliseconds_) {
-        std::fprintf(stderr, "quorvex: first drawn frame on view %.0f ms after the display opened\n",
-                     *firstFrameMilliseconds_);
+    if (firstFrame_) {
+        std::fprintf(stderr, "quorvex: first drawn frame on view %.0f ms after the display opened, %.0f ms after the first frame began\n",
+                     firstFrame_->fromOpening, firstFrame_->fromLoop);
     }
     if (frames_ > 0) {
         double seconds = std::chrono::duration<double>(last_ - first_).count();
@@ -118,14 +118,20 @@ void Video::DisplayOpened() {
     std::lock_guard guard(lock_);
     opened_ = std::chrono::steady_clock::now();
     framesSinceOpened_ = 0;
-    firstFrameMilliseconds_.reset();
+    firstFrame_.reset();
 }
 
 void Video::FrameShown(const BitMap& bitmap, int x, int y, int width, int height) {
     std::lock_guard guard(lock_);
     auto now = std::chrono::steady_clock::now();
-    // The first frame shown is the one before anything was drawn; the second is the first drawn.
-    if (++framesSinceOpened_ == 2) firstFrameMilliseconds_ = std::chrono::duration<double, std::milli>(now - opened_).count();
+    // The first frame shown is the one before anything was drawn, as the frame loop begins; the
+    // second is the first drawn.
+    ++framesSinceOpened_;
+    if (framesSinceOpened_ == 1) loopBegan_ = now;
+    if (framesSinceOpened_ == 2) {
+        firstFrame_ = FirstFrame{std::chrono::duration<double, std::milli>(now - opened_).count(),
+                       std::chrono::duration<double, std::milli>(now - loopBegan_).count()};
+    }
     if (frames_ == 0) first_ = now;
     last_ = now;
     ++frames_;

@@ -40,9 +40,12 @@ private:
     int frames_ = 0;
     std::chrono::steady_clock::time_point first_, last_;
     Size lastSize_{};
-    std::chrono::steady_clock::time_point opened_;
+    std::chrono::steady_clock::time_point opened_, loopBegan_;
     int framesSinceOpened_ = 0;
-    std::optional<double> firstFrameMilliseconds_;
+    struct FirstFrame {
+        double fromOpening, fromLoop;  // milliseconds
+    };
+    std::optional<FirstFrame> firstFrame_;
 };
 
 }  // namespace host::display

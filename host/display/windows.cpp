@@ -109,7 +109,8 @@ Window* OpenWindowTags(const NewWindow*, const TagItem* tags) {
         int height = t.innerHeight ? t.innerHeight : t.height;
         window->window.GZZWidth = Clamp(width, window->minWidth, window->maxWidth);
         window->window.GZZHeight = Clamp(height, window->minHeight, window->maxHeight);
-        uint32_t flags = (t.sizeGadget ? SDL_WINDOW_RESIZABLE : 0) | (t.borderless ? SDL_WINDOW_BORDERLESS : 0);
+        uint32_t flags = (t.sizeGadget ? SDL_WINDOW_RESIZABLE : 0) | (t.borderless ? SDL_WINDOW_BORDERLESS : 0) |
+                         (QuitRequested() ? SDL_WINDOW_HIDDEN : 0);  // about to close: not worth showing
         window->surface = Surface::Create(
             {kDesktopWindowTitle, window->window.GZZWidth, window->window.GZZHeight, flags, false});
         if (window->screen == nullptr || !window->surface) {
@@ -119,10 +120,11 @@ Window* OpenWindowTags(const NewWindow*, const TagItem* tags) {
         if (Video* video = Video::Get()) video->DisplayOpened();
         SDL_SetWindowMinimumSize(window->surface->window(), window->minWidth, window->minHeight);
         SDL_SetWindowMaximumSize(window->surface->window(), window->maxWidth, window->maxHeight);
-        if (t.activate) SDL_RaiseWindow(window->surface->window());
+        if (t.activate && !QuitRequested()) SDL_RaiseWindow(window->surface->window());
     }
     window->window.WScreen = &window->screen->screen;
     Windows().push_back(window);
+    if (QuitRequested()) PostEscape(*window);
     return &window->window;
 }
 
