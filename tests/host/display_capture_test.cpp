@@ -52,4 +52,28 @@ TEST(DisplayCapture, ClipsToTheBitmapAndIntervalZeroTakesEveryFrame) {
     EXPECT_EQ(image.height, 2u);
 }
 
+TEST(DisplayCapture, AFolderThatCannotBeMadeIsRefusedWithItsReason) {
+    TempDir folder;
+    std::string file = folder.write("taken", "a file, not a folder");
+    std::string reason;
+    EXPECT_EQ(host::display::Capture::Open(file + "/frames", 1.0, &reason), nullptr);
+    EXPECT_NE(reason.find(file + "/frames"), std::string::npos) << reason;
+}
+
+TEST(DisplayCapture, AFailedWriteIsSaidOnceAndEndsTheCapture) {
+    TempDir folder;
+    std::vector<uint32_t> pixels(4 * 4, 0xff102030u);
+    BitMap bitmap{4, 4, 4 * 4, 32, pixels.data()};
+    testing::internal::CaptureStderr();
+    {
+        auto capture = host::display::Capture::Open(folder.path() + "/frames", 0.0, nullptr);
+        ASSERT_NE(capture, nullptr);
+        std::filesystem::remove(folder.path() + "/frames");  // the folder goes after the check
+        for (int frame = 1; frame <= 3; ++frame) capture->Offer(bitmap, 0, 0, 4, 4, frame * 0.1, frame);
+    }
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("no more frames saved"), std::string::npos) << said;
+}
+
 }  // namespace

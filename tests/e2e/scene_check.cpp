@@ -1,0 +1,169 @@
+// The demo's own scene, on the pictures its window shows, with a clock of our own that steps a
+// quarter of the light's period (78540 us) a frame: the model stays in the middle and turns at
+// 2 radians a second (the same picture after pi seconds, other pictures in between), and its
+// brightness follows the flickering light (brighter at intensity 1.5 than at 1.3 either side).
+// Usage: quorvex-scene-check, run in the demo's data folder.
+#include <SDL2/SDL.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "app/demo.h"
+#include "host/display/display_host.h"
+#include "host/display/windows.h"
+
+namespace {
+
+constexpr int64_t kStep = 78540;   // microseconds a frame: a quarter of the light's period
+constexpr int kTurn = 40;          // frames in one turn: 40 steps are pi seconds
+constexpr int kFrames = kTurn + 6; // frames whose pictures are looked at
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+};
+std::vector<Picture> shown;  // shown[f]: what the window showed at the start of frame f + 1
+
+int clockReads = 0;
+void SteppingClock(timeval* now) {
+    // Two reads at start-up, then two a frame; frame f (from 1) starts (f - 1) steps in, and
+    // the frame after the last one looked at starts after the 30 seconds.
+    int frame = clockReads < 2 ? 1 : clockReads / 2;
+    ++clockReads;
+    int64_t micro = 1000000000LL * 1000000 + (frame > kFrames + 1 ? 31000000 : (frame - 1) * kStep);
+    now->tv_sec = time_t(micro / 1000000);
+    now->tv_usec = suseconds_t(micro % 1000000);
+}
+
+decltype(GraphicsIFace::BltBitMapRastPort) realBlit;
+
+// The window-mode blit, then a copy of what the window shows.
+void BlitAndLook(BitMap* source, int32_t sx, int32_t sy, RastPort* port, int32_t dx, int32_t dy, int32_t width,
+                 int32_t height, uint8_t minterm) {
+    realBlit(source, sx, sy, port, dx, dy, width, height, minterm);
+    host::display::HostWindow* window = host::display::FindWindowOfRastPort(port);
+    if (window == nullptr || !window->surface) return;
+    window->surface->Finish();
+    SDL_Surface* framebuffer = SDL_GetWindowSurface(window->surface->window());
+    if (framebuffer == nullptr || framebuffer->format->BytesPerPixel != 4) return;
+    Picture picture;
+    picture.width = std::min(width, framebuffer->w);
+    picture.height = std::min(height, framebuffer->h);
+    for (int y = 0; y < picture.height; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(framebuffer->pixels) +
+                                                            size_t(y) * framebuffer->pitch);
+        picture.pixels.insert(picture.pixels.end(), row, row + picture.width);
+    }
+    shown.push_back(std::move(picture));
+}
+
+int Channel(uint32_t p, int shift) { return int(p >> shift & 0xff); }
+// The clear colour (0.5, 0.5, 0.55) in bytes, within rounding.
+bool IsClear(uint32_t p) {
+    return std::abs(Channel(p, 16) - 128) <= 1 && std::abs(Channel(p, 8) - 128) <= 1 && std::abs(Channel(p, 0) - 140) <= 1;
+}
+
+struct Look {
+    double area = 0;       // share of the picture the model covers
+    double centreX = 0;    // its centroid, as shares of the width and height
+    double centreY = 0;
+    double brightness = 0; // mean of r + g + b over the model
+};
+
+Look LookAt(const Picture& picture) {
+    Look look;
+    double count = 0, sumX = 0, sumY = 0, light = 0;
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            uint32_t p = picture.pixels[size_t(y) * picture.width + x];
+            if (IsClear(p)) continue;
+            ++count;
+            sumX += x;
+            sumY += y;
+            light += Channel(p, 16) + Channel(p, 8) + Channel(p, 0);
+        }
+    }
+    if (count == 0) return look;
+    look.area = count / (double(picture.width) * picture.height);
+    look.centreX = sumX / count / picture.width;
+    look.centreY = sumY / count / picture.height;
+    look.brightness = light / count;
+    return look;
+}
+
+// How much of the model looks different in the other picture: its pixels (in either picture)
+// that the other shows clearly otherwise, as a share of them.
+double Change(const Picture& a, const Picture& b) {
+    double model = 0, differ = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i) {
+        uint32_t p = a.pixels[i], q = b.pixels[i];
+        if (IsClear(p) && IsClear(q)) continue;
+        ++model;
+        int distance = 0;
+        for (int shift : {16, 8, 0}) distance += std::abs(Channel(p, shift) - Channel(q, shift));
+        differ += distance > 48;
+    }
+    return model > 0 ? differ / model : 0.0;
+}
+
+}  // namespace
+
+int main() {
+    setenv("QUORVEX_VIDEO_DRIVER", "offscreen", 1);
+    setenv("QUORVEX_MODE", "cancel", 1);
+    setenv("QUORVEX_DESKTOP", "960x540", 1);  // a 640 x 360 window
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    unsetenv("QUORVEX_CAPTURE_DIR");
+    readClock = SteppingClock;
+    GraphicsIFace* graphics = HostGraphicsInterface();
+    realBlit = graphics->BltBitMapRastPort;
+    graphics->BltBitMapRastPort = BlitAndLook;
+    QuorvexMain(0, nullptr);
+    graphics->BltBitMapRastPort = realBlit;
+
+    if (shown.size() < size_t(kFrames + 1)) {
+        std::fprintf(stderr, "%zu pictures shown, wanted %d\n", shown.size(), kFrames + 1);
+        return 1;
+    }
+    int failures = 0;
+    auto fail = [&](const char* what, int frame, double value) {
+        std::fprintf(stderr, "frame %d: %s (%.4f)\n", frame, what, value);
+        ++failures;
+    };
+    // Frame f's drawing is shown[f]; it was drawn (f - 1) steps after launch.
+    std::vector<Look> looks(kFrames + 1);
+    for (int f = 1; f <= kFrames; ++f) {
+        looks[f] = LookAt(shown[f]);
+        if (looks[f].area < 0.02) fail("the model is hardly there", f, looks[f].area);
+        if (std::abs(looks[f].centreX - 0.5) > 0.1) fail("the model is off the middle across", f, looks[f].centreX);
+        if (std::abs(looks[f].centreY - 0.5) > 0.15) fail("the model is off the middle down", f, looks[f].centreY);
+    }
+    // Turning: a whole turn gives the same picture, a quarter and a half turn other ones.
+    // Both frames compared follow frames already drawn: a frame's depths stay behind for the one
+    // two frames on, which the first frames lack.
+    double worstRepeat = 0, leastChange = 1;
+    for (int f = 3; f + kTurn <= kFrames; ++f) {
+        worstRepeat = std::max(worstRepeat, Change(shown[f], shown[f + kTurn]));
+        for (int part : {kTurn / 4, kTurn / 2}) leastChange = std::min(leastChange, Change(shown[f], shown[f + part]));
+    }
+    if (worstRepeat > 0.02) fail("the picture after a whole turn differs", 0, worstRepeat);
+    if (leastChange < 0.2) fail("the model hardly changes over a quarter or half turn", 0, leastChange);
+    // The light: 1.5, 1.4, 1.3, 1.4, ... over the frames. Against the mean of the frames two
+    // steps either side, the turning's share of the brightness nearly cancels; the light's does not.
+    double brighter = 1e9, darker = -1e9;
+    for (int f = 3; f + 2 <= kFrames; ++f) {
+        int quarter = (f - 1) % 4;
+        if (quarter % 2 == 1) continue;
+        double excess = looks[f].brightness - (looks[f - 2].brightness + looks[f + 2].brightness) / 2;
+        if (quarter == 0) brighter = std::min(brighter, excess);
+        if (quarter == 2) darker = std::max(darker, excess);
+    }
+    if (brighter <= 0) fail("a frame at intensity 1.5 is not brighter than those at 1.3 beside it", 0, brighter);
+    if (darker >= 0) fail("a frame at intensity 1.3 is not darker than those at 1.5 beside it", 0, darker);
+    std::printf("scene: area %.3f, whole turn differs by %.4f, quarter or half turn by at least %.4f, "
+                "brightness at 1.5 above its neighbours by at least %.2f, at 1.3 below by at least %.2f (of 765)\n",
+                looks[1].area, worstRepeat, leastChange, brighter, -darker);
+    return failures == 0 ? 0 : 1;
+}
