@@ -38,7 +38,9 @@ Video::Video() {
     } else {
         const char* x11 = std::getenv("DISPLAY");
         const char* wayland = std::getenv("WAYLAND_DISPLAY");
-        started_ = (x11 != nullptr || wayland != nullptr) && StartVideo(nullptr);
+        // With only an X server named, only X is tried: the other drivers' probes say things of
+        // their own.
+        started_ = (x11 != nullptr || wayland != nullptr) && StartVideo(wayland != nullptr ? nullptr : "x11");
         // SDL falls back to its offscreen driver by itself when the server named is not there.
         if (started_ && IsHeadless(SDL_GetCurrentVideoDriver())) {
             SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -1,6 +1,7 @@
 #!/bin/sh
 # The demo without a display for its full 30 seconds, its sound into SDL's disk driver: it must
-# exit 0, print nothing on standard output, and leave frames that show the model turning.
+# exit 0, print nothing on standard output, and leave frames that show the model turning. The
+# time from the display's opening to its first drawn frame is printed (measured, not judged).
 # Usage: headless_run.sh QUORVEX RUN_DIR CHECK_FRAMES WORK_DIR
 set -u
 quorvex=$1 run=$2 check=$3 work=$4
@@ -18,6 +19,8 @@ fail=0
 grep -q "running headless" "$work/stderr" || { echo "no headless line on standard error"; fail=1; }
 grep -Eq "^quorvex: [0-9]+ frames in (29|30)\.[0-9] s, .* fps, 1280x720$" "$work/stderr" ||
     { echo "no summary of a 30-second run at 1280x720"; fail=1; }
+grep -E "^quorvex: first drawn frame on view [0-9]+ ms after the display opened" "$work/stderr" ||
+    { echo "no time of the first frame"; fail=1; }
 [ -s "$work/audio.raw" ] || { echo "no sound reached the disk driver"; fail=1; }
 "$check" "$work/frames" 25 || fail=1
 exit $fail

@@ -1,0 +1,52 @@
+#!/bin/sh
+# On a real X server (Xvfb), the mode requester answered as a person would, with xdotool:
+#   keys       Down, Return: the second mode; the demo runs on a screen of that size until Esc
+#   mouse      a click on the third mode, then on OK: a screen of that size
+#   terminate  SIGTERM while the requester is up (Ctrl-C takes the same path; a script's
+#              background job ignores SIGINT): the program ends at once with exit status 0,
+#              its window never shown and only its first frame run
+# Usage: xvfb_requester.sh QUORVEX RUN_DIR WORK_DIR keys|mouse|terminate
+set -u
+quorvex=$1 run=$2 work=$3 answer=$4
+rm -rf "$work" && mkdir -p "$work" || exit 1
+cd "$run" || exit 1
+. "$(dirname "$0")/xvfb.sh"
+start_xvfb "$work"
+
+# Leak checking belongs to the headless run: SDL's X11 stack leaks at exit.
+env -u WAYLAND_DISPLAY -u QUORVEX_VIDEO_DRIVER -u QUORVEX_MODE -u QUORVEX_DESKTOP SDL_AUDIODRIVER=dummy \
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+    QUORVEX_MODES=1920x1080x24,1280x720x24,800x600x16 \
+    QUORVEX_CAPTURE_DIR="$work/frames" QUORVEX_CAPTURE_INTERVAL=0.2 \
+    "$quorvex" >"$work/stdout" 2>"$work/stderr" &
+demo=$!
+
+requester=$(focus_new_window none) || { echo "no mode requester"; cat "$work/stderr"; exit 1; }
+# The requester's rows are 24 pixels high from y 36, its buttons under the list (here of three).
+case $answer in
+    keys) xdotool key Down Return; size=1280x720 ;;
+    mouse) # SDL places a click where the pointer last moved: each move is let through first.
+           xdotool mousemove --sync --window "$requester" 100 96; sleep 0.2; xdotool click 1; sleep 0.2
+           xdotool mousemove --sync --window "$requester" 70 132; sleep 0.2; xdotool click 1
+           size=800x600 ;;
+    terminate) kill -TERM "$demo" ;;
+    *) echo "unknown answer $answer"; exit 2 ;;
+esac
+if [ "$answer" != terminate ]; then
+    focus_new_window "$requester" >/dev/null || { echo "no screen after choosing"; cat "$work/stderr"; exit 1; }
+    wait_for_frame "$work/frames" || { echo "no frame shown before the end"; cat "$work/stdout" "$work/stderr"; exit 1; }
+    xdotool key Escape
+fi
+wait "$demo"
+status=$?
+demo=
+cat "$work/stderr"
+fail=0
+[ "$status" -eq 0 ] || { echo "exit status $status"; fail=1; }
+[ "$(cat "$work/stdout")" = "Audio problem" ] || { echo "standard output:"; cat "$work/stdout"; fail=1; }
+if [ "$answer" = terminate ]; then
+    grep -q "^quorvex: 1 frames in " "$work/stderr" || { echo "more than the first frame ran"; fail=1; }
+else
+    grep -Eq "^quorvex: [0-9]+ frames in .* fps, $size$" "$work/stderr" || { echo "not shown at $size"; fail=1; }
+fi
+exit $fail
