@@ -30,8 +30,9 @@ run_until() {
 }
 
 # No X server answers on this display; it is far above those Xvfb picks for the other runs.
+# SDL's attempt at X leaves D-Bus memory behind, beyond our reach: no leak checking here.
 run_until '[ -n "$(ls "$work/frames" 2>/dev/null)" ]' DISPLAY=:4242 QUORVEX_CAPTURE_DIR="$work/frames" \
-    QUORVEX_CAPTURE_INTERVAL=0.2
+    QUORVEX_CAPTURE_INTERVAL=0.2 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 [ "$(grep -c '^quorvex: DISPLAY=:4242 names no X server that answers, running headless .*, frames in ' "$work/stderr")" = 1 ] ||
     { echo "no one line naming the display"; fail=1; }
 [ -n "$(ls "$work/frames" 2>/dev/null)" ] || { echo "no frame saved"; fail=1; }
