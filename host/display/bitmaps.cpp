@@ -68,6 +68,7 @@ BitMap* AllocBitMap(uint32_t width, uint32_t height, uint32_t depth, uint32_t, B
     // Cleared here, by one thread: a buffer shown before it is drawn shows black, and its pages
     // are in place before the rasterizer's workers all first write to them at once.
     std::memset(bitmap->Pixels, 0, bytes);
+    host::raster::ForgetContentOf(bitmap);  // it may have the address of one freed before
     bitmap->Width = width;
     bitmap->Height = height;
     bitmap->BytesPerRow = width * 4;
