@@ -95,9 +95,12 @@ private:
             if (source->Get(AI_MATKEY_NAME, name) == AI_SUCCESS)
                 out.name = name.C_Str();
             aiColor4D colour;
-            if (source->Get(AI_MATKEY_BASE_COLOR, colour) == AI_SUCCESS ||
-                source->Get(AI_MATKEY_COLOR_DIFFUSE, colour) == AI_SUCCESS)
+            // A base colour (glTF's) multiplies its picture; a diffuse colour is only the plain look.
+            const bool base = source->Get(AI_MATKEY_BASE_COLOR, colour) == AI_SUCCESS;
+            if (base || source->Get(AI_MATKEY_COLOR_DIFFUSE, colour) == AI_SUCCESS)
                 out.colour = {colour.r, colour.g, colour.b};
+            if (base)
+                out.tint = out.colour;
             out.colourPicture = picture(*source, {aiTextureType_BASE_COLOR, aiTextureType_DIFFUSE});
             out.normalPicture = picture(*source, {aiTextureType_NORMALS, aiTextureType_NORMAL_CAMERA});
             out.heightPicture = out.normalPicture >= 0 ? -1 : picture(*source, {aiTextureType_HEIGHT});
@@ -109,8 +112,9 @@ private:
             if (source->Get(AI_MATKEY_OPACITY, opacity) == AI_SUCCESS && opacity < 1)
                 report_.leaveOut("transparency (drawn opaque)");
         }
-        for (float& c : out.colour)
-            c = std::isfinite(c) ? std::clamp(c, 0.0f, 1.0f) : 0.8f;
+        for (auto* channels : {&out.colour, &out.tint})
+            for (float& c : *channels)
+                c = std::isfinite(c) ? std::clamp(c, 0.0f, 1.0f) : 0.8f;
         model_.materials.push_back(out);
         return materials_[index] = int(model_.materials.size() - 1);
     }
@@ -289,6 +293,47 @@ void dropEmptyMeshes(aiScene& scene, ImportReport& report)
     renumberMeshes(scene.mRootNode, renumbered);
 }
 
+// Closes the holes some loaders leave in the node tree; returns whether there were any.
+bool closeHoles(aiNode& node, std::vector<bool>& placed)
+{
+    bool holes = false;
+    unsigned kept = 0;
+    for (unsigned c = 0; c < node.mNumChildren; ++c) {
+        if (!node.mChildren[c]) {
+            holes = true;
+            continue;
+        }
+        node.mChildren[kept++] = node.mChildren[c];
+        holes = closeHoles(*node.mChildren[kept - 1], placed) || holes;
+    }
+    node.mNumChildren = kept;
+    for (unsigned i = 0; i < node.mNumMeshes; ++i)
+        if (node.mMeshes[i] < placed.size())
+            placed[node.mMeshes[i]] = true;
+    return holes;
+}
+
+// The meshes the lost nodes placed are placed at the root, as they are without a tree.
+void mendNodeTree(aiScene& scene, ImportReport& report)
+{
+    std::vector<bool> placed(scene.mNumMeshes);
+    const bool holes = !scene.mRootNode || closeHoles(*scene.mRootNode, placed);
+    if (!holes)
+        return;
+    if (!scene.mRootNode)
+        scene.mRootNode = new aiNode("root");
+    aiNode& root = *scene.mRootNode;
+    std::vector<unsigned> meshes(root.mMeshes, root.mMeshes + root.mNumMeshes);
+    for (unsigned m = 0; m < scene.mNumMeshes; ++m)
+        if (!placed[m])
+            meshes.push_back(m);
+    delete[] root.mMeshes;
+    root.mMeshes = new unsigned[meshes.size()];
+    std::copy(meshes.begin(), meshes.end(), root.mMeshes);
+    root.mNumMeshes = unsigned(meshes.size());
+    report.note("the model's node tree had holes: the meshes they held are placed at its root");
+}
+
 }  // namespace
 
 std::optional<Model> ReadScene(const fs::path& file, ImportReport& report, std::string& error)
@@ -317,6 +362,7 @@ std::optional<Model> ReadScene(const fs::path& file, ImportReport& report, std::
     }
     // The scene is the importer's until it is given up; the steps below work on it in place.
     dropEmptyMeshes(const_cast<aiScene&>(*scene), report);
+    mendNodeTree(const_cast<aiScene&>(*scene), report);
     scene = importer.ApplyPostProcessing(kSteps);
     if (!scene) {
         error = "no usable triangles in it (" + std::string(importer.GetErrorString()) + ")";

@@ -1,6 +1,7 @@
 #include "tools/import/importer.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -34,6 +35,15 @@ bool writeBytes(const fs::path& path, const std::string& bytes)
     return bool(file);
 }
 
+// DXT1 in the engine's four-colour blocks keeps no transparency.
+bool hasSeeThroughTexels(const Image& picture)
+{
+    for (std::size_t i = 3; i < picture.rgba.size(); i += 4)
+        if (picture.rgba[i] < 128)
+            return true;
+    return false;
+}
+
 // Textures are shared: one file for each picture and use, and one for each plain colour.
 class TextureWriter {
 public:
@@ -45,22 +55,18 @@ public:
     std::optional<std::string> colourOf(const ModelMaterial& material)
     {
         if (material.colourPicture >= 0)
-            if (auto name = fromPicture(material.colourPicture, Use::Colour))
+            if (auto name = fromPicture(material.colourPicture, Use::Colour, material.tint))
                 return name;
-        char hex[8];
-        auto byte = [](float c) { return int(std::lround(clamp01(c) * 255)); };
-        std::snprintf(hex, sizeof hex, "%02x%02x%02x", byte(material.colour[0]) & 0xff, byte(material.colour[1]) & 0xff,
-                      byte(material.colour[2]) & 0xff);
-        return once("colour_" + std::string(hex), [&] { return colourDds(PlainColour(material.colour)); });
+        return once("colour_" + hex(material.colour), [&] { return colourDds(PlainColour(material.colour)); });
     }
 
     std::optional<std::string> normalOf(const ModelMaterial& material)
     {
         if (material.normalPicture >= 0)
-            if (auto name = fromPicture(material.normalPicture, Use::Normals))
+            if (auto name = fromPicture(material.normalPicture, Use::Normals, kWhite))
                 return name;
         if (material.heightPicture >= 0)
-            if (auto name = fromPicture(material.heightPicture, Use::Heights))
+            if (auto name = fromPicture(material.heightPicture, Use::Heights, kWhite))
                 return name;
         return once("flat_normal", [] { return normalDds(FlatNormals()); });
     }
@@ -70,6 +76,24 @@ public:
 
 private:
     enum class Use { Colour, Normals, Heights };
+
+    static constexpr std::array<float, 3> kWhite{1.0f, 1.0f, 1.0f};
+
+    static std::string hex(const std::array<float, 3>& colour)
+    {
+        char text[8];
+        auto byte = [](float c) { return int(std::lround(clamp01(c) * 255)) & 0xff; };
+        std::snprintf(text, sizeof text, "%02x%02x%02x", byte(colour[0]), byte(colour[1]), byte(colour[2]));
+        return text;
+    }
+
+    static Image tinted(Image picture, const std::array<float, 3>& tint)
+    {
+        for (std::size_t i = 0; i < picture.rgba.size(); i += 4)
+            for (int c = 0; c < 3; ++c)
+                picture.rgba[i + c] = std::uint8_t(std::lround(picture.rgba[i + c] * clamp01(tint[c])));
+        return picture;
+    }
 
     static std::string colourDds(const Image& image) { return ddsBytes(colourMipChain(image), kPerceptualWeights); }
     static std::string normalDds(const Image& image) { return ddsBytes(normalMipChain(image), kUniformWeights); }
@@ -88,7 +112,7 @@ private:
         return names_[stem] = name;
     }
 
-    std::optional<std::string> fromPicture(int index, Use use)
+    std::optional<std::string> fromPicture(int index, Use use, const std::array<float, 3>& tint)
     {
         const PictureSource& source = model_.pictures[std::size_t(index)];
         char prefix[16];
@@ -96,7 +120,7 @@ private:
         std::string label = source.label;
         std::replace(label.begin(), label.end(), '\\', '/');
         const std::string stem = prefix + SafeName(fs::path(label).stem().string(), 24, "picture") +
-                                 (use == Use::Colour ? "" : "_normal");
+                                 (use == Use::Colour ? "" : "_normal") + (tint == kWhite ? "" : "_x" + hex(tint));
         if (names_.count(stem))
             return names_[stem];
         if (refused_.count(index))
@@ -111,10 +135,12 @@ private:
             report_.note("unreadable picture " + source.label + ": " + error);
             return std::nullopt;
         }
+        if (use == Use::Colour && hasSeeThroughTexels(*picture))
+            report_.leaveOut("see-through texels (drawn opaque)");
         const Image fitted = FitToPowersOfTwo(*picture, options_.largestTexture, use == Use::Colour);
         return once(stem, [&] {
             if (use == Use::Colour)
-                return colourDds(fitted);
+                return colourDds(tint == kWhite ? fitted : tinted(fitted, tint));
             return normalDds(use == Use::Heights && !LooksLikeNormalMap(fitted) ? NormalsFromHeights(fitted) : fitted);
         });
     }

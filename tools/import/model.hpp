@@ -33,6 +33,7 @@ struct PictureSource {
 struct ModelMaterial {
     std::string name;
     std::array<float, 3> colour{0.8f, 0.8f, 0.8f};
+    std::array<float, 3> tint{1.0f, 1.0f, 1.0f};  // multiplies the colour picture
     int colourPicture = -1;  // indices into Model::pictures
     int heightPicture = -1;
     int normalPicture = -1;
