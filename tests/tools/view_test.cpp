@@ -76,6 +76,21 @@ TEST_F(ModelCacheTest, AnImportIsMadeOnceForEachContent) {
     EXPECT_NE(changed->parent_path(), first->parent_path());
 }
 
+TEST_F(ModelCacheTest, AChangedPictureMakesANewImport) {
+    const std::string model = files_.write("m.obj", "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\n"
+                                                    "usemtl a\nf 1 2 3\nf 1 2 4\n");
+    files_.write("m.mtl", "newmtl a\nmap_Kd p.png\n");
+    pngFile(files_, "p.png", 4, 4, [](uint32_t, uint32_t) { return 0xff0000ffu; });
+    const std::optional<fs::path> first = cached(model);
+    ASSERT_TRUE(first) << said_;
+    const std::string before = readText(first->parent_path() / "t0_p.dds");
+    pngFile(files_, "p.png", 8, 8, [](uint32_t, uint32_t) { return 0xffff0000u; });
+    const std::optional<fs::path> again = cached(model);
+    ASSERT_TRUE(again) << said_;
+    EXPECT_THAT(said_, ::testing::HasSubstr("changed since its import"));
+    EXPECT_NE(readText(again->parent_path() / "t0_p.dds"), before);
+}
+
 TEST_F(ModelCacheTest, AFailedImportLeavesNothingBehind) {
     EXPECT_FALSE(cached(files_.write("bad.obj", "nothing here\n")));
     EXPECT_THAT(said_, ::testing::HasSubstr("bad.obj: "));

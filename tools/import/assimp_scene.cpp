@@ -1,5 +1,6 @@
 #include "tools/import/assimp_scene.hpp"
 
+#include <assimp/DefaultIOSystem.h>
 #include <assimp/Importer.hpp>
 #include <assimp/ProgressHandler.hpp>
 #include <assimp/postprocess.h>
@@ -34,6 +35,23 @@ public:
 
 private:
     ImportReport& report_;
+};
+
+// Notes every file assimp opens: the model's own and the ones it names (libraries, buffers).
+// Owned by the importer that it is given to.
+class RecordingFiles : public Assimp::DefaultIOSystem {
+public:
+    explicit RecordingFiles(std::vector<std::string>& files) : files_(files) {}
+    Assimp::IOStream* Open(const char* file, const char* mode) override
+    {
+        Assimp::IOStream* stream = DefaultIOSystem::Open(file, mode);
+        if (stream && std::find(files_.begin(), files_.end(), file) == files_.end())
+            files_.push_back(file);
+        return stream;
+    }
+
+private:
+    std::vector<std::string>& files_;
 };
 
 struct LeftOutKind {
@@ -339,6 +357,8 @@ void mendNodeTree(aiScene& scene, ImportReport& report)
 std::optional<Model> ReadScene(const fs::path& file, ImportReport& report, std::string& error)
 {
     Assimp::Importer importer;
+    std::vector<std::string> files;
+    importer.SetIOHandler(new RecordingFiles(files));
     importer.SetProgressHandler(new ReadingProgress(report));
     importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE, aiPrimitiveType_POINT | aiPrimitiveType_LINE);
     importer.SetPropertyBool(AI_CONFIG_PP_FD_REMOVE, true);
@@ -369,6 +389,10 @@ std::optional<Model> ReadScene(const fs::path& file, ImportReport& report, std::
         return std::nullopt;
     }
     Model model = SceneReader(*scene, file.parent_path(), report).read();
+    model.files = files;
+    for (const PictureSource& picture : model.pictures)
+        if (!picture.path.empty())
+            model.files.push_back(picture.path);
     if (model.groups.empty()) {
         error = "no usable triangles in it";
         return std::nullopt;

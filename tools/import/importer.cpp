@@ -235,5 +235,6 @@ ImportResult ImportModel(const fs::path& input, const fs::path& folder, const Im
                      std::to_string(materials.size()) + " materials, " + std::to_string(textures.written()) +
                      " textures\n" + report.details();
     result.obj = obj;
+    result.sources.assign(model->files.begin(), model->files.end());
     return result;
 }

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tools/import/report.hpp"
 
@@ -16,6 +17,7 @@ struct ImportResult {
     std::filesystem::path obj;  // empty when the import failed
     std::string error;          // why, in one line
     std::string summary;        // what was made and what was left out
+    std::vector<std::filesystem::path> sources;  // the files it read: the model, its libraries, pictures
 };
 
 ImportResult ImportModel(const std::filesystem::path& input, const std::filesystem::path& folder,

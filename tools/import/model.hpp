@@ -44,4 +44,5 @@ struct Model {
     std::vector<TriangleGroup> groups;
     std::vector<ModelMaterial> materials;
     std::vector<PictureSource> pictures;
+    std::vector<std::string> files;  // every file it was read from
 };

@@ -38,6 +38,39 @@ std::optional<std::string> ContentKey(const fs::path& file, int largestTexture) 
     return std::string(key);
 }
 
+// Beside each import, the files it was made from with their sizes and times: a model whose
+// library or pictures changed since is imported again.
+constexpr const char* kSources = "sources";
+
+std::string Stamp(const fs::path& path) {
+    std::error_code error;
+    auto size = fs::file_size(path, error);
+    if (error) return "";
+    auto time = fs::last_write_time(path, error);
+    if (error) return "";
+    return std::to_string(size) + " " + std::to_string(time.time_since_epoch().count());
+}
+
+bool WriteSources(const fs::path& folder, const std::vector<fs::path>& sources) {
+    std::ofstream out(folder / kSources);
+    for (const fs::path& source : sources) {
+        std::error_code error;
+        const fs::path path = fs::absolute(source, error);
+        out << Stamp(path) << " " << path.string() << "\n";
+    }
+    return bool(out);
+}
+
+bool SourcesUnchanged(const fs::path& folder) {
+    std::ifstream in(folder / kSources);
+    if (!in) return false;
+    for (std::string line; std::getline(in, line);) {
+        size_t first = line.find(' '), second = first == std::string::npos ? first : line.find(' ', first + 1);
+        if (second == std::string::npos || line.substr(0, second) != Stamp(line.substr(second + 1))) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 fs::path CacheRoot() {
@@ -57,7 +90,11 @@ std::optional<fs::path> CachedImport(const fs::path& file, const fs::path& root,
     const fs::path folder = root / *key;
     const fs::path obj = folder / (std::string(kModelName) + ".obj");
     std::error_code error;
-    if (fs::is_regular_file(obj, error)) return obj;
+    if (fs::is_regular_file(obj, error)) {
+        if (SourcesUnchanged(folder)) return obj;
+        std::fprintf(stderr, "quorvex-view: %s or a file it names changed since its import\n", file.c_str());
+        fs::remove_all(folder, error);
+    }
 
     // Made under a name of its own and renamed when complete, so that an interrupted import is
     // never taken for one, and two viewers importing the same file do not mix their files.
@@ -77,6 +114,11 @@ std::optional<fs::path> CachedImport(const fs::path& file, const fs::path& root,
     if (result.obj.empty()) {
         fs::remove_all(partial, error);
         std::fprintf(stderr, "quorvex-view: %s: %s\n", file.c_str(), result.error.c_str());
+        return std::nullopt;
+    }
+    if (!WriteSources(partial, result.sources)) {
+        fs::remove_all(partial, error);
+        std::fprintf(stderr, "quorvex-view: cannot write in %s\n", partial.c_str());
         return std::nullopt;
     }
     // The summary names the folder the import was made in; it is seen under its final name.

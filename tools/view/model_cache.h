@@ -9,7 +9,8 @@
 std::filesystem::path CacheRoot();
 
 // The engine-form OBJ of `file` in the cache under `root`, importing it first unless an
-// import of the same content and settings is there. Nothing, after one line on standard
+// import of the same content and settings is there, made from files (libraries, pictures)
+// that have not changed since. Nothing, after one line on standard
 // error, when the file cannot be read or imported.
 std::optional<std::filesystem::path> CachedImport(const std::filesystem::path& file, const std::filesystem::path& root,
                                                   int largestTexture);
