@@ -169,16 +169,24 @@ struct Split {
 
 LANE_INLINE Split SplitTexels(U t) { return {t & 0x00ff00ffu, t >> 8 & 0x00ff00ffu}; }
 
-// (a * (256 - w) + b * w + 128) >> 8 on 16-bit halves; w is in both halves of a lane.
-LANE_INLINE U LerpHalves(U a, U b, U w) {
-    H hw = (H)w;
-    H r = ((H)a * (H)(256 - hw) + (H)b * hw + 128) >> 8;
-    return (U)r;
+// (a * (256 - w) + b * w + 128) >> 8 on 16-bit halves, as a + ((b - a) * w + 128) >> 8: the
+// rounding high multiply by w * 128 computes exactly that shifted product. w7 holds w * 128
+// in both halves of a lane.
+LANE_INLINE U LerpHalves(U a, U b, U w7) {
+    H d = (H)b - (H)a;
+#if QUORVEX_LANES == 16
+    H p = (H)_mm512_mulhrs_epi16((__m512i)d, (__m512i)w7);
+#elif QUORVEX_LANES == 8
+    H p = (H)_mm256_mulhrs_epi16((__m256i)d, (__m256i)w7);
+#else
+    H p = (H)_mm_mulhrs_epi16((__m128i)d, (__m128i)w7);
+#endif
+    return (U)((H)a + p);
 }
 
-LANE_INLINE Split Lerp(Split a, Split b, U w) { return {LerpHalves(a.even, b.even, w), LerpHalves(a.odd, b.odd, w)}; }
+LANE_INLINE Split Lerp(Split a, Split b, U w7) { return {LerpHalves(a.even, b.even, w7), LerpHalves(a.odd, b.odd, w7)}; }
 
-LANE_INLINE U BothHalves(U w) { return w | w << 16; }
+LANE_INLINE U BothHalves(U w) { return w << 7 | w << 23; }
 
 LANE_INLINE U ColumnPart(U x) { return (x >> 2) << 4 | (x & 3); }
 LANE_INLINE U RowPart(U y, uint32_t tileRowShift) { return (y >> 2) << tileRowShift | (y & 3) << 2; }
@@ -374,34 +382,83 @@ LANE_INLINE Colour Shade(const PixelPipeline& pipeline, const Fragments& at, boo
 
 constexpr int kListSize = 1024;
 
-// Covered pixels that passed the depth test, as y << 16 | x.
-struct FragmentList {
-    uint32_t key[kListSize + N];
-    int count = 0;
+// Appends the keys of the lanes whose bit is set to list, packed; returns how many. Up to N
+// keys past them may be overwritten.
+LANE_INLINE int AppendLanes(uint32_t* list, U keys, Bits bits) {
+#if QUORVEX_LANES == 16
+    U packed = (U)_mm512_maskz_compress_epi32(__mmask16(bits), (__m512i)keys);
+    __builtin_memcpy(list, &packed, sizeof packed);
+#elif QUORVEX_LANES == 8
+    // For each set of lanes, where its lanes go (three bits a lane).
+    static constexpr auto kOrder = [] {
+        struct Table {
+            uint32_t order[256];
+        } table{};
+        for (uint32_t bits = 0; bits < 256; ++bits) {
+            uint32_t order = 0, n = 0;
+            for (uint32_t lane = 0; lane < 8; ++lane)
+                if (bits >> lane & 1) order |= lane << (3 * n++);
+            table.order[bits] = order;
+        }
+        return table;
+    }();
+    U index = (U{} + kOrder.order[bits]) >> (3 * (U)Iota()) & 7;
+    U packed = (U)_mm256_permutevar8x32_epi32((__m256i)keys, (__m256i)index);
+    __builtin_memcpy(list, &packed, sizeof packed);
+#else
+    for (Bits b = bits; b != 0; b &= b - 1) *list++ = keys[__builtin_ctz(b)];
+#endif
+    return __builtin_popcount(bits);
+}
+
+// Where the pixels of a list go: 32-bit offsets from the first pixel when the bitmap is small
+// enough for them, else addresses lane by lane.
+struct PixelLanes {
+    const RenderTarget& target;
+    bool narrow;
+
+    U Offsets(U x, U y) const { return (y + uint32_t(target.yOffset)) * uint32_t(target.pixelStride) + x; }
+    uint32_t* Address(U x, U y, int i) const {
+        return target.pixels + size_t(y[i] + target.yOffset) * target.pixelStride + x[i];
+    }
+    U Read(U x, U y, int lanes) const {
+        if (narrow) return Gather(target.pixels, Offsets(x, y));  // spare lanes repeat a fragment
+        U old = U{};
+        for (int i = 0; i < lanes; ++i) old[i] = *Address(x, y, i);
+        return old;
+    }
+    void Write(U x, U y, int lanes, U pixels) const {
+        if (!narrow) {
+            for (int i = 0; i < lanes; ++i) *Address(x, y, i) = pixels[i];
+            return;
+        }
+        U offsets = Offsets(x, y);
+#if QUORVEX_LANES == 16
+        _mm512_mask_i32scatter_epi32(target.pixels, __mmask16((1u << lanes) - 1), (__m512i)offsets, (__m512i)pixels, 4);
+#else
+        for (int i = 0; i < lanes; ++i) target.pixels[offsets[i]] = pixels[i];
+#endif
+    }
 };
 
 template <Program P>
-void ShadeList(const SetupTriangle& t, const PixelPipeline& pipeline, const RenderTarget& target, FragmentList& list,
+void ShadeList(const SetupTriangle& t, const PixelPipeline& pipeline, const PixelLanes& out, uint32_t* list, int count,
                bool sharedCoords) {
-    for (int i = list.count; i < list.count + N; ++i) list.key[i] = list.key[0];  // spare lanes repeat a fragment
+    for (int i = count; i < count + N; ++i) list[i] = list[0];  // spare lanes repeat a fragment
     const bool standardBlend = pipeline.sourceFactor == W3D_SRC_ALPHA && pipeline.destinationFactor == W3D_ONE_MINUS_SRC_ALPHA;
-    for (int start = 0; start < list.count; start += N) {
+    for (int start = 0; start < count; start += N) {
         U key;
-        __builtin_memcpy(&key, list.key + start, sizeof key);
+        __builtin_memcpy(&key, list + start, sizeof key);
         U x = key & 0xffff, y = key >> 16;
         Fragments at{t, x, y, ToFloat(I(x) - t.minX), ToFloat(I(y) - t.minY), F{}};
         at.invW = 1.0f / at[kAttrW];
         Colour colour = Shade<P>(pipeline, at, sharedCoords);
-        int lanes = list.count - start < N ? list.count - start : N;
-        uint32_t* pixel[N];
-        for (int i = 0; i < lanes; ++i) pixel[i] = target.pixels + size_t(y[i] + target.yOffset) * target.pixelStride + x[i];
+        int lanes = count - start < N ? count - start : N;
         if (pipeline.blend) {
             // Alpha blending of an opaque fragment is a plain write.
             I opaque = (colour.a >= 1.0f) & (I{} - standardBlend);
             if (MaskBits(opaque) != (1u << N) - 1) {
-                U old = U{};
-                for (int i = 0; i < lanes; ++i) old[i] = *pixel[i];
-                Colour under = Unpack(old);
+                Colour under = Unpack(out.Read(x, y, lanes));
                 F sf = BlendFactor(pipeline.sourceFactor, colour.a), df = BlendFactor(pipeline.destinationFactor, colour.a);
                 colour.b = opaque ? colour.b : colour.b * sf + under.b * df;
                 colour.g = opaque ? colour.g : colour.g * sf + under.g * df;
@@ -409,70 +466,163 @@ void ShadeList(const SetupTriangle& t, const PixelPipeline& pipeline, const Rend
                 colour.a = opaque ? colour.a : colour.a * sf + under.a * df;
             }
         }
-        U out = pipeline.dither ? PackDithered(colour, x, y) : ToPixel(colour);
-        for (int i = 0; i < lanes; ++i) *pixel[i] = out[i];
+        out.Write(x, y, lanes, pipeline.dither ? PackDithered(colour, x, y) : ToPixel(colour));
     }
-    list.count = 0;
 }
 
-// The lane offsets stepX * 0..N-1 of an edge, in two halves.
-struct EdgeLanes {
-    Q low, high;
-    int64_t run;  // stepX * N
+// The three edge functions over a run of N pixels of a row, stepped run by run and row by
+// row; Inside() gives the lanes where all three are >= 0, then steps to the next run.
+// 32-bit lanes where every value in the box fits in them (all but very large triangles)...
+struct NarrowEdges {
+    I run[3], lane[3];
+    int32_t row[3], stepY[3], stepRun[3];
+
+    NarrowEdges(const SetupTriangle& t, int32_t xs, int32_t ys) {
+        for (int e = 0; e < 3; ++e) {
+            const Edge& edge = t.edges[e];
+            lane[e] = int32_t(edge.stepX) * Iota();
+            row[e] = int32_t(edge.stepX * xs + edge.stepY * ys + edge.offset);
+            stepY[e] = int32_t(edge.stepY);
+            stepRun[e] = int32_t(edge.stepX * N);
+        }
+    }
+    // Also the values stepped past the last run and row must fit.
+    static bool Fit(const SetupTriangle& t, int32_t xs, int32_t xe, int32_t ys, int32_t ye) {
+        for (const Edge& e : t.edges) {
+            int64_t corner = e.stepX * xs + e.stepY * ys + e.offset;
+            int64_t reach = (corner < 0 ? -corner : corner) + (e.stepX < 0 ? -e.stepX : e.stepX) * (xe - xs + 2 * N) +
+                            (e.stepY < 0 ? -e.stepY : e.stepY) * (ye - ys + 1);
+            if (reach > INT32_MAX) return false;
+        }
+        return true;
+    }
+    LANE_INLINE void BeginRow() {
+        for (int e = 0; e < 3; ++e) {
+            run[e] = row[e] + lane[e];
+            row[e] += stepY[e];
+        }
+    }
+    LANE_INLINE Bits Inside() {
+        Bits outside = MaskBits((run[0] | run[1] | run[2]) < 0);
+        for (int e = 0; e < 3; ++e) run[e] += stepRun[e];
+        return ~outside;
+    }
 };
 
-LANE_INLINE EdgeLanes LanesOf(const Edge& e) {
-    EdgeLanes lanes;
-    for (int i = 0; i < N / 2; ++i) {
-        lanes.low[i] = e.stepX * i;
-        lanes.high[i] = e.stepX * (i + N / 2);
+// ... else 64-bit lanes, in two halves.
+struct WideEdges {
+    Q low[3], high[3], laneLow[3], laneHigh[3];
+    int64_t row[3], stepY[3], stepRun[3];
+
+    WideEdges(const SetupTriangle& t, int32_t xs, int32_t ys) {
+        for (int e = 0; e < 3; ++e) {
+            const Edge& edge = t.edges[e];
+            for (int i = 0; i < N / 2; ++i) {
+                laneLow[e][i] = edge.stepX * i;
+                laneHigh[e][i] = edge.stepX * (i + N / 2);
+            }
+            row[e] = edge.stepX * xs + edge.stepY * ys + edge.offset;
+            stepY[e] = edge.stepY;
+            stepRun[e] = edge.stepX * N;
+        }
     }
-    lanes.run = e.stepX * N;
-    return lanes;
+    LANE_INLINE void BeginRow() {
+        for (int e = 0; e < 3; ++e) {
+            low[e] = row[e] + laneLow[e];
+            high[e] = row[e] + laneHigh[e];
+            row[e] += stepY[e];
+        }
+    }
+    LANE_INLINE Bits Inside() {
+        Bits outside = NegativeBits(low[0] | low[1] | low[2]) | NegativeBits(high[0] | high[1] | high[2]) << (N / 2);
+        for (int e = 0; e < 3; ++e) {
+            low[e] += stepRun[e];
+            high[e] += stepRun[e];
+        }
+        return ~outside;
+    }
+};
+
+// Depths of a run of N pixels. A run wholly inside the box is read whole and written back
+// whole (its pixels belong to this box's caller alone); one that is not touches its lanes only.
+LANE_INLINE F LoadDepths(const float* p, Bits lanes, bool whole) {
+#if QUORVEX_LANES != 16
+    if (whole) {
+        F v;
+        __builtin_memcpy(&v, p, sizeof v);
+        return v;
+    }
+#endif
+    (void)whole;
+    return LoadLanes(p, lanes);
 }
 
-template <Program P>
-void ShadeTriangleLanes(const SetupTriangle& t, const PixelPipeline& pipeline, const RenderTarget& target, int32_t xs,
-                        int32_t xe, int32_t ys, int32_t ye) {
+LANE_INLINE void StoreDepths(float* p, Bits lanes, bool whole, F v) {
+#if QUORVEX_LANES != 16
+    if (whole) {
+        F old;
+        __builtin_memcpy(&old, p, sizeof old);
+        F merged = BitsMask(lanes) ? v : old;
+        __builtin_memcpy(p, &merged, sizeof merged);
+        return;
+    }
+#endif
+    (void)whole;
+    StoreLanes(p, lanes, v);
+}
+
+template <Program P, typename Edges>
+void ShadeRuns(const SetupTriangle& t, const PixelPipeline& pipeline, const RenderTarget& target, Edges edges,
+               int32_t xs, int32_t xe, int32_t ys, int32_t ye, int32_t boxEnd) {
     const bool sharedCoords = t.value[kAttrU0] == t.value[kAttrU1] && t.value[kAttrV0] == t.value[kAttrV1] &&
                               t.ddx[kAttrU0] == t.ddx[kAttrU1] && t.ddx[kAttrV0] == t.ddx[kAttrV1] &&
                               t.ddy[kAttrU0] == t.ddy[kAttrU1] && t.ddy[kAttrV0] == t.ddy[kAttrV1];
     const bool useDepth = target.depth != nullptr && (pipeline.depthTest || pipeline.depthWrite);
     const bool test = useDepth && pipeline.depthTest, write = useDepth && pipeline.depthWrite;
-    const EdgeLanes lanes[3] = {LanesOf(t.edges[0]), LanesOf(t.edges[1]), LanesOf(t.edges[2])};
+    const PixelLanes out{target, (int64_t(ye) + target.yOffset + 1) * int64_t(target.pixelStride) <= INT32_MAX};
     const I iota = Iota();
-    FragmentList list;
+    // Covered pixels that passed the depth test, as y << 16 | x.
+    uint32_t list[kListSize + N];
+    int count = 0;
     for (int32_t py = ys; py <= ye; ++py) {
-        int64_t w[3];
-        for (int e = 0; e < 3; ++e) w[e] = t.edges[e].stepX * xs + t.edges[e].stepY * py + t.edges[e].offset;
+        edges.BeginRow();
         float zRow = t.value[kAttrZ] + t.ddy[kAttrZ] * float(py - t.minY);
         float* depthRow = useDepth ? target.depth + size_t(py) * target.depthStride : nullptr;
         for (int32_t x = xs; x <= xe; x += N) {
-            Q low = (w[0] + lanes[0].low) | (w[1] + lanes[1].low) | (w[2] + lanes[2].low);
-            Q high = (w[0] + lanes[0].high) | (w[1] + lanes[1].high) | (w[2] + lanes[2].high);
-            for (int e = 0; e < 3; ++e) w[e] += lanes[e].run;
-            Bits inside = ~(NegativeBits(low) | NegativeBits(high) << (N / 2));
+            Bits inside = edges.Inside();
             int32_t left = xe - x + 1;
-            if (left < N) inside &= (1u << left) - 1;
-            inside &= (1u << N) - 1;
+            inside &= left < N ? (1u << left) - 1 : (1u << N) - 1;
             if (inside == 0) continue;
             if (useDepth) {
+                bool whole = x + N <= boxEnd;
                 F z = zRow + t.ddx[kAttrZ] * ToFloat(iota + (x - t.minX));
                 if (test) {
-                    F stored = LoadLanes(depthRow + x, inside);
+                    F stored = LoadDepths(depthRow + x, inside, whole);
                     I pass = pipeline.depthCompare == W3D_Z_GEQUAL   ? z >= stored
                              : pipeline.depthCompare == W3D_Z_GREATER ? z > stored
                                                                       : z <= stored;
                     inside &= MaskBits(pass);
                     if (inside == 0) continue;
                 }
-                if (write) StoreLanes(depthRow + x, inside, z);
+                if (write) StoreDepths(depthRow + x, inside, whole, z);
             }
-            for (Bits b = inside; b != 0; b &= b - 1) list.key[list.count++] = uint32_t(py) << 16 | uint32_t(x + __builtin_ctz(b));
-            if (list.count > kListSize - N) ShadeList<P>(t, pipeline, target, list, sharedCoords);
+            count += AppendLanes(list + count, (uint32_t(py) << 16 | uint32_t(x)) + U(iota), inside);
+            if (count > kListSize - N) {
+                ShadeList<P>(t, pipeline, out, list, count, sharedCoords);
+                count = 0;
+            }
         }
     }
-    if (list.count > 0) ShadeList<P>(t, pipeline, target, list, sharedCoords);
+    if (count > 0) ShadeList<P>(t, pipeline, out, list, count, sharedCoords);
+}
+
+template <Program P>
+void ShadeTriangleLanes(const SetupTriangle& t, const PixelPipeline& pipeline, const RenderTarget& target, int32_t xs,
+                        int32_t xe, int32_t ys, int32_t ye, int32_t boxEnd) {
+    if (NarrowEdges::Fit(t, xs, xe, ys, ye))
+        ShadeRuns<P>(t, pipeline, target, NarrowEdges(t, xs, ys), xs, xe, ys, ye, boxEnd);
+    else
+        ShadeRuns<P>(t, pipeline, target, WideEdges(t, xs, ys), xs, xe, ys, ye, boxEnd);
 }
 
 #undef LANE_INLINE
@@ -480,11 +630,11 @@ void ShadeTriangleLanes(const SetupTriangle& t, const PixelPipeline& pipeline, c
 }  // namespace
 
 void ShadeLanes(const SetupTriangle& t, const PixelPipeline& pipeline, const RenderTarget& target, int32_t xs,
-                int32_t xe, int32_t ys, int32_t ye) {
+                int32_t xe, int32_t ys, int32_t ye, int32_t boxEnd) {
     if (pipeline.program == Program::NormalMapped)
-        ShadeTriangleLanes<Program::NormalMapped>(t, pipeline, target, xs, xe, ys, ye);
+        ShadeTriangleLanes<Program::NormalMapped>(t, pipeline, target, xs, xe, ys, ye, boxEnd);
     else
-        ShadeTriangleLanes<Program::Plain>(t, pipeline, target, xs, xe, ys, ye);
+        ShadeTriangleLanes<Program::Plain>(t, pipeline, target, xs, xe, ys, ye, boxEnd);
 }
 
 }  // namespace host::raster::QUORVEX_LANE_NAMESPACE

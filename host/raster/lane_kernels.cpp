@@ -4,13 +4,13 @@ namespace host::raster {
 
 #if defined(QUORVEX_LANE_TIERS)
 namespace sse4 {
-void ShadeLanes(const SetupTriangle&, const PixelPipeline&, const RenderTarget&, int32_t, int32_t, int32_t, int32_t);
+void ShadeLanes(const SetupTriangle&, const PixelPipeline&, const RenderTarget&, int32_t, int32_t, int32_t, int32_t, int32_t);
 }
 namespace avx2 {
-void ShadeLanes(const SetupTriangle&, const PixelPipeline&, const RenderTarget&, int32_t, int32_t, int32_t, int32_t);
+void ShadeLanes(const SetupTriangle&, const PixelPipeline&, const RenderTarget&, int32_t, int32_t, int32_t, int32_t, int32_t);
 }
 namespace avx512 {
-void ShadeLanes(const SetupTriangle&, const PixelPipeline&, const RenderTarget&, int32_t, int32_t, int32_t, int32_t);
+void ShadeLanes(const SetupTriangle&, const PixelPipeline&, const RenderTarget&, int32_t, int32_t, int32_t, int32_t, int32_t);
 }
 #endif
 

@@ -8,9 +8,10 @@
 namespace host::raster {
 
 // Shades the covered pixels of rows ys..ye, columns xs..xe (inside the triangle's box) of a
-// pipeline whose `lanes` is set.
+// pipeline whose `lanes` is set. Depths of the pixel box's columns up to boxEnd (exclusive) may
+// be read and written back unchanged.
 using LaneKernel = void (*)(const SetupTriangle& triangle, const PixelPipeline& pipeline, const RenderTarget& target,
-                            int32_t xs, int32_t xe, int32_t ys, int32_t ye);
+                            int32_t xs, int32_t xe, int32_t ys, int32_t ye, int32_t boxEnd);
 
 // Null for the scalar tier.
 LaneKernel LaneKernelFor(SimdTier tier);

@@ -272,7 +272,7 @@ void ShadeTriangleOn(SimdTier tier, const SetupTriangle& t, const PixelPipeline&
     if (xs > xe || ys > ye) return;
     // The kernels keep a pixel's position in 16 bits a coordinate.
     LaneKernel kernel = pipeline.lanes && xe < 65536 && ye < 65536 ? LaneKernelFor(tier) : nullptr;
-    if (kernel != nullptr) return kernel(t, pipeline, target, xs, xe, ys, ye);
+    if (kernel != nullptr) return kernel(t, pipeline, target, xs, xe, ys, ye, x1);
     switch (pipeline.program) {
         case Program::NormalMapped: return ShadeRows<Program::NormalMapped>(t, pipeline, target, xs, xe, ys, ye);
         case Program::Plain: return ShadeRows<Program::Plain>(t, pipeline, target, xs, xe, ys, ye);
