@@ -246,6 +246,17 @@ LANE_INLINE void SampleTexels(Views<K> views, F u, F v, F lod, Split (&out)[K]) 
     int32_t from = LaneMin(nearest ? I{} + TextureView::kMaxLevels : upper);
     int32_t to = LaneMax(nearest ? I{} : lower);
     Split high[K] = {}, low[K] = {};
+    if (nearestBits == 0 && MaskBits((upper == from) & (lower == to)) == (1u << N) - 1) {
+        // The common case: every lane filters the same one or two levels.
+        SampleBilinear(views, uint32_t(from), u, v, high);
+        if (to == from) {  // no lane between levels: the weight is 0 throughout
+            for (int k = 0; k < K; ++k) out[k] = high[k];
+            return;
+        }
+        SampleBilinear(views, uint32_t(to), u, v, low);
+        for (int k = 0; k < K; ++k) out[k] = Lerp(high[k], low[k], weight);
+        return;
+    }
     for (int32_t level = from; level <= to; ++level) {
         I isUpper = (upper == level) & ~nearest, isLower = (lower == level) & ~nearest;
         if (MaskBits(isUpper | isLower) == 0) continue;
@@ -389,21 +400,21 @@ LANE_INLINE int AppendLanes(uint32_t* list, U keys, Bits bits) {
     U packed = (U)_mm512_maskz_compress_epi32(__mmask16(bits), (__m512i)keys);
     __builtin_memcpy(list, &packed, sizeof packed);
 #elif QUORVEX_LANES == 8
-    // For each set of lanes, where its lanes go (three bits a lane).
+    // For each set of lanes, the lanes in order, a byte each.
     static constexpr auto kOrder = [] {
         struct Table {
-            uint32_t order[256];
+            uint64_t order[256];
         } table{};
         for (uint32_t bits = 0; bits < 256; ++bits) {
-            uint32_t order = 0, n = 0;
-            for (uint32_t lane = 0; lane < 8; ++lane)
-                if (bits >> lane & 1) order |= lane << (3 * n++);
+            uint64_t order = 0, n = 0;
+            for (uint64_t lane = 0; lane < 8; ++lane)
+                if (bits >> lane & 1) order |= lane << (8 * n++);
             table.order[bits] = order;
         }
         return table;
     }();
-    U index = (U{} + kOrder.order[bits]) >> (3 * (U)Iota()) & 7;
-    U packed = (U)_mm256_permutevar8x32_epi32((__m256i)keys, (__m256i)index);
+    __m256i index = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(int64_t(kOrder.order[bits])));
+    U packed = (U)_mm256_permutevar8x32_epi32((__m256i)keys, index);
     __builtin_memcpy(list, &packed, sizeof packed);
 #else
     for (Bits b = bits; b != 0; b &= b - 1) *list++ = keys[__builtin_ctz(b)];

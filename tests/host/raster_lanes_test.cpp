@@ -64,6 +64,9 @@ std::vector<SetupTriangle> Scene(bool ownCoords) {
     auto floor = [&](float x, float y, float w, float u, float v) { return MakeVertex(state, x, y, w, u, v, ownCoords); };
     SetupTriangles(floor(-20, 44.6f, 1.0f, 0, 0), floor(97, 44.6f, 1.0f, 0.5f, 0), floor(38.5f, 1.3f, 0.01f, 0.25f, 60),
                    Cull::None, clip, triangles);
+    // A triangle thousands of pixels across, one edge through the bitmap: edge values beyond 32 bits.
+    SetupTriangles(floor(-3000, -2030, 0.5f, 0, 0), floor(3000, 2070, 0.5f, 90, 3), floor(-3000, 3000, 0.5f, 0, 90),
+                   Cull::None, clip, triangles);
     // Triangles of every size from slivers to a third of the bitmap, some reaching past it;
     // every fourth at the depth kTie, some far out in texture space (where texel addressing
     // gives up on coordinates beyond a billion texels).
@@ -156,7 +159,7 @@ TEST_P(LaneTiers, DrawWhatTheScalarPathDraws) {
     size_t drawn = 0;
     for (size_t i = 0; i < start.pixels.size(); ++i) drawn += reference.pixels[i] != start.pixels[i];
     ASSERT_GT(drawn, start.pixels.size() / 3) << "the scene must cover much of the bitmap";
-    if (c.depthTest) {
+    if (c.depthTest && c.depthBuffer) {
         ASSERT_LT(drawn, start.pixels.size() * 9 / 10) << "the depth test must reject some pixels";
     }
 
