@@ -12,13 +12,16 @@ constexpr const char* kNames[] = {"scalar", "sse4", "avx2", "avx512"};
 
 SimdTier ChooseTier() {
     SimdTier best = CpuSimdTier();
+    // Sixteen lanes did not pay where measured (Zen 4 splits them in two, and the engine's
+    // triangles fill few lanes): AVX-512 only when asked for.
+    SimdTier standard = best < SimdTier::Avx2 ? best : SimdTier::Avx2;
     const char* text = std::getenv("QUORVEX_RASTER_SIMD");
-    if (text == nullptr || *text == '\0') return best;
+    if (text == nullptr || *text == '\0') return standard;
     SimdTier wanted;
     if (!ParseSimdTier(text, wanted)) {
         std::fprintf(stderr, "QUORVEX_RASTER_SIMD=%s is not scalar, sse4, avx2 or avx512; using %s\n", text,
-                     SimdTierName(best));
-        return best;
+                     SimdTierName(standard));
+        return standard;
     }
     if (wanted > best) {
         std::fprintf(stderr, "QUORVEX_RASTER_SIMD=%s: this processor runs at most %s\n", text, SimdTierName(best));
