@@ -14,6 +14,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A 4 x 4 texture as the importer writes it.
+std::string dxt1Dds() {
+    std::string file = ddsFile(4, 4, 1, std::string(8, '\0'));
+    file.replace(84, 4, "DXT1");
+    return file;
+}
+
 constexpr const char* kTriangle = "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl a\nf 1 2 3\n";
 
 TEST(EngineForm, OnlyTrianglesWithDdsTexturesOfTheEnginesKinds) {
@@ -27,6 +34,8 @@ TEST(EngineForm, OnlyTrianglesWithDdsTexturesOfTheEnginesKinds) {
         {"engine", kTriangle, "newmtl a\nmap_Kd c.dds\nmap_Kn n.DDS\n", true},
         {"quad", "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nusemtl a\nf 1 2 4 3\n", "newmtl a\nmap_Kd c.dds\n", false},
         {"png", kTriangle, "newmtl a\nmap_Kd c.png\n", false},
+        {"dxt5", kTriangle, "newmtl a\nmap_Kd d.dds\n", false},
+        {"missing texture", kTriangle, "newmtl a\nmap_Kd gone.dds\n", false},
         {"bump", kTriangle, "newmtl a\nmap_Kd c.dds\nmap_bump h.dds\n", false},
         {"no texture", kTriangle, "newmtl a\nKd 1 0 0\n", false},
         {"no library", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", "newmtl a\nmap_Kd c.dds\n", false},
@@ -36,10 +45,13 @@ TEST(EngineForm, OnlyTrianglesWithDdsTexturesOfTheEnginesKinds) {
     for (const auto& c : cases) {
         TempDir dir;
         dir.write("m.mtl", c.mtl);
+        dir.write("d.dds", dxt1Dds().replace(84, 4, "DXT5"));
+        for (const char* texture : {"c.dds", "n.DDS", "h.dds"}) dir.write(texture, dxt1Dds());
         EXPECT_EQ(IsEngineForm(dir.write("m.obj", c.obj)), c.engine) << c.name;
     }
     TempDir dir;
     dir.write("m.mtl", "newmtl a\nmap_Kd c.dds\n");
+    dir.write("c.dds", dxt1Dds());
     EXPECT_FALSE(IsEngineForm(dir.write("m.gltf", kTriangle))) << "not an OBJ";
 }
 

@@ -29,7 +29,7 @@ public:
     bool Update(float percentage) override
     {
         if (percentage >= 0)
-            report_.progress("reading, " + std::to_string(int(percentage * 100)) + "%");
+            report_.progress("reading, " + std::to_string(int(percentage * 100)) + "%", true);
         return true;
     }
 

@@ -216,6 +216,7 @@ ImportResult ImportModel(const fs::path& input, const fs::path& folder, const Im
         g.material = it->second;
     }
 
+    report.progress("writing the model");
     const fs::path obj = folder / (name + ".obj");
     const std::string library = name + ".mtl";
     if (!writeText(folder / library, [&](std::FILE* f) { return WriteMtl(f, materials); }) ||

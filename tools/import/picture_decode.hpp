@@ -8,6 +8,6 @@
 #include "tools/import/model.hpp"
 
 // Sides above this are refused before decoding, so a hostile header cannot ask for gigabytes.
-inline constexpr int kLargestPictureSide = 16384;
+inline constexpr int kLargestPictureSide = 8192;
 
 std::optional<Image> DecodePicture(const PictureSource& source, std::string& error);

@@ -5,7 +5,7 @@
 
 namespace {
 
-// Short conversions stay quiet; long ones say what they are doing about twice a second.
+// Short conversions stay quiet; long ones say what they are doing, percentages twice a second.
 constexpr auto kQuietFor = std::chrono::milliseconds(1000);
 constexpr auto kBetweenLines = std::chrono::milliseconds(500);
 
@@ -19,10 +19,10 @@ std::string joined(const std::vector<std::string>& items)
 
 }  // namespace
 
-void ImportReport::progress(const std::string& step)
+void ImportReport::progress(const std::string& step, bool repeating)
 {
     const Clock::time_point now = Clock::now();
-    if (now - start_ < kQuietFor || now - lastProgress_ < kBetweenLines)
+    if (now - start_ < kQuietFor || (repeating && now - lastProgress_ < kBetweenLines))
         return;
     lastProgress_ = now;
     const double seconds = std::chrono::duration<double>(now - start_).count();

@@ -9,8 +9,9 @@
 
 class ImportReport {
 public:
-    // A line on standard error, once the import has run for a while and not too often.
-    void progress(const std::string& step);
+    // A line on standard error once the import has run for a while; a step that repeats
+    // (a percentage) at most twice a second.
+    void progress(const std::string& step, bool repeating = false);
     // Counted by kind: "animations (2)", "specular maps (3)".
     void leaveOut(const std::string& what, int count = 1);
     void notFound(const std::string& what);

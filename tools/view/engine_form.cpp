@@ -37,8 +37,16 @@ int Corners(const std::string& line) {
     return corners;
 }
 
-// Only the engine's texture statements, each naming a DDS file; counts the colour ones.
-bool EngineLibrary(const fs::path& path, int& colourTextures) {
+// A DDS file of DXT1 blocks, the only kind the engine reads.
+bool Dxt1File(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    char header[128] = {};
+    return file.read(header, sizeof header) && std::string(header, 4) == "DDS " && std::string(header + 84, 4) == "DXT1";
+}
+
+// Only the engine's texture statements, each naming a DXT1 DDS file beside the model (the
+// engine takes texture names relative to the model's folder); counts the colour ones.
+bool EngineLibrary(const fs::path& path, const fs::path& folder, int& colourTextures) {
     std::ifstream file(path);
     if (!file) return false;
     std::string line;
@@ -49,7 +57,7 @@ bool EngineLibrary(const fs::path& path, int& colourTextures) {
                        StartsWith(lower, "decal") || StartsWith(lower, "refl") || StartsWith(lower, "norm");
         if (!texture) continue;
         if (!StartsWith(line, "map_Kd") && !StartsWith(line, "map_Kn")) return false;
-        if (Lower(fs::path(Argument(line)).extension().string()) != ".dds") return false;
+        if (!Dxt1File(folder / Argument(line))) return false;
         colourTextures += StartsWith(line, "map_Kd");
     }
     return true;
@@ -67,7 +75,7 @@ bool IsEngineForm(const fs::path& file) {
         if (line.size() > kLongestLine) return false;
         if (line[0] == 'f' && Corners(line) != 3) return false;
         if (StartsWith(line, "mtllib")) {
-            if (!EngineLibrary(file.parent_path() / Argument(line), colourTextures)) return false;
+            if (!EngineLibrary(file.parent_path() / Argument(line), file.parent_path(), colourTextures)) return false;
             ++libraries;
         }
     }

@@ -3,6 +3,6 @@
 #include <filesystem>
 
 // An OBJ of triangles whose material libraries all exist and name colour and normal textures
-// in DDS files only ("map_Kd", "map_Kn"), at least one colour texture among them, in lines
-// the engine reads whole.
+// only ("map_Kd", "map_Kn") in DXT1 DDS files that exist, at least one colour texture among
+// them, in lines the engine reads whole.
 bool IsEngineForm(const std::filesystem::path& file);
