@@ -1,6 +1,5 @@
 #include <cmath>
 
-#include "maths/exact_arithmetic.h"
 #include "maths/maths.h"
 #include "platform/workspace.h"
 

@@ -1,7 +1,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "maths/exact_arithmetic.h"
 #include "maths/maths.h"
 #include "platform/workspace.h"
 

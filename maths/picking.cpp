@@ -2,7 +2,6 @@
 #include <utility>
 
 #include "assets/objects.h"
-#include "maths/exact_arithmetic.h"
 #include "maths/maths.h"
 #include "platform/workspace.h"
 

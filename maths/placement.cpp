@@ -1,4 +1,3 @@
-#include "maths/exact_arithmetic.h"
 #include "maths/maths.h"
 #include "platform/workspace.h"
 

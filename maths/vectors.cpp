@@ -2,7 +2,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "maths/exact_arithmetic.h"
 #include "maths/maths.h"
 
 // The y component is a.x*b.z - a.z*b.x, the opposite of the textbook sign; the loader's

@@ -1,6 +1,4 @@
 // One draw call per batch: the per-Sub pipeline, the projection to the screen, the batch states.
-#include "maths/exact_arithmetic.h"
-
 #include "render/batchs.h"
 
 #include <cstdio>

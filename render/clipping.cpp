@@ -1,6 +1,4 @@
 // Bounding-box culling and Sutherland-Hodgman clipping against the planes the box straddles.
-#include "maths/exact_arithmetic.h"
-
 #include "render/clipping.h"
 
 #include "assets/objects.h"

@@ -1,6 +1,4 @@
 // Point lights in tangent space: the per-frame dynamic lights and the baked static ones.
-#include "maths/exact_arithmetic.h"
-
 #include "render/lights.h"
 
 #include <cmath>

@@ -1,6 +1,4 @@
 // Material binding: the vertex array, one or two textures and the texture combiner.
-#include "maths/exact_arithmetic.h"
-
 #include "render/material.h"
 
 #include "assets/textures.h"

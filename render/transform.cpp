@@ -1,6 +1,4 @@
 // Object space to eye space: mesh vertices and particle quads into the WorkSpace buffers.
-#include "maths/exact_arithmetic.h"
-
 #include "render/transform.h"
 
 #include <algorithm>
