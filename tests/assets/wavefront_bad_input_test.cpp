@@ -96,16 +96,62 @@ TEST_F(BadModelTest, ATooLongModelPathIsRefused) {
     EXPECT_THAT(loaded.err, HasSubstr("model path longer than 255 characters"));
 }
 
-TEST_F(BadModelTest, BinaryGarbageIsReadAsLinesWithoutHarm) {
-    std::string garbage;
+// Bytes from `alphabet`, a newline after every `line` of them; the same bytes on every run.
+std::string garbage(const std::string& alphabet, size_t line) {
+    std::string text;
     uint32_t state = 12345;
     for (int i = 0; i < 20000; i++) {
         state = state * 1103515245u + 12345u;
-        garbage += char(state >> 24);
+        text += alphabet[(state >> 16) % alphabet.size()];
+        if (text.size() % (line + 1) == line) text += '\n';
     }
-    const Loaded loaded = loadModelText(garbage);
-    if (!loaded.model) {
-        EXPECT_EQ(loaded.out, "ça chie sur le mesh\n");
+    return text;
+}
+
+std::string everyByte() {
+    std::string bytes;
+    for (int b = 0; b < 256; b++) bytes += char(b);
+    return bytes;
+}
+
+// The same bytes with every line starting with a letter no keyword starts with.
+std::string unknownKeywords(std::string text) {
+    for (size_t i = 0; i < text.size(); i++)
+        if (i == 0 || text[i - 1] == '\n') text[i] = 'x';
+    return text;
+}
+
+// Garbage is refused like any bad model, or, where it names nothing, skipped: the model
+// around it loads, and its every triangle names vertices of its own Sub.
+TEST_F(BadModelTest, GarbageIsRefusedWithOneLineOrSkipped) {
+    const struct {
+        const char* name;
+        std::string text;
+        bool loads;
+    } cases[] = {
+        {"binary, long lines", garbage(everyByte(), 20000), false},
+        {"binary, short lines", garbage(everyByte(), 40), false},
+        {"keywords and numbers", garbage("vfl tn/-.0123 \n", 30), false},
+        {"unknown lines around a face", kHeader + unknownKeywords(garbage(everyByte(), 40)) + "\nf 1 2 3\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Loaded loaded = loadModelText(c.text);
+        ASSERT_EQ(loaded.model != nullptr, c.loads) << loaded.err;
+        if (!loaded.model) {
+            EXPECT_EQ(loaded.out, "ça chie sur le mesh\n");
+            EXPECT_THAT(loaded.err, HasSubstr(files_.path() + "/model.obj:"));
+            EXPECT_EQ(std::count(loaded.err.begin(), loaded.err.end(), '\n'), 1) << loaded.err;
+            continue;
+        }
+        EXPECT_EQ(loaded.out, "");
+        ASSERT_EQ(loaded.model->subCount, 1u);
+        const Sub* sub = loaded.model->subs[0];
+        ASSERT_EQ(sub->triangleCount, 1u);
+        for (float index : sub->triangles[0].index) {
+            EXPECT_GE(index, 0.0f);
+            EXPECT_LT(index, float(sub->vertexCount));
+        }
     }
 }
 

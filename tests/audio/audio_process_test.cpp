@@ -26,11 +26,6 @@ constexpr uint32_t kFrameBytes = MPEGA_MAX_SAMPLES * 4;
 
 std::vector<int32_t> fullFrames(int count) { return std::vector<int32_t>(count, MPEGA_MAX_SAMPLES); }
 
-bool sameCensus(const host::faults::Census& a, const host::faults::Census& b) {
-    return a.libraries == b.libraries && a.interfaces == b.interfaces && a.devices == b.devices &&
-           a.ports == b.ports && a.ioRequests == b.ioRequests && a.allocations == b.allocations;
-}
-
 // Waits until the stream has ended on its own (the process clears AUDIORUN).
 bool waitForTheEnd() {
     for (int i = 0; i < 12000 && AUDIORUN != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -42,7 +37,7 @@ protected:
     void TearDown() override {
         KOV_AudioClose();
         host::faults::Reset();
-        EXPECT_TRUE(sameCensus(before, host::faults::Live())) << "something the audio code made was not released";
+        EXPECT_EQ(host::faults::Live(), before) << "something the audio code made was not released";
     }
     // Plays the script to its end and returns what KOV_AudioOpen printed.
     std::string playToTheEnd(std::vector<int32_t> script) {
