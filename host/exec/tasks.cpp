@@ -46,12 +46,6 @@ void BecomeProcess(const std::string& name, int priority) {
     if (priority != 0) schedule(name, priority);
 }
 
-void Signal(Task* task, uint32_t signals) {
-    std::lock_guard guard(task->lock);  // held while notifying: the task may end once signalled
-    task->receivedSignals |= signals;
-    task->wake.notify_all();
-}
-
 uint32_t WaitSignals(uint32_t mask) {
     Task* task = CurrentTask();
     std::unique_lock guard(task->lock);

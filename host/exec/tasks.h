@@ -22,8 +22,6 @@ Task* CurrentTask();
 // the name (its first 15 characters) and is scheduled as the priority asks, as far as the
 // system allows, with one line on standard error where raising it is refused.
 void BecomeProcess(const std::string& name, int priority);
-// Raises signals of a task, waking it if it waits for any of them.
-void Signal(Task* task, uint32_t signals);
 // Blocks until one of the signals arrives; returns and clears those that did.
 uint32_t WaitSignals(uint32_t mask);
 int AllocSignal(Task* task);

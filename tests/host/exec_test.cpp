@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <thread>
 
 #include "host/exec/faults.h"
@@ -177,12 +178,18 @@ TEST_F(Exec, DevicesAndRequestsCanBeMadeToFail) {
 
 std::atomic<int> processRuns{0};
 MsgPort* processReplyPort = nullptr;
+std::promise<void> processEnded;
 void processEntry() {
+    MsgPort* replies = IExec->CreateMsgPort();
     TestMessage done{};
     done.value = ++processRuns;
+    done.message.mn_ReplyPort = replies;
     IExec->PutMsg(processReplyPort, &done.message);
-    // The message lives on this stack: wait until the parent has read it.
-    while (done.message.mn_Node.ln_Type != NT_REPLYMSG) IExec->Wait(0xffff0000u);
+    // The message lives on this stack: wait until the parent has replied to it.
+    IExec->WaitPort(replies);
+    IExec->GetMsg(replies);
+    IExec->DeleteMsgPort(replies);
+    processEnded.set_value();
 }
 
 TEST_F(Exec, ProcessesRunTheirEntryOnAThreadOfTheirOwn) {
@@ -195,8 +202,8 @@ TEST_F(Exec, ProcessesRunTheirEntryOnAThreadOfTheirOwn) {
     Message* message = IExec->WaitPort(processReplyPort);
     IExec->GetMsg(processReplyPort);
     EXPECT_EQ(reinterpret_cast<TestMessage*>(message)->value, 1);
-    message->mn_Node.ln_Type = NT_REPLYMSG;
-    IExec->ReplyMsg(message);  // no reply port: only marks it
+    IExec->ReplyMsg(message);
+    processEnded.get_future().wait();
     host::faults::FailNamed(Kind::Process, "worker");
     EXPECT_EQ(IDOS->CreateNewProcTags(tags), nullptr);
     IExec->DeleteMsgPort(processReplyPort);
