@@ -1,11 +1,11 @@
 // The rasterizer's pictures against the committed reference images. Set
-// QUORVEX_WRITE_RASTER_REFERENCES=1 to write them afresh (then check them by eye and against
+// QUORVEX_UPDATE_REFERENCES=1 to write them afresh (then check them by eye and against
 // llvmpipe, raster_llvmpipe_test).
 #include <cmath>
-#include <cstdlib>
 
 #include "raster_scene.h"
 #include "render/material.h"
+#include "tests/support/reference_image.h"
 
 namespace raster_test {
 
@@ -206,7 +206,7 @@ const std::vector<Scene>& Scenes() {
 namespace {
 
 // Small differences (another compiler's rounding) pass; a changed picture does not.
-constexpr double kReferencePsnr = 45.0;
+constexpr ImageTolerance kReferenceTolerance{45.0, 8};
 
 class RasterReference : public ::testing::TestWithParam<Scene> {};
 
@@ -215,15 +215,8 @@ TEST_P(RasterReference, MatchesTheReferenceImage) {
     Session session(HostWarp3DInterface(), scene.width, scene.height);
     ASSERT_NE(session.Context(), nullptr);
     scene.draw(session);
-    std::string path = std::string(QUORVEX_SOURCE_DIR) + "/tests/host/raster_reference/" + scene.name + ".png";
-    std::string reason;
-    const char* write = std::getenv("QUORVEX_WRITE_RASTER_REFERENCES");
-    if (write != nullptr && std::string(write) == "1") {
-        ASSERT_TRUE(host::raster::WritePng(path, session.Picture(), &reason)) << reason;
-    }
-    Image reference;
-    ASSERT_TRUE(host::raster::ReadPng(path, reference, &reason)) << reason;
-    EXPECT_GE(host::raster::Psnr(session.Picture(), reference), kReferencePsnr) << scene.name;
+    ExpectMatchesReference(session.Picture(), std::string("tests/host/raster_reference/") + scene.name + ".png",
+                           kReferenceTolerance);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, RasterReference, ::testing::ValuesIn(Scenes()),

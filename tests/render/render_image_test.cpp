@@ -1,35 +1,19 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "tests/render/scene_fixture.h"
+#include "tests/support/reference_image.h"
 
 namespace {
 
 using host::raster::Image;
 
-constexpr double kMinimumPsnr = 35.0;
+// The same compiler draws the same bits: the tolerance is for another compiler's rounding.
+constexpr ImageTolerance kTolerance{45.0, 8};
 
-// Compares with tests/render/reference/<name>.png; a mismatch leaves the image drawn in
-// <build>/render-images/ to look at. QUORVEX_UPDATE_REFERENCES=1 rewrites the references.
-void expectMatchesReference(const Image& actual, const std::string& name) {
-    const std::string reference = std::string(QUORVEX_SOURCE_DIR) + "/tests/render/reference/" + name + ".png";
-    std::string reason;
-    if (std::getenv("QUORVEX_UPDATE_REFERENCES")) {
-        ASSERT_TRUE(host::raster::WritePng(reference, actual, &reason)) << reason;
-    }
-    Image expected;
-    const bool read = host::raster::ReadPng(reference, expected, &reason);
-    const double psnr = read ? host::raster::Psnr(actual, expected) : 0.0;
-    if (read && psnr >= kMinimumPsnr) return;
-    const std::string folder = std::string(QUORVEX_BINARY_DIR) + "/render-images";
-    std::filesystem::create_directories(folder);
-    const std::string drawn = folder + "/" + name + ".png";
-    host::raster::WritePng(drawn, actual, &reason);
-    ADD_FAILURE() << (read ? "PSNR " + std::to_string(psnr) + " dB against " : reason + ": ") << reference
-                  << "; drawn image in " << drawn;
+void expectMatchesReference(const Image& drawn, const std::string& name) {
+    ExpectMatchesReference(drawn, "tests/render/reference/" + name + ".png", kTolerance);
 }
 
 uint32_t channel(uint32_t pixel, int shift) { return (pixel >> shift) & 0xff; }
