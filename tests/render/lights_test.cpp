@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
+#include "maths/maths.h"
 #include "render/lights.h"
 #include "render/transform.h"
 #include "tests/render/pipeline_fixture.h"
@@ -56,32 +58,58 @@ struct LightCase {
     float invRadius, intensity;
     float color[3];
     float normalZ;
-    float color0[3], color1[3];
 };
 
-// Expected values follow the fast reciprocal square root, not the exact one.
 const LightCase kCases[] = {
-    {"facing at distance 2", {0, 0, 2}, 0.25f, 1.0f, {1, 0.5f, 0}, 1.0f,
-     {0, 0, 0.49830714f}, {0.49830714f, 0.24915357f, 0}},
-    {"off axis, all three frame components", {0.6f, 0.8f, 1.0f}, 0.1f, 1.4f, {0.2f, 0.4f, 0.6f}, 1.0f,
-     {0.50982124f, 0.67976165f, 0.84970206f}, {0.16994041f, 0.33988082f, 0.50982124f}},
-    {"facing away: tangent frame only", {1, 0, 1}, 0.0f, 1.0f, {1, 1, 1}, -1.0f,
-     {0.70693004f, 0, 0}, {0, 0, 0}},
-    {"beyond the range", {0, 0, 2}, 0.5f, 1.0f, {1, 1, 1}, 1.0f, {0, 0, 0}, {0, 0, 0}},
-    {"close and strong: the highlight", {0, 0, 0.001f}, 0.0f, 3.0f, {0, 0, 0}, 1.0f,
-     {0, 0, 2.9976313f}, {2.9952626f, 2.9952626f, 2.9952626f}},
+    {"facing at distance 2", {0, 0, 2}, 0.25f, 1.0f, {1, 0.5f, 0}, 1.0f},
+    {"off axis, all three frame components", {0.6f, 0.8f, 1.0f}, 0.1f, 1.4f, {0.2f, 0.4f, 0.6f}, 1.0f},
+    {"facing away: tangent frame only", {1, 0, 1}, 0.0f, 1.0f, {1, 1, 1}, -1.0f},
+    {"beyond the range", {0, 0, 2}, 0.5f, 1.0f, {1, 1, 1}, 1.0f},
+    {"close and strong: the highlight", {0, 0, 0.001f}, 0.0f, 3.0f, {0, 0, 0}, 1.0f},
 };
+
+// What one light gives a vertex at the origin with the frame +x, +y and normal (0, 0, normalZ),
+// by the lighting formula in double precision: the direction to the light scaled by the fast
+// reciprocal square root r of its squared length, the attenuation intensity x (1 - invRadius / r);
+// the light vector is the direction in the frame times the attenuation, and a vertex facing the
+// light also gets a2 = attenuation x (normal . direction) over the light's colour, plus the
+// highlight max(0, 2 a2 - 3).
+struct Colours {
+    float color0[3] = {};
+    float color1[3] = {};
+};
+Colours byTheFormula(const LightCase& c, int lights = 1) {
+    const double x = c.position[0], y = c.position[1], z = c.position[2];
+    const double r = invsqrt(c.position[0] * c.position[0] + c.position[1] * c.position[1] +
+                             c.position[2] * c.position[2]);
+    const double attenuation = c.intensity * (1.0 - c.invRadius / r);
+    Colours colours;
+    if (attenuation <= 0) return colours;
+    const double a2 = attenuation * c.normalZ * z * r;
+    colours.color0[0] = float(lights * attenuation * x * r);
+    colours.color0[1] = float(lights * attenuation * y * r);
+    if (a2 <= 0) return colours;
+    const double highlight = std::max(0.0, 2 * a2 - 3);
+    colours.color0[2] = float(lights * a2);
+    for (int k = 0; k < 3; k++) colours.color1[k] = float(lights * (a2 * c.color[k] + highlight));
+    return colours;
+}
+
+Light lightOf(const LightCase& c, int32_t type) {
+    Light light = pointLight(c.position[0], c.position[1], c.position[2], c.invRadius, c.intensity, type);
+    setColor(light, c.color[0], c.color[1], c.color[2]);
+    return light;
+}
 
 TEST_F(LightingTest, DynamicLightContributions) {
     for (const LightCase& c : kCases) {
         SCOPED_TRACE(c.name);
         WS->lightCount = 0;
-        Light light = pointLight(c.position[0], c.position[1], c.position[2], c.invRadius, c.intensity, LIGHT_DYNAMIC);
-        setColor(light, c.color[0], c.color[1], c.color[2]);
-        addLight(light);
+        addLight(lightOf(c, LIGHT_DYNAMIC));
         MeshVertex vertex = meshVertex(0, 0, 0);
         vertex.nz = c.normalZ;
-        expectColours(lightVertex(vertex), c.color0, c.color1);
+        const Colours expected = byTheFormula(c);
+        expectColours(lightVertex(vertex), expected.color0, expected.color1);
     }
 }
 
@@ -96,10 +124,9 @@ TEST_F(LightingTest, WithoutDynamicLightsTheMeshColoursStay) {
 }
 
 TEST_F(LightingTest, ASubLitByAllTakesStaticLightsToo) {
-    addLight(pointLight(0, 0, 2, 0.25f, 1.0f, 1));
-    setColor(WS->lights[0], 1, 0.5f, 0);
-    expectColours(lightVertex(meshVertex(0, 0, 0), SUB_LIT_BY_ALL), {0, 0, 0.49830714f},
-                  {0.49830714f, 0.24915357f, 0});
+    addLight(lightOf(kCases[0], 1));
+    const Colours expected = byTheFormula(kCases[0]);
+    expectColours(lightVertex(meshVertex(0, 0, 0), SUB_LIT_BY_ALL), expected.color0, expected.color1);
 }
 
 TEST_F(LightingTest, AVertexOnTheLightGetsNothingAndStaysFinite) {
@@ -111,18 +138,16 @@ TEST_F(LightingTest, AVertexOnTheLightGetsNothingAndStaysFinite) {
 }
 
 TEST_F(LightingTest, TwoIdenticalLightsAddTwice) {
-    Light light = pointLight(0.6f, 0.8f, 1.0f, 0.1f, 1.4f, LIGHT_DYNAMIC);
-    setColor(light, 0.2f, 0.4f, 0.6f);
-    addLight(light);
-    addLight(light);
-    expectColours(lightVertex(meshVertex(0, 0, 0)), {2 * 0.50982124f, 2 * 0.67976165f, 2 * 0.84970206f},
-                  {2 * 0.16994041f, 2 * 0.33988082f, 2 * 0.50982124f});
+    addLight(lightOf(kCases[1], LIGHT_DYNAMIC));
+    addLight(lightOf(kCases[1], LIGHT_DYNAMIC));
+    const Colours expected = byTheFormula(kCases[1], 2);
+    expectColours(lightVertex(meshVertex(0, 0, 0)), expected.color0, expected.color1);
 }
 
 TEST_F(LightingTest, LightsTheRecordsFromTheBatchBase) {
     WS->vertexCount = 7;
-    addLight(pointLight(0, 0, 2, 0.25f, 1.0f, LIGHT_DYNAMIC));
-    EXPECT_FLOAT_EQ(lightVertex(meshVertex(0, 0, 0)).color0[2], 0.49830714f);
+    addLight(lightOf(kCases[0], LIGHT_DYNAMIC));
+    EXPECT_FLOAT_EQ(lightVertex(meshVertex(0, 0, 0)).color0[2], byTheFormula(kCases[0]).color0[2]);
     EXPECT_EQ(drawn(0).color0[2], 0.0f);
 }
 
