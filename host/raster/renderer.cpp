@@ -12,6 +12,7 @@ namespace host::raster {
 namespace {
 
 constexpr uint32_t kRunTriangles = 512;
+constexpr uint32_t kChunkVertices = 2048;
 // Beyond this many unused records between the least and the greatest index, the corners are
 // fetched one by one instead of the records between them.
 constexpr uint32_t kSparseSlack = 4096;
@@ -100,6 +101,9 @@ void Renderer::PrepareTiles(Step& step) {
     }
     step.tilesX = (x1 + kTileSize - 1) >> kTileShift;
     step.tilesY = (y1 + kTileSize - 1) >> kTileShift;
+    step.chunks = step.hasDraw ? uint32_t((step.draw->vertices.size() + kChunkVertices - 1) / kChunkVertices) : 0;
+    step.nextChunk.store(0);
+    step.chunksDone.store(0);
     step.runs = step.hasDraw ? (step.draw->triangleCount + kRunTriangles - 1) / kRunTriangles : 0;
     step.nextRun.store(0);
     step.runsDone.store(0);
@@ -112,15 +116,16 @@ void Renderer::PrepareTiles(Step& step) {
 void Renderer::Draw(const DrawJob& job) {
     const ClipRect& clip = job.target.clip;
     if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1 || job.triangleCount == 0) return;
-    std::unique_ptr<DrawData> data;
+    DrawData* data = nullptr;
     {
         std::lock_guard lock(mutex_);
-        if (!spare_.empty()) {
-            data = std::move(spare_.back());
-            spare_.pop_back();
+        if (spare_.empty()) {
+            drawData_.push_back(std::make_unique<DrawData>());
+            spare_.push_back(drawData_.back().get());
         }
+        data = spare_.back();
+        spare_.pop_back();
     }
-    if (data == nullptr) data = std::make_unique<DrawData>();
     DrawData& d = *data;
     const size_t corners = size_t(job.triangleCount) * 3;
     d.indices.resize(corners);
@@ -139,16 +144,12 @@ void Renderer::Draw(const DrawJob& job) {
         least = std::min(least, index);
         greatest = std::max(greatest, index);
     }
-    if (uint64_t(greatest) - least >= corners + kSparseSlack) {
-        d.vertices.resize(corners);
-        for (size_t n = 0; n < corners; ++n)
-            d.vertices[n] = FetchSnapped(job.vertices + size_t(d.indices[n]) * job.stride, job.perspective);
-        d.indices.clear();
-        d.base = 0;
-    } else {
-        FetchVertices(job.vertices, job.stride, least, greatest - least + 1, job.perspective, d.vertices);
-        d.base = least;
-    }
+    d.records = job.vertices;
+    d.stride = job.stride;
+    d.perspective = job.perspective;
+    d.perCorner = uint64_t(greatest) - least >= corners + kSparseSlack;
+    d.base = d.perCorner ? 0 : least;
+    d.vertices.resize(d.perCorner ? corners : size_t(greatest - least) + 1);
     d.triangleCount = job.triangleCount;
     d.flat = !job.gouraud;
     d.cull = job.cull;
@@ -158,10 +159,27 @@ void Renderer::Draw(const DrawJob& job) {
 
     std::unique_lock lock(mutex_);
     Step& step = Pending(lock);
-    step.draw = std::move(data);
+    step.draw = data;
     step.hasDraw = true;
     lastWrite_[job.bitmap] = step.seq.load();
     Publish(lock);
+    lock.unlock();
+    // The records and indices may change once this returns: fetch them, with whoever is free.
+    FetchChunks(step, d);
+    progress_.WaitUntil([&] { return step.chunksDone.load() == step.chunks; });
+}
+
+// Only a claimed chunk touches d: the step cannot end, nor d serve another draw, before it is done.
+void Renderer::FetchChunks(Step& step, DrawData& d) {
+    for (uint32_t chunk; (chunk = step.nextChunk.fetch_add(1)) < step.chunks;) {
+        const uint32_t count = static_cast<uint32_t>(d.vertices.size());
+        const uint32_t first = chunk * kChunkVertices, last = std::min(count, first + kChunkVertices);
+        for (uint32_t n = first; n < last; ++n) {
+            size_t index = d.perCorner ? d.indices[n] : size_t(d.base) + n;
+            d.vertices[n] = FetchSnapped(d.records + index * d.stride, d.perspective);
+        }
+        if (step.chunksDone.fetch_add(1) + 1 == step.chunks) progress_.Advance();
+    }
 }
 
 void Renderer::FillPixels(const BitMap& bitmap, int32_t yOffset, const ClipRect& rect, uint32_t value) {
@@ -235,6 +253,9 @@ void Renderer::Work(unsigned slot, const std::function<bool()>& enough) {
 void Renderer::WorkOn(Step& step, uint64_t seq, unsigned slot, const std::function<bool()>& enough) {
     auto leave = [&] { return enough && enough(); };
     if (step.hasDraw) {
+        FetchChunks(step, *step.draw);
+        progress_.WaitUntil([&] { return step.chunksDone.load() == step.chunks || leave(); });
+        if (step.chunksDone.load() != step.chunks) return;
         for (uint32_t run; (run = step.nextRun.fetch_add(1)) < step.runs;) {
             SetupRun(step, seq, slot, run);
             if (step.runsDone.fetch_add(1) + 1 == step.runs) BuildItems(step, seq);
@@ -254,9 +275,9 @@ void Renderer::WorkOn(Step& step, uint64_t seq, unsigned slot, const std::functi
 
 void Renderer::Completed(uint64_t seq) {
     Step& step = ring_[seq % kRing];
-    if (step.draw != nullptr) {
+    if (step.hasDraw) {
         std::lock_guard lock(mutex_);
-        spare_.push_back(std::move(step.draw));
+        spare_.push_back(step.draw);
     }
     done_.store(seq + 1);
     progress_.Advance();
@@ -279,7 +300,7 @@ void Renderer::SetupRun(Step& step, uint64_t seq, unsigned slot, uint32_t run) {
         const FetchedVertex* f[3];
         for (uint32_t i = 0; i < 3; ++i) {
             size_t corner = size_t(n) * 3 + i;
-            f[i] = &d.vertices[d.indices.empty() ? corner : d.indices[corner] - d.base];
+            f[i] = &d.vertices[d.perCorner ? corner : d.indices[corner] - d.base];
         }
         size_t before = bins.triangles.size();
         if (!d.flat && f[0]->snapped && f[1]->snapped && f[2]->snapped) {

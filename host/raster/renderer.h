@@ -66,9 +66,15 @@ private:
         std::shared_ptr<BitmapContent> content;  // null: not tracked
     };
     struct DrawData {
+        // Filled in chunks by whoever is free while the draw call waits: from the records
+        // base.. on, or with perCorner, one for each corner.
+        const uint8_t* records = nullptr;
+        uint32_t stride = 0;
+        bool perspective = false;
+        bool perCorner = false;
         std::vector<FetchedVertex> vertices;
-        std::vector<uint32_t> indices;  // empty: vertex n is corner n
-        uint32_t base = 0;              // index of vertices[0]
+        std::vector<uint32_t> indices;
+        uint32_t base = 0;  // index of vertices[0] unless perCorner
         uint32_t triangleCount = 0;
         bool flat = false;
         Cull cull = Cull::None;
@@ -87,8 +93,10 @@ private:
         std::atomic<uint32_t> users{0};
         std::vector<Fill> fills;
         bool hasDraw = false;
-        std::unique_ptr<DrawData> draw;
+        DrawData* draw = nullptr;  // stays readable after the step, for a worker that comes late
         int32_t tilesX = 0, tilesY = 0;
+        uint32_t chunks = 0;  // of vertices to fetch
+        std::atomic<uint32_t> nextChunk{0}, chunksDone{0};
         uint32_t runs = 0;
         std::atomic<uint32_t> nextRun{0}, runsDone{0};
         std::vector<uint32_t> weight;  // per tile
@@ -116,6 +124,8 @@ private:
     // Works until nothing is left, or (for a thread that waits) until enough() holds.
     void Work(unsigned slot, const std::function<bool()>& enough);
     void WorkOn(Step& step, uint64_t seq, unsigned slot, const std::function<bool()>& enough);
+    // Fetches chunks of the draw's vertices until none is left to take.
+    void FetchChunks(Step& step, DrawData& d);
     void SetupRun(Step& step, uint64_t seq, unsigned slot, uint32_t run);
     void Bin(Step& step, WorkerBins& bins, uint32_t run, uint32_t triangle);
     void BuildItems(Step& step, uint64_t seq);
@@ -130,11 +140,12 @@ private:
     std::atomic<uint64_t> published_{0}, done_{0};
     Progress progress_;
     std::atomic<bool> helping_{false};
-    std::mutex mutex_;  // the pending step, lastWrite_, spare_
+    std::mutex mutex_;  // the pending step, lastWrite_, drawData_, spare_
     std::unordered_map<const BitMap*, uint64_t> lastWrite_;  // the last step writing each bitmap
+    std::vector<std::unique_ptr<DrawData>> drawData_;
     // The data of finished draws, the latest last: the next draw fills memory that is mapped
     // and in cache.
-    std::vector<std::unique_ptr<DrawData>> spare_;
+    std::vector<DrawData*> spare_;
     ThreadPool pool_;   // last: its workers use everything above
 };
 

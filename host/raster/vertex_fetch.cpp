@@ -43,11 +43,4 @@ FetchedVertex FetchSnapped(const uint8_t* record, bool perspective) {
     return f;
 }
 
-void FetchVertices(const uint8_t* vertices, uint32_t stride, uint32_t first, uint32_t count, bool perspective,
-                   std::vector<FetchedVertex>& out) {
-    out.resize(count);
-    const uint8_t* record = vertices + size_t(first) * stride;
-    for (uint32_t n = 0; n < count; ++n, record += stride) out[n] = FetchSnapped(record, perspective);
-}
-
 }  // namespace host::raster

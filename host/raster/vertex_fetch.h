@@ -28,9 +28,6 @@ struct FetchedVertex {
     bool snapped;  // every value finite and the position inside the guard band
 };
 
-// Converts records first..first+count-1 of the array into out (resized to count).
-void FetchVertices(const uint8_t* vertices, uint32_t stride, uint32_t first, uint32_t count, bool perspective,
-                   std::vector<FetchedVertex>& out);
 // Converts one record.
 FetchedVertex FetchSnapped(const uint8_t* record, bool perspective);
 
