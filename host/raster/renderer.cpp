@@ -50,7 +50,7 @@ void TakeFirstColours(ScreenVertex (&v)[3]) {
 }  // namespace
 
 Renderer::Renderer(unsigned threads)
-    : slots_(std::clamp(threads, 1u, kMaxSlots)), bins_(slots_), pool_(slots_, [this](unsigned worker) { Work(worker, nullptr); }) {
+    : slots_(std::clamp(threads, 1u, kMaxSlots)), bins_(2 * slots_), pool_(slots_, [this](unsigned worker) { Work(worker, nullptr); }) {
     RegisterRenderer(this);
 }
 
@@ -84,8 +84,9 @@ void Renderer::Publish(std::unique_lock<std::mutex>&) {
     uint64_t seq = published_.load();
     Step& step = ring_[seq % kRing];
     PrepareTiles(step);
-    if (!step.hasDraw) BuildItems(step, seq);
+    if (!step.hasDraw) BuildItems(step);
     published_.store(seq + 1);
+    progress_.Advance();
     pool_.Wake();
 }
 
@@ -111,6 +112,7 @@ void Renderer::PrepareTiles(Step& step) {
     step.itemsReady.store(false);
     step.nextItem.store(0);
     step.itemsDone.store(0);
+    step.emptyLanded.store(false);
 }
 
 void Renderer::Draw(const DrawJob& job) {
@@ -227,25 +229,30 @@ void Renderer::FinishWritesTo(const BitMap* bitmap) {
 void Renderer::HelpUntil(const std::function<bool()>& enough) {
     for (;;) {
         if (enough()) return;
-        if (!helping_.exchange(true)) {
-            Work(0, enough);
-            helping_.store(false);
-            progress_.Advance();  // another waiting thread may take the turn
+        uint64_t published = published_.load();
+        if (helping_.exchange(true)) {
+            progress_.WaitUntil([&] { return enough() || !helping_.load(); });
             continue;
         }
-        progress_.WaitUntil([&] { return enough() || !helping_.load(); });
+        Work(0, enough);
+        helping_.store(false);
+        progress_.Advance();  // another waiting thread may take the turn
+        // Nothing left to take: what is missing is in other workers' hands, or not queued yet.
+        progress_.WaitUntil([&] { return enough() || published_.load() != published; });
     }
 }
 
+// A worker goes through the steps in order, and on to the next one as soon as nothing of the
+// current one is left to take: its vertices and set-up overlap the end of the step before.
 void Renderer::Work(unsigned slot, const std::function<bool()>& enough) {
-    for (;;) {
+    for (uint64_t seq = done_.load();; ++seq) {
         if (enough && enough()) return;
-        uint64_t seq = done_.load();
+        seq = std::max(seq, done_.load());
         if (seq >= published_.load()) return;
         Step& step = ring_[seq % kRing];
         step.users.fetch_add(1);
-        // Still the step in progress: its slot cannot be taken for another while we are in it.
-        if (done_.load() == seq) WorkOn(step, seq, slot, enough);
+        // Not landed yet: its slot cannot be taken for another step while we are in it.
+        if (done_.load() <= seq) WorkOn(step, seq, slot, enough);
         if (step.users.fetch_sub(1) == 1) progress_.Advance();
     }
 }
@@ -258,19 +265,22 @@ void Renderer::WorkOn(Step& step, uint64_t seq, unsigned slot, const std::functi
         if (step.chunksDone.load() != step.chunks) return;
         for (uint32_t run; (run = step.nextRun.fetch_add(1)) < step.runs;) {
             SetupRun(step, seq, slot, run);
-            if (step.runsDone.fetch_add(1) + 1 == step.runs) BuildItems(step, seq);
+            if (step.runsDone.fetch_add(1) + 1 == step.runs) BuildItems(step);
             if (leave()) return;
         }
         progress_.WaitUntil([&] { return step.itemsReady.load() || leave(); });
         if (!step.itemsReady.load()) return;
     }
+    // Tiles take their fills and triangles in submission order: the step before has landed.
+    progress_.WaitUntil([&] { return done_.load() >= seq || leave(); });
+    if (done_.load() < seq) return;
     const uint32_t items = static_cast<uint32_t>(step.items.size());
+    if (items == 0 && !step.emptyLanded.exchange(true)) Completed(seq);
     for (uint32_t item; (item = step.nextItem.fetch_add(1)) < items;) {
         DoItem(step, seq, step.items[item]);
         if (step.itemsDone.fetch_add(1) + 1 == items) Completed(seq);
         if (leave()) return;
     }
-    progress_.WaitUntil([&] { return done_.load() > seq || leave(); });
 }
 
 void Renderer::Completed(uint64_t seq) {
@@ -284,7 +294,7 @@ void Renderer::Completed(uint64_t seq) {
 }
 
 void Renderer::SetupRun(Step& step, uint64_t seq, unsigned slot, uint32_t run) {
-    WorkerBins& bins = bins_[slot];
+    WorkerBins& bins = Bins(slot, seq);
     if (bins.step != seq) {
         for (uint32_t tile : bins.touched) bins.tiles[tile].clear();
         bins.touched.clear();
@@ -335,14 +345,15 @@ void Renderer::Bin(Step& step, WorkerBins& bins, uint32_t run, uint32_t k) {
     }
 }
 
-void Renderer::BuildItems(Step& step, uint64_t seq) {
+void Renderer::BuildItems(Step& step) {
+    const uint64_t seq = step.seq.load();
     const uint32_t tileCount = uint32_t(step.tilesX) * uint32_t(step.tilesY);
     std::vector<uint32_t>& weight = step.weight;
     weight.assign(tileCount, 0);
     uint64_t total = 0;
     if (step.hasDraw)
-        for (const WorkerBins& bins : bins_)
-            if (bins.step == seq)
+        for (unsigned slot = 0; slot < slots_; ++slot)
+            if (const WorkerBins& bins = Bins(slot, seq); bins.step == seq)
                 for (uint32_t tile : bins.touched) {
                     weight[tile] += static_cast<uint32_t>(bins.tiles[tile].size());
                     total += bins.tiles[tile].size();
@@ -382,7 +393,6 @@ void Renderer::BuildItems(Step& step, uint64_t seq) {
     }
     step.itemsReady.store(true);
     progress_.Advance();
-    if (step.items.empty()) Completed(seq);
 }
 
 void Renderer::DoItem(Step& step, uint64_t seq, const Item& item) {
@@ -411,8 +421,8 @@ void Renderer::DoItem(Step& step, uint64_t seq, const Item& item) {
     const WorkerBins* owners[kMaxSlots];
     size_t cursor[kMaxSlots];
     size_t count = 0;
-    for (const WorkerBins& bins : bins_)
-        if (bins.step == seq && !bins.tiles[item.tile].empty()) {
+    for (unsigned slot = 0; slot < slots_; ++slot)
+        if (const WorkerBins& bins = Bins(slot, seq); bins.step == seq && !bins.tiles[item.tile].empty()) {
             lists[count] = &bins.tiles[item.tile];
             owners[count] = &bins;
             cursor[count++] = 0;

@@ -103,6 +103,7 @@ private:
         std::vector<Item> items;
         std::atomic<bool> itemsReady{false};
         std::atomic<uint32_t> nextItem{0}, itemsDone{0};
+        std::atomic<bool> emptyLanded{false};  // a step without items lands once
     };
     struct BinEntry {
         uint32_t run;       // the run of triangles it came from
@@ -128,14 +129,17 @@ private:
     void FetchChunks(Step& step, DrawData& d);
     void SetupRun(Step& step, uint64_t seq, unsigned slot, uint32_t run);
     void Bin(Step& step, WorkerBins& bins, uint32_t run, uint32_t triangle);
-    void BuildItems(Step& step, uint64_t seq);
+    void BuildItems(Step& step);
     void DoItem(Step& step, uint64_t seq, const Item& item);
     void Completed(uint64_t seq);
     // Waits until enough() holds, working meanwhile when no other waiting thread does.
     void HelpUntil(const std::function<bool()>& enough);
 
+    // A slot's bins for the step: a step's set-up may run while the one before is still shaded.
+    WorkerBins& Bins(unsigned slot, uint64_t seq) { return bins_[2 * slot + (seq & 1)]; }
+
     unsigned slots_;
-    std::vector<WorkerBins> bins_;  // per slot: 0 for a waiting thread, 1.. for the workers
+    std::vector<WorkerBins> bins_;  // two per slot: 0 for a waiting thread, 1.. for the workers
     Step ring_[kRing];
     std::atomic<uint64_t> published_{0}, done_{0};
     Progress progress_;
