@@ -8,9 +8,11 @@ namespace host::raster {
 
 namespace {
 
-// About 20 µs of spinning: longer than the gap between two draws of one frame, far shorter
-// than the gap between frames.
-constexpr int kSpins = 4000;
+// Some 40 µs of spinning for an idle worker (a pause is about 20 ns): longer than the gap
+// between two draws of one frame, far shorter than the gap between frames. Waits inside a step
+// spin less, then yield: the worker they wait for may need this core.
+constexpr int kIdleSpins = 2000;
+constexpr int kSpins = 500;
 constexpr int kYields = 16;
 
 }  // namespace
@@ -71,7 +73,7 @@ void ThreadPool::WorkerLoop(unsigned worker) {
         if (stopping_.load()) return;
         work_(worker);
         bool woken = false;
-        for (int n = 0; n < kSpins && !woken; ++n) {
+        for (int n = 0; n < kIdleSpins && !woken; ++n) {
             woken = epoch_.load(std::memory_order_relaxed) != seen;
             SpinPause();
         }
