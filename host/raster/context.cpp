@@ -191,7 +191,11 @@ int32_t DrawElements(W3D_Context& context, uint32_t primitive, uint32_t indexTyp
     pipeline.dither = On(context, W3D_DITHERING) && bitmap.Depth < 24;
     PreparePipeline(pipeline);
     job.bitmap = context.bitmap;
-    context.renderer->Draw(job);
+    try {
+        context.renderer->Draw(job);  // copies the indices and vertices it is given
+    } catch (const std::bad_alloc&) {
+        return W3D_NOMEMORY;
+    }
     return W3D_SUCCESS;
 }
 
