@@ -13,13 +13,6 @@ namespace {
 
 using namespace host::raster;
 
-// Until every reader of a bitmap outside the rasterizer waits through FinishWritesTo, draws and
-// clears land before their calls return.
-int32_t Landed(W3D_Context* context, int32_t result) {
-    context->renderer->Finish();
-    return result;
-}
-
 W3D_Context* CreateContextTags(uint32_t* error, const TagItem* tags) { return CreateContext(tags, error); }
 
 void DestroyContext(W3D_Context* context) { delete context; }
@@ -40,7 +33,7 @@ int32_t FreeZBuffer(W3D_Context* context) {
 
 int32_t ClearZBuffer(W3D_Context* context, const double* value) {
     if (context == nullptr) return W3D_NOZBUFFER;
-    return Landed(context, ClearDepthBuffer(*context, value ? static_cast<float>(*value) : 0.0f));
+    return ClearDepthBuffer(*context, value ? static_cast<float>(*value) : 0.0f);
 }
 
 int32_t WaitIdle(W3D_Context* context) {
@@ -70,7 +63,7 @@ void SetZCompareMode(W3D_Context* context, uint32_t mode) {
 }
 
 int32_t ClearBuffersOp(W3D_Context* context, const W3D_Color* color, const double* depth, const uint32_t*) {
-    return context ? Landed(context, ClearBuffers(*context, color, depth)) : W3D_ILLEGALINPUT;
+    return context ? ClearBuffers(*context, color, depth) : W3D_ILLEGALINPUT;
 }
 
 int32_t SetDrawRegionOp(W3D_Context* context, BitMap* bitmap, int32_t yOffset, const W3D_Scissor* scissor) {
@@ -91,7 +84,7 @@ int32_t SetTextureBlendTags(W3D_Context* context, const TagItem* tags) {
 
 int32_t DrawElementsOp(W3D_Context* context, uint32_t primitive, uint32_t indexType, uint32_t count,
                        const void* indices) {
-    return context ? Landed(context, DrawElements(*context, primitive, indexType, count, indices)) : W3D_ILLEGALINPUT;
+    return context ? DrawElements(*context, primitive, indexType, count, indices) : W3D_ILLEGALINPUT;
 }
 
 uint32_t Query(W3D_Context*, uint32_t query, uint32_t) { return query == W3D_Q_DXT1 ? Dxt1QueryAnswer() : 0; }
