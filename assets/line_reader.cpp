@@ -1,11 +1,14 @@
 #include "assets/line_reader.h"
 
+#include <bit>
 #include <cstring>
+#include "assets/diagnostics.h"
 #include "platform/dos.h"
 
 namespace {
 
 constexpr uint32_t kChunkBytes = sizeof(LineReader::chunk) - 1;  // one left for a last NUL
+constexpr uint32_t kFilterBytes = 8;                             // what a filter may look at
 
 // Moves the unread bytes to the front and reads behind them; false when nothing more came.
 bool refill(LineReader* reader) {
@@ -13,13 +16,60 @@ bool refill(LineReader* reader) {
     memmove(reader->chunk, reader->chunk + reader->chunkStart, kept);
     reader->chunkStart = 0;
     reader->chunkEnd = kept + uint32_t(fread(reader->chunk + kept, 1, kChunkBytes - kept, reader->file));
+    reader->chunk[reader->chunkEnd] = '\0';
     return reader->chunkEnd > kept;
+}
+
+uint32_t available(const LineReader* reader) { return reader->chunkEnd - reader->chunkStart; }
+
+// The first LF or CR in [p, end), eight bytes at a time; null when there is none.
+const char* findLineEnd(const char* p, const char* end) {
+    constexpr uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+    for (; end - p >= 8; p += 8) {
+        uint64_t word;
+        memcpy(&word, p, sizeof word);
+        const uint64_t lf = word ^ (kOnes * '\n'), cr = word ^ (kOnes * '\r');
+        // Marks bytes that are zero; a false mark only ever follows a true one.
+        const uint64_t found = (((lf - kOnes) & ~lf) | ((cr - kOnes) & ~cr)) & kHighs;
+        if (found) {
+            const int bit = std::endian::native == std::endian::little ? std::countr_zero(found) : std::countl_zero(found);
+            return p + bit / 8;
+        }
+    }
+    for (; p < end; p++)
+        if (*p == '\n' || *p == '\r') return p;
+    return nullptr;
+}
+
+// Text that starts with a UTF-16 byte-order mark, or ASCII with a NUL beside its first character.
+bool looksUtf16(const unsigned char* b, uint32_t size) {
+    if (size < 2) return false;
+    if ((b[0] == 0xfe && b[1] == 0xff) || (b[0] == 0xff && b[1] == 0xfe)) return true;
+    return (b[0] == 0) != (b[1] == 0);
+}
+
+// Before each line: enough bytes for the filter, the mark, the LF of a CRLF cut by a refill.
+void prepareLine(LineReader* reader) {
+    if (available(reader) < kFilterBytes) refill(reader);
+    if (reader->atStart) {
+        reader->atStart = false;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(reader->chunk + reader->chunkStart);
+        if (looksUtf16(bytes, available(reader))) {
+            reader->fault = LineFault::Utf16;
+            return;
+        }
+        if (available(reader) >= 3 && memcmp(bytes, "\xef\xbb\xbf", 3) == 0) reader->chunkStart += 3;
+    }
+    if (reader->afterCR && available(reader) && reader->chunk[reader->chunkStart] == '\n') reader->chunkStart++;
+    reader->afterCR = false;
+    if (available(reader) < kFilterBytes) refill(reader);
 }
 
 }  // namespace
 
-bool OpenLines(LineReader* reader, const char* path) {
+bool OpenLines(LineReader* reader, const char* path, LineFilter keep) {
     reader->file = IDOS->FOpen(path, "rb");
+    reader->keep = keep;
     RewindLines(reader);
     return reader->file != nullptr;
 }
@@ -32,34 +82,66 @@ void CloseLines(LineReader* reader) {
 void RewindLines(LineReader* reader) {
     if (reader->file) fseek(reader->file, 0, SEEK_SET);
     reader->number = 0;
+    reader->fault = LineFault::None;
+    reader->atStart = true;
+    reader->afterCR = false;
     reader->chunkStart = reader->chunkEnd = 0;
+    reader->chunk[0] = '\0';
 }
 
-// The line is cut out of the chunk where it lies, its line feed overwritten by the NUL.
+// A kept line is cut out of the chunk where it lies, its line end overwritten by the NUL. A
+// skipped line is scanned through chunk by chunk and dropped as it goes.
 bool NextLine(LineReader* reader) {
-    uint32_t searched = 0;  // bytes of the line known to hold no line feed
-    bool cut = false;       // the line is longer than the 255 characters kept of it
-    char* feed = nullptr;
-    for (;;) {
-        char* start = reader->chunk + reader->chunkStart;
-        const uint32_t available = reader->chunkEnd - reader->chunkStart;
-        feed = static_cast<char*>(memchr(start + searched, '\n', available - searched));
-        if (feed) break;
-        if (available > LINE_CAPACITY - 1) {
-            cut = true;
-            reader->chunkEnd = reader->chunkStart + LINE_CAPACITY - 1;
+    while (reader->fault == LineFault::None) {
+        prepareLine(reader);
+        if (reader->fault != LineFault::None || available(reader) == 0) return false;
+        reader->number++;
+        const bool keep = reader->keep(reader->chunk + reader->chunkStart);
+        uint32_t searched = 0;  // bytes of the line known to hold no line end
+        const char* end = nullptr;
+        for (;;) {
+            const char* start = reader->chunk + reader->chunkStart;
+            end = findLineEnd(start + searched, reader->chunk + reader->chunkEnd);
+            if (end) break;
+            if (!keep) {
+                reader->chunkStart = reader->chunkEnd;
+                searched = 0;
+            } else if (available(reader) >= LINE_CAPACITY) {
+                reader->fault = LineFault::TooLong;
+                return false;
+            } else {
+                searched = available(reader);
+            }
+            if (!refill(reader)) {
+                end = reader->chunk + reader->chunkEnd;  // the last line, without a line end
+                break;
+            }
         }
-        searched = reader->chunkEnd - reader->chunkStart;
-        if (!refill(reader)) break;
+        char* start = reader->chunk + reader->chunkStart;
+        const bool atEnd = end == reader->chunk + reader->chunkEnd;
+        reader->afterCR = !atEnd && *end == '\r';
+        reader->chunkStart = uint32_t(end - reader->chunk) + (atEnd ? 0 : 1);
+        if (!keep) continue;
+        if (end - start >= LINE_CAPACITY) {
+            reader->fault = LineFault::TooLong;
+            return false;
+        }
+        start[end - start] = '\0';
+        reader->line = start;
+        return true;
     }
-    char* start = reader->chunk + reader->chunkStart;
-    char* end = feed ? feed : reader->chunk + reader->chunkEnd;
-    if (end == start && !feed) return false;
-    reader->chunkStart = feed ? uint32_t(feed + 1 - reader->chunk) : reader->chunkEnd;
-    reader->tooLong = cut || end - start > LINE_CAPACITY - 1;
-    if (reader->tooLong) end = start + LINE_CAPACITY - 1;
-    *end = '\0';
-    reader->line = start;
-    reader->number++;
-    return true;
+    return false;
+}
+
+bool LinesEnded(const LineReader* reader, const char* path) {
+    switch (reader->fault) {
+        case LineFault::None: return true;
+        case LineFault::TooLong:
+            ReportBadInput(path, reader->number, "line longer than %d characters", LINE_CAPACITY - 1);
+            return false;
+        case LineFault::Utf16:
+            ReportBadInput(path, 0, "UTF-16 text; only ASCII or UTF-8 text is read");
+            return false;
+    }
+    return false;
 }

@@ -1,4 +1,5 @@
 // The reading pass of a face model: positions, normals, texture coordinates, Subs and faces.
+#include <cmath>
 #include <cstring>
 #include "assets/diagnostics.h"
 #include "assets/obj_load.h"
@@ -83,46 +84,64 @@ const char* unreadableCorner(const ObjLoad* load) {
     return nullptr;
 }
 
-// A corner is p, p/t, p/t/n or p//n, with nothing between the numbers and the slashes.
-const char* scanCorner(const ObjLoad* load, const char* s, uint32_t* position, uint32_t* texCoord, uint32_t* normal) {
+// A corner is p, p/t, p/t/n or p//n, with nothing between the numbers and the slashes; a
+// comment may follow straight after it.
+const char* scanCorner(const ObjLoad* load, const char* s, ObjCorner* corner) {
     int64_t index = 0;
     if (!(s = ScanInteger(s, &index))) return unreadableCorner(load);
-    if (!checkIndex(load, index, load->counted.positions, "position", position)) return nullptr;
-    *texCoord = *normal = OBJ_ABSENT;
+    if (!checkIndex(load, index, load->counted.positions, "position", &corner->position)) return nullptr;
+    corner->texCoord = corner->normal = OBJ_ABSENT;
     if (*s == '/' && *++s != '/') {
         if (IsBlank(*s) || !(s = ScanInteger(s, &index))) return unreadableCorner(load);
-        if (!checkIndex(load, index, load->counted.texCoords, "texture coordinate", texCoord)) return nullptr;
+        if (!checkIndex(load, index, load->counted.texCoords, "texture coordinate", &corner->texCoord)) return nullptr;
     }
     if (*s == '/') {
         if (IsBlank(*++s) || !(s = ScanInteger(s, &index))) return unreadableCorner(load);
-        if (!checkIndex(load, index, load->counted.normals, "normal", normal)) return nullptr;
+        if (!checkIndex(load, index, load->counted.normals, "normal", &corner->normal)) return nullptr;
     }
-    return *s && !IsBlank(*s) ? unreadableCorner(load) : s;
+    return *s && !IsBlank(*s) && *s != '#' ? unreadableCorner(load) : s;
 }
 
-// Every face line is one face: its first three corners; the others are cut off.
+// A face line of n corners gives n - 2 faces, as the first pass counted.
 bool readFace(ObjLoad* load) {
     if (load->object->subCount == 0 && !addSub(load)) return false;  // faces before any "usemtl"
-    if (!roomFor(load, load->read.faces, load->counted.faces)) return false;
-    ObjFace& face = load->faces[load->read.faces];
-    int corners = 0;
-    for (const char* s = SkipBlanks(load->reader->line + 1); *s; s = SkipBlanks(s), corners++) {
-        uint32_t position, texCoord, normal;
-        if (!(s = scanCorner(load, s, &position, &texCoord, &normal))) return false;
-        if (corners < 3) {
-            face.position[corners] = position;
-            face.texCoord[corners] = texCoord;
-            face.normal[corners] = normal;
+    uint32_t corners = 0;
+    for (const char* s = SkipBlanks(load->reader->line + 1); *s && *s != '#'; s = SkipBlanks(s), corners++) {
+        if (corners == load->maxCorners) {
+            ReportBadInput(load->path, load->reader->number, "file changed while it was read");
+            return false;
         }
+        if (!(s = scanCorner(load, s, &load->polygon[corners].corner))) return false;
     }
     if (corners < 3) {
-        ReportBadInput(load->path, load->reader->number, "face with %d corners", corners);
+        ReportBadInput(load->path, load->reader->number, "face with %u corners", corners);
         return false;
     }
-    if (corners > 3) load->polygonsCut++;
-    load->read.faces++;
-    load->object->subs[load->object->subCount - 1]->triangleCount++;
+    const uint32_t triangles = corners - 2;
+    if (!roomFor(load, load->read.faces + triangles - 1, load->counted.faces)) return false;
+    TriangulatePolygon(load, load->polygon, corners, &load->faces[load->read.faces]);
+    load->read.faces += triangles;
+    load->object->subs[load->object->subCount - 1]->triangleCount += triangles;
     return true;
+}
+
+bool finite(float a, float b, float c = 0.0f) { return std::isfinite(a) && std::isfinite(b) && std::isfinite(c); }
+
+// A corner whose normal or texture coordinate is not finite takes the stand-in of one it lacks.
+void dropNonFiniteAttributes(ObjLoad* load) {
+    for (uint32_t f = 0; f < load->read.faces; f++) {
+        ObjFace& face = load->faces[f];
+        for (int c = 0; c < 3; c++) {
+            if (face.texCoord[c] != OBJ_ABSENT) {
+                const ObjTexCoord& t = load->texCoords[face.texCoord[c]];
+                if (!finite(t.u, t.v)) face.texCoord[c] = OBJ_ABSENT;
+            }
+            if (face.normal[c] != OBJ_ABSENT) {
+                const Vector& n = load->normals[face.normal[c]];
+                if (!finite(n.x, n.y, n.z)) face.normal[c] = OBJ_ABSENT;
+            }
+        }
+    }
 }
 
 bool readLine(ObjLoad* load) {
@@ -137,21 +156,28 @@ bool readLine(ObjLoad* load) {
 
 }  // namespace
 
+// Positions must be finite: nothing downstream could draw, bound or light the others.
 bool ReadPositionLine(ObjLoad* load) {
     if (!roomFor(load, load->read.positions, load->counted.positions)) return false;
-    scanFloats(load->reader->line + 2, &load->positions[load->read.positions++].point.x, 3);
-    return true;
+    Vector& point = load->positions[load->read.positions++].point;
+    scanFloats(load->reader->line + 2, &point.x, 3);
+    if (std::isfinite(point.x) && std::isfinite(point.y) && std::isfinite(point.z)) return true;
+    ReportBadInput(load->path, load->reader->number, "position not a finite number");
+    return false;
 }
 
 bool ReadFaceGeometry(ObjLoad* load) {
     const ObjCounts& counted = load->counted;
     if (!AllocWorkArray(&load->faces, counted.faces) || !AllocWorkArray(&load->positions, counted.positions) ||
-        !AllocWorkArray(&load->normals, counted.normals) || !AllocWorkArray(&load->texCoords, counted.texCoords)) {
+        !AllocWorkArray(&load->normals, counted.normals) || !AllocWorkArray(&load->texCoords, counted.texCoords) ||
+        !AllocWorkArray(&load->polygon, load->maxCorners)) {
         ReportBadInput(load->path, 0, "out of memory for %u positions and %u faces", counted.positions, counted.faces);
         return false;
     }
     RewindLines(load->reader);
     while (NextLine(load->reader))
         if (!readLine(load)) return false;
+    if (!LinesEnded(load->reader, load->path)) return false;
+    dropNonFiniteAttributes(load);
     return true;
 }

@@ -23,6 +23,18 @@ struct ObjFace {
     uint32_t normal[3];    // zero-based or OBJ_ABSENT
 };
 
+// One corner of a face line as stored: zero-based indices, or OBJ_ABSENT.
+struct ObjCorner {
+    uint32_t position, texCoord, normal;
+};
+
+// A corner of the polygon being cut: where it lies in the polygon's plane, its ring neighbours.
+struct ObjPolygonCorner {
+    ObjCorner corner;
+    double x, y;
+    uint32_t previous, next;
+};
+
 struct ObjCounts {
     uint32_t positions, normals, texCoords, faces, segments;
 };
@@ -43,7 +55,8 @@ struct ObjLoad {
     Vector* normals;
     ObjTexCoord* texCoords;
     ObjFace* faces;
-    uint32_t polygonsCut;  // faces of more than three corners, kept as their first triangle
+    uint32_t maxCorners;   // of any face line, counted by the first pass
+    ObjPolygonCorner* polygon;  // the corners of the face line being read, maxCorners of them
 };
 
 // The steps, in order; each reports its own refusals and returns false when the load fails.
@@ -52,7 +65,7 @@ bool CountLines(ObjLoad* load);                      // also reads the material 
 bool IsLineModel(const ObjLoad* load);
 bool ReadSegments(ObjLoad* load);                    // line mode: the ribbon Sub
 bool ReadFaceGeometry(ObjLoad* load);                // face mode: positions, normals, faces, Subs
-void SmoothFrames(ObjLoad* load);
+void SmoothFrames(ObjLoad* load);                    // sums the face frames, then FinishFrames
 bool BuildSubs(ObjLoad* load);
 void EndObjLoad(ObjLoad* load);                      // frees the working arrays, closes the file
 
@@ -72,7 +85,15 @@ inline Vector CornerNormal(const ObjLoad* load, uint32_t position, uint32_t norm
     return normal == OBJ_ABSENT ? load->positions[position].normal : load->normals[normal];
 }
 
-void FaceFrame(const ObjLoad* load, const ObjFace& face, Vector* normal, Vector* tangent, Vector* bitangent);
+// A face's frame; false for a face without area (or beyond float range), which adds nothing to
+// the sums. A face whose texture coordinates give no tangent gets one built from its normal.
+bool FaceFrame(const ObjLoad* load, const ObjFace& face, Vector* normal, Vector* tangent, Vector* bitangent);
+// Normalises each position's sums; where they give no unit vector, a frame built from a normal.
+void FinishFrames(ObjLoad* load);
+
+// Cuts a face line's n >= 3 corners into n - 2 faces, written from `faces` on, keeping the
+// corners' order (and so the side that faces the viewer).
+void TriangulatePolygon(const ObjLoad* load, ObjPolygonCorner* corners, uint32_t n, ObjFace* faces);
 
 // Joins into a name buffer as "%s%s" or "%s-%s"; false, after a report, when it does not fit.
 // The file and line named in the report are those being read.

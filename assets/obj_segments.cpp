@@ -60,6 +60,7 @@ bool ReadSegments(ObjLoad* load) {
     RewindLines(reader);
     while (NextLine(reader))
         if (reader->line[0] == 'v' && reader->line[1] == ' ' && !ReadPositionLine(load)) return false;
+    if (!LinesEnded(reader, load->path)) return false;
 
     Sub* sub = KOV_AllocSub(int32_t(4 * segments), int32_t(2 * segments));
     if (!sub) {
@@ -93,5 +94,5 @@ bool ReadSegments(ObjLoad* load) {
         setTriangle(&sub->triangles[n + 1], n, n + 1, half + n + 1);
         n += 2;
     }
-    return true;
+    return LinesEnded(reader, load->path);
 }

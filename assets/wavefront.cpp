@@ -5,6 +5,7 @@
 #include "assets/diagnostics.h"
 #include "assets/files.h"
 #include "assets/obj_load.h"
+#include "assets/text_scan.h"
 
 namespace {
 
@@ -13,6 +14,26 @@ bool startsWith(const char* line, const char* keyword) {
     for (; *keyword; line++, keyword++)
         if (*line != *keyword) return false;
     return true;
+}
+
+// The lines the loader reads; the rest (comments, names, groups, smoothing) are skipped unseen.
+bool isModelData(const char* line) {
+    switch (line[0]) {
+        case 'f':
+        case 'l': return true;
+        case 'v': return line[1] == ' ' || line[1] == 'n' || line[1] == 't';
+        case 'm': return startsWith(line, "mtllib");
+        case 'u': return startsWith(line, "usemtl");
+        default: return false;
+    }
+}
+
+// The corners of a face line, up to a trailing comment; a polygon of n gives n - 2 triangles.
+uint32_t countCorners(const char* s) {
+    uint32_t corners = 0;
+    for (s = SkipBlanks(s); *s && *s != '#'; s = SkipBlanks(s), corners++)
+        while (*s && !IsBlank(*s) && *s != '#') s++;
+    return corners;
 }
 
 }  // namespace
@@ -27,7 +48,7 @@ bool StartObjLoad(ObjLoad* load, const char* path) {
     KOV_Path(load->directory, path);
     load->object = static_cast<Object*>(IExec->AllocVec(sizeof(Object), MEMF_CLEAR));
     load->reader = static_cast<LineReader*>(IExec->AllocVec(sizeof(LineReader), MEMF_CLEAR));
-    if (load->object && load->reader && OpenLines(load->reader, path)) return true;
+    if (load->object && load->reader && OpenLines(load->reader, path, isModelData)) return true;
     puts("can't fopen");
     ReportBadInput(path, 0, load->object && load->reader ? "can't open the model" : "out of memory");
     return false;
@@ -38,17 +59,19 @@ bool CountLines(ObjLoad* load) {
     ObjCounts& counted = load->counted;
     while (NextLine(reader)) {
         const char* line = reader->line;
-        if (reader->tooLong) {
-            ReportBadInput(load->path, reader->number, "line longer than %d characters", LINE_CAPACITY - 1);
-            return false;
-        }
         if (line[0] == 'l') counted.segments++;
-        if (line[0] == 'f') counted.faces++;
+        if (line[0] == 'f') {
+            const uint32_t corners = countCorners(line + 1);
+            counted.faces += corners > 3 ? corners - 2 : 1;
+            if (corners > load->maxCorners) load->maxCorners = corners;
+        }
         if (startsWith(line, "v ")) counted.positions++;
         if (startsWith(line, "vn")) counted.normals++;
         if (startsWith(line, "vt")) counted.texCoords++;
         if (startsWith(line, "mtllib") && !ReadMaterialLibrary(load, line)) return false;
     }
+    if (!LinesEnded(reader, load->path)) return false;
+    if (counted.faces == 0 && counted.segments == 0) ReportBadInput(load->path, 0, "no faces and no segments: nothing to draw");
     return true;
 }
 
@@ -66,6 +89,8 @@ void EndObjLoad(ObjLoad* load) {
     FreeWorkArray(load->positions);
     FreeWorkArray(load->normals);
     FreeWorkArray(load->texCoords);
+    FreeWorkArray(load->polygon);
+    load->polygon = nullptr;
     load->faces = nullptr;
     load->positions = nullptr;
     load->normals = nullptr;
@@ -93,8 +118,6 @@ Object* KOV_OpenWavefront(const char* path) {
         if (ok) SmoothFrames(load);
         ok = ok && BuildSubs(load);
     }
-    if (load->polygonsCut)
-        fprintf(stderr, "%s: %u polygons cut to their first triangle\n", path, load->polygonsCut);
     EndObjLoad(load);
     Object* model = load->object;
     IExec->FreeVec(load);

@@ -1,4 +1,5 @@
 // Models made elsewhere: every OBJ of Debian's assimp test models loads or is refused cleanly.
+#include <cmath>
 #include <filesystem>
 #include <map>
 
@@ -45,6 +46,12 @@ TEST_F(AssimpModelsTest, EveryModelLoadsOrIsRefusedWithItsReasons) {
         if (loaded.model) {
             EXPECT_EQ(loaded.out, "") << file;
             EXPECT_EQ(loaded.model->loaded, 1);
+            for (const Sub* sub : loaded.model->subs)
+                for (uint32_t i = 0; sub && i < sub->vertexCount; i++) {
+                    const float* f = &sub->vertices[i].x;
+                    for (size_t k = 0; k < sizeof(MeshVertex) / sizeof(float); k++)
+                        ASSERT_TRUE(std::isfinite(f[k])) << file << ": vertex " << i << ", float " << k;
+                }
         } else {
             EXPECT_THAT(loaded.out, EndsWith("ça chie sur le mesh\n")) << file;
             EXPECT_THAT(loaded.err, HasSubstr(file.string() + ":")) << file;
@@ -55,8 +62,14 @@ TEST_F(AssimpModelsTest, EveryModelLoadsOrIsRefusedWithItsReasons) {
 TEST_F(AssimpModelsTest, KnownModelsGiveTheirCounts) {
     if (objFiles().empty()) GTEST_SKIP() << "assimp-testmodels is not installed";
     const std::map<std::string, Counts> expected = {
-        // Six quads cut to their first triangles, which leave out position 1.
-        {"OBJ/box.obj", {1, 7, 6}},
+        // Six quads, two triangles each.
+        {"OBJ/box.obj", {1, 8, 12}},
+        // One concave polygon of 66 corners.
+        {"OBJ/concave_polygon.obj", {1, 64, 64}},
+        // A face line of 936 corners (a quad over and over), then five quads.
+        {"OBJ/box_longline.obj", {1, 8, 944}},
+        // A missing material library: the cube, untextured.
+        {"OBJ/cube_mtllib_after_g.obj", {1, 24, 12}},
         // Six segments in line mode: four vertices and two triangles each, subCount 0.
         {"OBJ/testline.obj", {0, 24, 12}},
         // Twelve "usemtl" lines, one triangle after each.
@@ -78,7 +91,7 @@ TEST_F(AssimpModelsTest, InvalidModelsAreRefusedAtTheirBadLine) {
     const std::map<std::string, std::string> expected = {
         {"invalid/malformed.obj", ":23: position index 12 beyond the 8"},
         {"invalid/malformed2.obj", ":23: face with 0 corners"},
-        {"OBJ/box_longline.obj", ":24: line longer than 255 characters"},
+        {"OBJ/box_UTF16BE.obj", ": UTF-16 text"},
     };
     for (const auto& [name, why] : expected) {
         const Loaded loaded = loadModel((kModels / name).string());

@@ -59,11 +59,15 @@ TEST_F(MaterialLibraryTest, ATextureNameIsCutAtItsFirstSpaceAndAFailedTextureLea
     EXPECT_EQ(loaded.out, "");
 }
 
-TEST_F(MaterialLibraryTest, AMissingLibraryFailsTheLoad) {
-    const Loaded loaded = loadModel(write("m.obj", std::string("mtllib none.mtl\n") + kFace));
-    EXPECT_EQ(loaded.model, nullptr);
-    EXPECT_EQ(loaded.out, "ça chie sur le mesh\n");
-    EXPECT_THAT(loaded.err, HasSubstr("m.obj:1: can't open material library"));
+TEST_F(MaterialLibraryTest, AMissingLibraryLeavesTheModelUntexturedWithOneLine) {
+    const Loaded loaded = loadModel(write("m.obj", std::string("mtllib none.mtl\nusemtl x\n") + kFace));
+    ASSERT_NE(loaded.model, nullptr);
+    EXPECT_EQ(loaded.model->subs[0]->triangleCount, 1u);
+    EXPECT_EQ(loaded.model->subs[0]->material, 0u);
+    EXPECT_EQ(WS->materialCount, 0u);
+    EXPECT_EQ(loaded.out, "");
+    EXPECT_EQ(loaded.err, files_.path() + "/m.obj:1: can't open material library " + files_.path() +
+                              "/none.mtl; its materials are left out\n");
 }
 
 TEST_F(MaterialLibraryTest, MoreThan128MaterialsAreRefusedAndTheFirstOnesStay) {
@@ -75,6 +79,67 @@ TEST_F(MaterialLibraryTest, MoreThan128MaterialsAreRefusedAndTheFirstOnesStay) {
     EXPECT_EQ(loaded.out, "ça chie sur le mesh\n");
     EXPECT_THAT(loaded.err, HasSubstr("m.mtl:129: more than 128 materials"));
     EXPECT_EQ(WS->materialCount, uint32_t(MAX_MATERIALS));
+}
+
+// A DXT1 level of one colour (R5G6B5) all over.
+std::string solidDds(uint32_t size, uint16_t colour) {
+    std::string block(8, '\0');
+    block[0] = block[2] = char(colour & 0xff);
+    block[1] = block[3] = char(colour >> 8);
+    std::string data;
+    for (uint32_t n = 0; n < (size / 4) * (size / 4); n++) data += block;
+    return ddsFile(size, size, 1, data);
+}
+
+TEST_F(MaterialLibraryTest, BumpMapsAreNormalMapsOnlyWhenTheyHoldNormals) {
+    write("normals.dds", solidDds(8, 0x841f));   // (0.5, 0.5, 1): a flat normal map
+    write("heights.dds", solidDds(8, 0x8410));   // mid grey: heights
+    write("colour.dds", solidDds(8, 0xf800));
+    write("other.dds", solidDds(8, 0x001f));
+    write("m.mtl",
+          "newmtl a\nmap_Kd colour.dds\nmap_bump normals.dds\n"
+          "newmtl b\nmap_Kd colour.dds\nbump -bm 0.5 heights.dds\n"
+          "newmtl c\nmap_Kd colour.dds\nmap_Bump missing.dds\n"
+          "newmtl d\nmap_Kn other.dds\nbump normals.dds\n"  // map_Kn wins, in either order
+          "newmtl e\nbump normals.dds\nmap_Kn other.dds\n"
+          "newmtl f\nnorm normals.dds\nbumpy normals.dds\n");
+    const Loaded loaded = loadModel(write("m.obj", std::string("mtllib m.mtl\n") + kFace));
+    ASSERT_NE(loaded.model, nullptr) << loaded.err;
+    ASSERT_EQ(WS->materialCount, 6u);
+    const auto normalsOf = [&](int m) -> std::string {
+        const int32_t t = WS->materials[m]->normalTexture;
+        return t > 0 ? std::string(WS->textures[t]->name).substr(files_.path().size() + 1) : std::to_string(t);
+    };
+    EXPECT_EQ(normalsOf(0), "normals.dds");
+    EXPECT_EQ(normalsOf(1), "0");
+    EXPECT_EQ(normalsOf(2), "0");
+    EXPECT_EQ(normalsOf(3), "other.dds");
+    EXPECT_EQ(normalsOf(4), "other.dds");
+    EXPECT_EQ(normalsOf(5), "normals.dds");
+    EXPECT_THAT(loaded.err, HasSubstr("m.mtl:6: bump map " + files_.path() + "/heights.dds is not a DDS of normals"));
+    EXPECT_THAT(loaded.err, HasSubstr("m.mtl:9: bump map " + files_.path() + "/missing.dds is not a DDS of normals"));
+    EXPECT_EQ(std::count(loaded.err.begin(), loaded.err.end(), '\n'), 2) << loaded.err;
+}
+
+TEST_F(MaterialLibraryTest, TextureOptionsAreSkippedAndBackslashesSeparateFolders) {
+    write("maps/t.dds", dxt1File(4, 4, 1));
+    const char* statements[] = {
+        "map_Kd maps\\t.dds",
+        "map_Kd -s 1 1 1 -o 0.5 0.5 maps/t.dds",
+        "map_Kd -clamp on -blendu off -mm 0 1 maps/t.dds",
+        "map_Kd -imfchan r -texres 512 maps/t.dds extra words",
+        "map_Kd\t-bm -0.5\tmaps\\t.dds",
+    };
+    int n = 0;
+    for (const char* statement : statements) {
+        std::string library = "m0.mtl";
+        library[1] = char('0' + n++);
+        write(library, std::string("newmtl a\n") + statement + "\n");
+        const Loaded loaded = loadModel(write("m.obj", "mtllib " + library + "\n" + kFace));
+        ASSERT_NE(loaded.model, nullptr) << statement;
+        EXPECT_EQ(WS->materials[WS->materialCount - 1]->diffuseTexture, 0) << statement << ": " << loaded.err;
+    }
+    EXPECT_EQ(WS->textureCount, 1u);
 }
 
 }  // namespace

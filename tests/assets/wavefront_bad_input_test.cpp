@@ -1,5 +1,8 @@
 // Hostile and broken models: each is refused with one line naming the file and line, then the
 // loader's own failure line, with nothing leaked (the fixture checks).
+#include <filesystem>
+
+#include "assets/line_reader.h"
 #include "tests/assets/assets_fixture.h"
 
 namespace {
@@ -29,7 +32,10 @@ TEST_F(BadModelTest, IsRefusedWithTheLineThatBrokeIt) {
         {"f 1/ 2/ 3/\n", ":6: unreadable face corner"},
         {"f 1/1/ 2 3\n", ":6: unreadable face corner"},
         {"f 1,2,3\n", ":6: unreadable face corner"},
-        {"# " + std::string(300, 'x') + "\nf 1 2 3\n", ":6: line longer than 255 characters"},
+        {"f 1 2 3 " + std::string(70000, '1') + "\n", ":6: line longer than 65535 characters"},
+        {"v 1e39 0 0\nf 1 2 3\n", ":6: position not a finite number"},
+        {"v nan 0 0\nf 1 2 3\n", ":6: position not a finite number"},
+        {"f 1 2 3#\nf 1 2 3\t# fine\nf 1 2 3 x # not fine\n", ":8: unreadable face corner"},
         {"mtllib\n", ":6: mtllib names no library"},
     };
     for (const auto& c : cases) {
@@ -68,10 +74,10 @@ TEST_F(BadModelTest, FacesBeforeUsemtlTakeOneOfThe128Groups) {
 }
 
 TEST_F(BadModelTest, ATooLongMaterialLibraryLineIsRefusedWithTheLibraryLine) {
-    write("m.mtl", "newmtl a\n# " + std::string(400, '#') + "\n");
+    write("m.mtl", "newmtl a\n# " + std::string(400000, '#') + "\nmap_Kd " + std::string(70000, 't') + "\n");
     const Loaded loaded = loadModelText("mtllib m.mtl\n" + kHeader);
     EXPECT_EQ(loaded.model, nullptr);
-    EXPECT_THAT(loaded.err, HasSubstr("m.mtl:2: line longer than 255 characters"));
+    EXPECT_THAT(loaded.err, HasSubstr("m.mtl:3: line longer than 65535 characters"));
 }
 
 TEST_F(BadModelTest, ATooLongMaterialNameIsRefused) {
@@ -96,6 +102,33 @@ TEST_F(BadModelTest, ATooLongModelPathIsRefused) {
     EXPECT_THAT(loaded.err, HasSubstr("model path longer than 255 characters"));
 }
 
+TEST_F(BadModelTest, Utf16TextIsRefusedWithALineThatSaysSo) {
+    const std::string text = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+    for (bool bigEndian : {false, true})
+        for (bool mark : {true, false}) {
+            std::string utf16 = mark ? (bigEndian ? "\xfe\xff" : "\xff\xfe") : "";
+            for (char c : text) utf16 += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+            const Loaded loaded = loadModelText(utf16);
+            EXPECT_EQ(loaded.model, nullptr);
+            EXPECT_EQ(loaded.out, "ça chie sur le mesh\n");
+            EXPECT_EQ(loaded.err, files_.path() + "/model.obj: UTF-16 text; only ASCII or UTF-8 text is read\n");
+        }
+}
+
+// A 2 GiB line (a sparse file: no disk is used) is refused once 64 KiB of it are read.
+TEST_F(BadModelTest, AHugeLineIsRefusedWithoutBeingReadToItsEnd) {
+    const std::string path = write("huge.obj", "v 0 0 0\nf 1");
+    std::filesystem::resize_file(path, 2ull << 30);
+    auto reader = std::make_unique<LineReader>();
+    ASSERT_TRUE(OpenLines(reader.get(), path.c_str(), [](const char*) { return true; }));
+    ASSERT_TRUE(NextLine(reader.get()));
+    EXPECT_FALSE(NextLine(reader.get()));
+    EXPECT_EQ(reader->fault, LineFault::TooLong);
+    EXPECT_EQ(reader->number, 2u);
+    EXPECT_LT(ftell(reader->file), 1l << 20);
+    CloseLines(reader.get());
+}
+
 // Bytes from `alphabet`, a newline after every `line` of them; the same bytes on every run.
 std::string garbage(const std::string& alphabet, size_t line) {
     std::string text;
@@ -114,10 +147,10 @@ std::string everyByte() {
     return bytes;
 }
 
-// The same bytes with every line starting with a letter no keyword starts with.
+// The same bytes with every line (after a LF or a CR) starting with a letter no keyword starts with.
 std::string unknownKeywords(std::string text) {
     for (size_t i = 0; i < text.size(); i++)
-        if (i == 0 || text[i - 1] == '\n') text[i] = 'x';
+        if (i == 0 || text[i - 1] == '\n' || text[i - 1] == '\r') text[i] = 'x';
     return text;
 }
 

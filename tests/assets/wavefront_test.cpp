@@ -68,12 +68,58 @@ TEST_F(WavefrontTest, PositiveAndNegativeZeroWeld) {
     EXPECT_EQ(loaded.model->subs[0]->vertexCount, 3u);
 }
 
-TEST_F(WavefrontTest, NaNCornersNeverWeld) {
-    const Loaded loaded =
-        loadModelText("v nan 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvn 0 0 1\nusemtl a\nf 1/1/1 2/1/1 3/1/1\nf 1/1/1 2/1/1 3/1/1\n");
+TEST_F(WavefrontTest, NonFiniteNormalsAndTexCoordsTakeTheStandInsOfMissingOnes) {
+    const Loaded loaded = loadModelText(
+        "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt nan 0\nvt 1 inf\nvn nan 0 1\nvn 0 0 inf\n"
+        "usemtl a\nf 1/1/1 2/2/2 3/1/1\n");
     ASSERT_NE(loaded.model, nullptr) << loaded.err;
-    EXPECT_EQ(loaded.model->subs[0]->vertexCount, 4u);
-    expectTriangle(loaded.model->subs[0], 1, 3, 1, 2);
+    const Sub* sub = loaded.model->subs[0];
+    for (uint32_t i = 0; i < sub->vertexCount; i++) {
+        EXPECT_EQ(sub->vertices[i].u, 0.0f);
+        EXPECT_EQ(sub->vertices[i].v, 0.0f);
+        EXPECT_EQ(sub->vertices[i].nz, 1.0f);  // the smoothed normal of the position
+    }
+}
+
+TEST_F(WavefrontTest, EveryTextFormGivesTheSameModel) {
+    const std::string lines[] = {"v 0 0 0", "v 1 0 0", "v 0 1 0", "v 1 1 0", "f 1 2 4 3 # a quad"};
+    const auto joined = [&](const std::string& end) {
+        std::string text;
+        for (const std::string& line : lines) text += line + end;
+        return text;
+    };
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"LF", joined("\n")},
+        {"CRLF", joined("\r\n")},
+        {"CR", joined("\r")},
+        {"no last line end", joined("\n").substr(0, joined("\n").size() - 1)},
+        {"byte-order mark", "\xef\xbb\xbf" + joined("\r\n")},
+        {"long comments and names", "# " + std::string(300000, 'c') + "\ng " + std::string(70000, 'g') + "\r\n" +
+                                        joined("\n") + "#" + std::string(100000, '#')},
+        {"blank lines between", joined("\r\n\r\n\n\r")},
+    };
+    for (const auto& c : cases) {
+        const Loaded loaded = loadModelText(c.text);
+        ASSERT_NE(loaded.model, nullptr) << c.name << ": " << loaded.err;
+        EXPECT_EQ(loaded.err, "") << c.name;
+        ASSERT_EQ(loaded.model->subCount, 1u) << c.name;
+        EXPECT_EQ(loaded.model->subs[0]->vertexCount, 4u) << c.name;
+        EXPECT_EQ(loaded.model->subs[0]->triangleCount, 2u) << c.name;
+    }
+}
+
+TEST_F(WavefrontTest, DataLinesAreReadWholeUpTo65535Characters) {
+    // A polygon's line: "f 1 2 3 ..." padded with blanks to its length.
+    const std::string header = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+    const auto face = [](size_t length) { return "f 1 2 3" + std::string(length - 7, ' '); };
+    const Loaded longest = loadModelText(header + face(65535) + "\n");
+    ASSERT_NE(longest.model, nullptr) << longest.err;
+    const Loaded tooLong = loadModelText(header + face(65536) + "\n");
+    EXPECT_EQ(tooLong.model, nullptr);
+    EXPECT_EQ(tooLong.err, files_.path() + "/model.obj:4: line longer than 65535 characters\n");
 }
 
 TEST_F(WavefrontTest, EachUsemtlLineStartsASubAndAnUnknownNameGivesMaterialZero) {
@@ -143,25 +189,92 @@ TEST_F(WavefrontTest, EveryCornerFormIsRead) {
     }
 }
 
-TEST_F(WavefrontTest, PolygonsKeepTheirFirstTriangleAndAreCountedOnce) {
+TEST_F(WavefrontTest, PolygonsAreCutIntoTrianglesThatKeepTheirFacing) {
+    // A convex quad, an L-shaped hexagon (concave at corner 6), and a quad facing -z.
     const Loaded loaded = loadModelText(
-        "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nusemtl a\nf 1 2 3 4\nf 4 3 2 1\nf 1 2 3\nf 1 2 3 4 1 2 3 4\n");
+        "v 0 0 0\nv 2 0 0\nv 2 1 0\nv 1 1 0\nv 1 2 0\nv 0 2 0\n"
+        "usemtl a\nf 1 2 3 6\nf 1 2 3 4 5 6 # an L\nf 6 3 2 1\n");
     ASSERT_NE(loaded.model, nullptr) << loaded.err;
+    EXPECT_EQ(loaded.err, "");
     const Sub* sub = loaded.model->subs[0];
-    ASSERT_EQ(sub->triangleCount, 4u);
-    expectTriangle(sub, 0, 0, 1, 2);
-    expectTriangle(sub, 1, 3, 2, 1);
-    EXPECT_EQ(loaded.err, files_.path() + "/model.obj: 3 polygons cut to their first triangle\n");
-    EXPECT_EQ(loaded.out, "");
+    ASSERT_EQ(sub->triangleCount, 2u + 4u + 2u);
+    double area = 0.0;  // signed, counter-clockwise positive, in the xy plane
+    for (uint32_t j = 0; j < sub->triangleCount; j++) {
+        const MeshVertex* v[3];
+        for (int c = 0; c < 3; c++) v[c] = &sub->vertices[uint32_t(sub->triangles[j].index[c])];
+        const double a = (v[1]->x - v[0]->x) * (v[2]->y - v[0]->y) - (v[1]->y - v[0]->y) * (v[2]->x - v[0]->x);
+        EXPECT_GE(j < 6 ? a : -a, 0.0) << "triangle " << j << " turned over";
+        area += a / 2;
+        // No triangle of the L covers the notch above (1, 1) to (2, 2).
+        if (j >= 2 && j < 6) {
+            const double cx = (v[0]->x + v[1]->x + v[2]->x) / 3, cy = (v[0]->y + v[1]->y + v[2]->y) / 3;
+            EXPECT_FALSE(cx > 1.0 && cy > 1.0) << "triangle " << j;
+        }
+    }
+    EXPECT_NEAR(area, 2.0 + 3.0 - 2.0, 1e-6);
 }
 
-TEST_F(WavefrontTest, ATexCoordLineGivesAFaceWithoutTangentsNaN) {
-    // All three texture coordinates on one line: the tangent frame divides by zero.
-    const Loaded loaded = loadModelText("v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 1\nvt 2 2\nf 1/1 2/2 3/3\n");
-    ASSERT_NE(loaded.model, nullptr);
-    const MeshVertex& v = loaded.model->subs[0]->vertices[0];
-    EXPECT_FALSE(std::isfinite(v.tx) && std::isfinite(v.ty) && std::isfinite(v.tz));
-    EXPECT_EQ(v.nz, 1.0f);  // the normal does not depend on texture coordinates
+TEST_F(WavefrontTest, ConcavePolygonsAreCutRightInAnyPlane) {
+    // A star of ten corners in a tilted plane: its triangles must cover exactly its area.
+    std::string text;
+    const int kCorners = 10;
+    for (int i = 0; i < kCorners; i++) {
+        const double angle = 2 * M_PI * i / kCorners, radius = i % 2 ? 0.4 : 1.0;
+        const double x = radius * std::cos(angle), y = radius * std::sin(angle);
+        char line[96];
+        snprintf(line, sizeof line, "v %.7f %.7f %.7f\n", x, y * 0.6, y * 0.8);
+        text += line;
+    }
+    text += "f 1 2 3 4 5 6 7 8 9 10\n";
+    const Loaded loaded = loadModelText(text);
+    ASSERT_NE(loaded.model, nullptr) << loaded.err;
+    const Sub* sub = loaded.model->subs[0];
+    ASSERT_EQ(sub->triangleCount, uint32_t(kCorners - 2));
+    double area = 0.0;
+    for (uint32_t j = 0; j < sub->triangleCount; j++) {
+        const MeshVertex* v[3];
+        for (int c = 0; c < 3; c++) v[c] = &sub->vertices[uint32_t(sub->triangles[j].index[c])];
+        // In the plane's own coordinates (x, and y / 0.6 along the tilt).
+        const double a = (v[1]->x - v[0]->x) * (v[2]->y - v[0]->y) / 0.6 - (v[1]->y - v[0]->y) / 0.6 * (v[2]->x - v[0]->x);
+        EXPECT_GT(a, 0.0) << "triangle " << j;
+        area += a / 2;
+    }
+    EXPECT_NEAR(area, kCorners * 0.5 * 1.0 * 0.4 * std::sin(2 * M_PI / kCorners), 1e-4);
+}
+
+TEST_F(WavefrontTest, FramesAreFiniteWhereTexCoordsGiveNoTangent) {
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"coordinates on one line", "vt 0 0\nvt 1 1\nvt 2 2\nf 1/1 2/2 3/3\n"},
+        {"one coordinate for all", "vt 0.5 0.5\nf 1/1 2/1 3/1\n"},
+        {"no coordinates", "f 1 2 3\n"},
+        {"mirrored halves cancel", "v 0 -1 0\nvt 0 0\nvt 1 0\nvt 0 1\nvt 0 -1\nf 1/1 2/2 3/3\nf 1/1 4/4 2/2\n"},
+        {"a face without area", "f 1 1 2\nf 1 2 3\n"},
+    };
+    for (const auto& c : cases) {
+        const Loaded loaded = loadModelText("v 0 0 0\nv 1 0 0\nv 0 1 0\n" + c.text);
+        ASSERT_NE(loaded.model, nullptr) << c.name << ": " << loaded.err;
+        const Sub* sub = loaded.model->subs[0];
+        for (uint32_t i = 0; i < sub->vertexCount; i++) {
+            const MeshVertex& v = sub->vertices[i];
+            const float* f = &v.x;
+            for (size_t k = 0; k < sizeof(MeshVertex) / sizeof(float); k++)
+                ASSERT_TRUE(std::isfinite(f[k])) << c.name << ", vertex " << i << ", float " << k;
+            // Unit, across each other, across the normal.
+            EXPECT_NEAR(v.tx * v.tx + v.ty * v.ty + v.tz * v.tz, 1.0f, 1e-5) << c.name;
+            EXPECT_NEAR(v.bx * v.bx + v.by * v.by + v.bz * v.bz, 1.0f, 1e-5) << c.name;
+            EXPECT_NEAR(v.tx * v.bx + v.ty * v.by + v.tz * v.bz, 0.0f, 1e-5) << c.name;
+            EXPECT_NEAR(v.tx * v.nx + v.ty * v.ny + v.tz * v.nz, 0.0f, 1e-5) << c.name;
+        }
+    }
+    // Built from the normal (0, 0, 1): the frame a face in the xy plane mapped along x and y has.
+    const Loaded flat = loadModelText("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    ASSERT_NE(flat.model, nullptr);
+    const MeshVertex& v = flat.model->subs[0]->vertices[0];
+    EXPECT_EQ(v.tx, 1.0f);
+    EXPECT_EQ(v.by, 1.0f);
 }
 
 TEST_F(WavefrontTest, SmoothingSumsTheFramesOfTheFacesAroundAPosition) {
@@ -233,11 +346,14 @@ TEST_F(WavefrontTest, ModelNamesAreFoundWithoutRegardToCase) {
     EXPECT_NE(loadModel(files_.path() + "/datas/vusk/Vusk.obj").model, nullptr);
 }
 
-TEST_F(WavefrontTest, AnEmptyFileGivesAnEmptyObject) {
-    const Loaded loaded = loadModelText("");
-    ASSERT_NE(loaded.model, nullptr);
-    EXPECT_EQ(loaded.model->subCount, 0u);
-    EXPECT_EQ(loaded.model->subs[0], nullptr);
+TEST_F(WavefrontTest, AModelWithNothingToDrawIsSaidInOneLine) {
+    for (const char* text : {"", "# only a comment\n", "v 0 0 0\nv 1 0 0\nusemtl a\np 1\n"}) {
+        const Loaded loaded = loadModelText(text);
+        ASSERT_NE(loaded.model, nullptr) << text;
+        EXPECT_EQ(loaded.model->subs[0] == nullptr || loaded.model->subs[0]->triangleCount == 0, true);
+        EXPECT_EQ(loaded.out, "");
+        EXPECT_EQ(loaded.err, files_.path() + "/model.obj: no faces and no segments: nothing to draw\n") << text;
+    }
 }
 
 TEST_F(WavefrontTest, EveryFailedAllocationFailsTheLoadCleanly) {

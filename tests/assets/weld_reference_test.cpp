@@ -1,5 +1,6 @@
 // The loader's hashed welding and one-pass smoothing against the plain quadratic searches they
-// replace, bit for bit, on generated models full of repeated, signed-zero and NaN values.
+// replace, bit for bit, on generated models full of repeated, signed-zero and NaN values, with
+// polygons cut into triangles.
 #include <cmath>
 #include <memory>
 
@@ -23,15 +24,16 @@ void smoothQuadratic(ObjLoad* load) {
             const ObjFace& face = load->faces[f];
             if (face.position[0] != p && face.position[1] != p && face.position[2] != p) continue;
             Vector fn, ft, fb;
-            FaceFrame(load, face, &fn, &ft, &fb);
+            if (!FaceFrame(load, face, &fn, &ft, &fb)) continue;
             n = {n.x + fn.x, n.y + fn.y, n.z + fn.z};
             t = {t.x + ft.x, t.y + ft.y, t.z + ft.z};
             b = {b.x + fb.x, b.y + fb.y, b.z + fb.z};
         }
-        load->positions[p].normal = Normalize(n);
-        load->positions[p].tangent = Normalize(t);
-        load->positions[p].bitangent = Normalize(b);
+        load->positions[p].normal = n;
+        load->positions[p].tangent = t;
+        load->positions[p].bitangent = b;
     }
+    FinishFrames(load);
 }
 
 MeshVertex vertexOf(const ObjLoad* load, const ObjFace& face, int c) {
@@ -110,13 +112,15 @@ std::string generatedModel(uint32_t seed, int faces) {
     auto value = [&]() { return values[next(next(200) == 0 ? 8 : 7)]; };
     std::string text;
     const int positions = 30, texCoords = 6, normals = 4;
-    for (int i = 0; i < positions; i++) text += std::string("v ") + value() + " " + value() + " " + value() + "\n";
+    // Positions are finite (the loader refuses others); NaN normals and coordinates are replaced.
+    auto finite = [&]() { return values[next(7)]; };
+    for (int i = 0; i < positions; i++) text += std::string("v ") + finite() + " " + finite() + " " + finite() + "\n";
     for (int i = 0; i < texCoords; i++) text += std::string("vt ") + value() + " " + value() + "\n";
     for (int i = 0; i < normals; i++) text += std::string("vn ") + value() + " " + value() + " " + value() + "\n";
     for (int f = 0; f < faces; f++) {
         if (next(300) == 0) text += "usemtl m" + std::to_string(next(3)) + "\n";
         text += "f";
-        const int corners = next(5) == 0 ? 4 : 3;
+        const int corners = next(5) == 0 ? 4 + int(next(3)) : 3;
         const uint32_t form = next(4);
         for (int c = 0; c < corners; c++) {
             const std::string p = std::to_string(1 + next(positions));
