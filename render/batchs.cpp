@@ -21,11 +21,6 @@ float clampUnit(float value) {
     return value;
 }
 
-bool isNormalMapped(uint32_t materialIndex) {
-    const Material* material = KOV_MaterialAt(materialIndex);
-    return material != nullptr && material->normalTexture != 0;
-}
-
 // Particles are added onto the picture without the second colour and without writing depth;
 // meshes are alpha-blended, add their specular colour and write depth.
 void setBatchStates() {
@@ -81,7 +76,7 @@ void KOV_RenderBatch() {
     const float scaleY = H / d;
     const float depthScale = ztrick;
 
-    const bool fullPath = !PAR && isNormalMapped(WS->currentMaterial);
+    const bool fullPath = !PAR && KOV_IsNormalMapped(WS->currentMaterial);
     DrawVertex* vertices = WS->vertices;
     const uint32_t count = WS->vertexCount;
     for (uint32_t i = 0; i < count; i++) {

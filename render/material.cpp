@@ -38,8 +38,6 @@ const TagItem kPlainCombiner[] = {
 
 namespace {
 
-
-
 // A texture that failed to load (-1), or any index naming no texture, binds none:
 // the unit then reads as white.
 W3D_Texture* textureHandle(int32_t index) {
@@ -56,7 +54,7 @@ void KOV_BindMaterial(int index) {
                                   W3D_ARRAYFLAG_DEFAULT);
     // A missing material draws as a plain, untextured one.
     const Material* material = KOV_MaterialAt(index);
-    if (material != nullptr && material->normalTexture != 0) {
+    if (KOV_IsNormalMapped(index)) {
         IWarp3D->W3D_BindTexture(context, 0, textureHandle(material->normalTexture));
         IWarp3D->W3D_BindTexture(context, 1, textureHandle(material->diffuseTexture));
         IWarp3D->W3D_SetTextureBlendTags(context, kNormalMappedCombiner);
@@ -64,6 +62,13 @@ void KOV_BindMaterial(int index) {
         IWarp3D->W3D_BindTexture(context, 0, material != nullptr ? textureHandle(material->diffuseTexture) : nullptr);
         IWarp3D->W3D_SetTextureBlendTags(context, kPlainCombiner);
     }
+}
+
+// A normal texture that failed to load (-1) or has no texture object would bind nothing, which
+// reads white: the light vector's components would add up as if every normal were (1, 1, 1).
+bool KOV_IsNormalMapped(int64_t index) {
+    const Material* material = KOV_MaterialAt(index);
+    return material != nullptr && material->normalTexture != 0 && textureHandle(material->normalTexture) != nullptr;
 }
 
 const Material* KOV_MaterialAt(int64_t index) {

@@ -14,3 +14,6 @@ void KOV_BindMaterial(int index);
 void KOV_FreeMaterial(int index);
 // The material in slot index, or null when the index names no loaded material.
 const Material* KOV_MaterialAt(int64_t index);
+// Whether the material in slot index has a normal map to bind: the batch projects for it and
+// the binding sends the normal-mapped set-up; every other material takes the plain one.
+bool KOV_IsNormalMapped(int64_t index);

@@ -16,8 +16,10 @@ protected:
     void SetUp() override {
         PipelineTest::SetUp();
         WS->context = raster_.context();
-        setMaterial(0, 0, 0);  // plain
-        setMaterial(1, 0, 1);  // normal-mapped
+        setTextures(raster_, 2);
+        setMaterial(0, 0, 0);   // plain
+        setMaterial(1, 0, 1);   // normal-mapped
+        setMaterial(2, 0, -1);  // its normal map failed to load
     }
     DrawVertex& eyeVertex(uint32_t i, float x, float y, float z) {
         DrawVertex& v = drawn(i);
@@ -104,7 +106,10 @@ TEST_F(BatchTest, TheShortPathLeavesTheColours) {
         const char* name;
         uint32_t material;
         uint8_t particles;
-    } cases[] = {{"plain mesh", 0, 0}, {"particles with a normal map", 1, 1}, {"no such material", 77, 0}};
+    } cases[] = {{"plain mesh", 0, 0},
+                 {"particles with a normal map", 1, 1},
+                 {"no such material", 77, 0},
+                 {"a normal map that failed to load", 2, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         WS->currentMaterial = c.material;

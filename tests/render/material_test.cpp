@@ -29,12 +29,7 @@ protected:
     void SetUp() override {
         PipelineTest::SetUp();
         WS->context = raster_.context();
-        textures_.resize(3);
-        for (int i = 0; i < 3; i++) {
-            textures_[i].handle = raster_.makeTexture();
-            WS->textures[i] = &textures_[i];
-        }
-        WS->textureCount = 3;
+        setTextures(raster_, 3);
     }
 
     struct Binding {
@@ -59,7 +54,6 @@ protected:
     uintptr_t handle(int texture) const { return reinterpret_cast<uintptr_t>(textures_[texture].handle); }
 
     RecordingWarp3D raster_;
-    std::vector<Texture> textures_;
 };
 
 TEST_F(MaterialTest, DeclaresTheVertexArrayFirst) {
@@ -85,7 +79,9 @@ TEST_F(MaterialTest, TexturesAndCombinerByKindOfMaterial) {
         {"colour texture only", 1, 0, {1}, &kPlain},
         {"no colour texture line: texture 0", 0, 0, {0}, &kPlain},
         {"colour texture that failed to load", -1, 0, {-1}, &kPlain},
-        {"normal map that failed to load", 1, -1, {-1, 1}, &kNormalMapped},
+        // A normal map that binds nothing would read white: the plain set-up instead.
+        {"normal map that failed to load", 1, -1, {1}, &kPlain},
+        {"normal map past the loaded textures", 1, 3, {1}, &kPlain},
         {"index past the loaded textures", 3, 0, {-1}, &kPlain},
         {"index past the table", 1000, 0, {-1}, &kPlain},
     };
@@ -104,6 +100,12 @@ TEST_F(MaterialTest, AnEmptyTextureSlotBindsNone) {
     WS->textures[1] = nullptr;
     setMaterial(0, 1, 0);
     EXPECT_EQ(bind(0).units, (std::vector<uintptr_t>{0}));
+    // Nor can it serve as a normal map, nor can a texture without a texture object.
+    setMaterial(0, 2, 1);
+    EXPECT_EQ(bind(0).combiner, kPlain);
+    textures_[2].handle = nullptr;
+    setMaterial(0, 1, 2);
+    EXPECT_EQ(bind(0).combiner, kPlain);
 }
 
 TEST_F(MaterialTest, AMissingMaterialDrawsPlainAndUntextured) {

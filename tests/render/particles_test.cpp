@@ -15,6 +15,7 @@ protected:
     void SetUp() override {
         PipelineTest::SetUp();
         WS->context = raster_.context();
+        setTextures(raster_, 2);
         setMaterial(2, 0, 1);  // even a normal-mapped material draws particles unremapped
     }
     Particle set(std::vector<ParticleEntry>& entries) {

@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "assets/objects.h"
+#include "assets/textures.h"
 #include "maths/maths.h"
 #include "platform/exec.h"
 #include "platform/workspace.h"
 #include "render/material.h"
+#include "tests/support/recording_warp3d.h"
 
 inline MeshVertex meshVertex(float x, float y, float z) {
     MeshVertex v{};
@@ -82,8 +84,20 @@ protected:
         if (static_cast<uint32_t>(index) >= WS->materialCount) WS->materialCount = index + 1;
     }
 
+    // Texture slots 0 to count - 1, each with a texture object of the recording rasterizer.
+    void setTextures(RecordingWarp3D& raster, int count) {
+        textures_.resize(size_t(count));
+        for (int i = 0; i < count; i++) {
+            textures_[i].handle = raster.makeTexture();
+            WS->textures[i] = &textures_[i];
+        }
+        WS->textureCount = uint32_t(count);
+    }
+
     DrawVertex& drawn(uint32_t i) { return WS->vertices[i]; }
     std::vector<uint32_t> indices() const { return {WS->indices, WS->indices + WS->indexCount}; }
+
+    std::vector<Texture> textures_;
 
 private:
     std::unique_ptr<WorkSpace> workspace_;
