@@ -1,6 +1,7 @@
 // The demo: start-up, the frame loop that turns the model before a flickering light, and
 // shutdown.
 #include <cmath>
+#include <cstdio>
 
 #include "app/demo.h"
 #include "assets/objects.h"
@@ -17,6 +18,7 @@ namespace {
 constexpr uint32_t kParticleCount = 500000;
 constexpr int32_t kRunMicroseconds = 30000000;
 constexpr uint16_t kEscape = 27;
+constexpr const char* kModel = "Datas/Vusk/Vusk.obj";
 
 void WallClock(timeval* now) { gettimeofday(now, nullptr); }
 
@@ -41,6 +43,20 @@ void DrainInput() {
         if (inputMessage->Class == IDCMP_VANILLAKEY && inputMessage->Code == kEscape) running = 0;
         IExec->ReplyMsg(&inputMessage->ExecMessage);
     }
+}
+
+// The demo draws the first part of its model. A model that loaded with nothing there ends the
+// demo at once rather than showing 30 s of the clear colour: the loader has said so when the
+// file has nothing at all to draw; a first part left empty is said here. A model that failed
+// to load has been reported by the loader, and the demo runs on without it.
+bool NothingToDraw(const Object* model) {
+    if (!model || (model->subs[0] && model->subs[0]->triangleCount)) return false;
+    for (const Sub* sub : model->subs)
+        if (sub && sub->triangleCount) {
+            std::fprintf(stderr, "%s: its first part has no triangles, and only that part is drawn\n", kModel);
+            break;
+        }
+    return true;
 }
 
 void DrawModel() {
@@ -102,7 +118,11 @@ int QuorvexMain(int, char**) {
     }
     AllocParticles();
     WS->lightCount = 1;
-    object[0] = KOV_OpenWavefront("Datas/Vusk/Vusk.obj");
+    object[0] = KOV_OpenWavefront(kModel);
+    if (NothingToDraw(object[0])) {
+        panic(nullptr);
+        return 0;
+    }
     KOV_AudioOpen();
     StartClock();
     RunFrames();

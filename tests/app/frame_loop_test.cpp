@@ -1,17 +1,20 @@
 // The frame loop on a headless window with a clock of the test's own: Esc ends it after the
 // frame in progress, other input does nothing, 30 seconds end it, and the light flickers as
 // the clock says. And the program's start-up failures, through main's own path.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <functional>
 
 #include "app/demo.h"
 #include "host/exec/faults.h"
 #include "platform/resources.h"
 #include "platform/workspace.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -172,6 +175,47 @@ TEST(Program, AMissingLibraryPrintsTwoLinesAndReturnsZero) {
     EXPECT_EQ(after.libraries, before.libraries);
     EXPECT_EQ(after.devices, before.devices);
     EXPECT_EQ(after.ports, before.ports);
+}
+
+TEST(Program, AModelWithNothingToDrawEndsTheDemoAtOnce) {
+    const struct {
+        const char* name;
+        const char* model;
+        const char* line;
+    } cases[] = {
+        {"no faces", "v 0 0 0\n# nothing else\n", "Datas/Vusk/Vusk.obj: no faces and no segments: nothing to draw\n"},
+        {"an empty first part", "v 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl a\nusemtl b\nf 1 2 3\n",
+         "Datas/Vusk/Vusk.obj: its first part has no triangles, and only that part is drawn\n"},
+    };
+    setenv("QUORVEX_VIDEO_DRIVER", "offscreen", 1);
+    setenv("QUORVEX_MODE", "cancel", 1);
+    const std::filesystem::path home = std::filesystem::current_path();
+    void (*const saved)(timeval*) = readClock;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir folder;
+        folder.write("Datas/Vusk/Vusk.obj", c.model);
+        std::filesystem::current_path(folder.path());
+        static int clockReads;
+        clockReads = 0;
+        readClock = [](timeval* now) {
+            ++clockReads;
+            gettimeofday(now, nullptr);
+        };
+        char name[] = "quorvex";
+        char* argv[] = {name, nullptr};
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const int result = QuorvexMain(1, argv);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        std::filesystem::current_path(home);
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(clockReads, 0) << "the frame loop ran";
+        EXPECT_THAT(err, testing::HasSubstr(c.line));
+        EXPECT_EQ(WS, nullptr);
+    }
+    readClock = saved;
 }
 
 TEST(Panic, PrintsItsMessageAndIsHarmlessWithNothingOpen) {
