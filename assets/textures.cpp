@@ -87,14 +87,15 @@ uint32_t neededBytes(const KeptLevels& kept, bool blockPath) {
     return bytes;
 }
 
-// The image handed to the rasterizer, in memory the Texture owns.
+// The image handed to the rasterizer, in memory the Texture owns. Only the bytes the kept levels
+// need are read: whatever follows them in the file is never loaded.
 uint8_t* readImage(const char* path, const KeptLevels& kept, bool blockPath, uint32_t* format) {
     uint8_t* data = nullptr;
-    const int32_t read = KOV_OpenFile(path, &data, int32_t(kHeaderSize + kept.skip), 0);
     const uint32_t needed = neededBytes(kept, blockPath);
-    if (read <= 0 || uint32_t(read) < needed) {
+    const uint32_t start = kHeaderSize + kept.skip;
+    if (KOV_OpenFile(path, &data, int32_t(start), int32_t(start + needed)) != int32_t(needed)) {
         free(data);
-        ReportBadInput(path, 0, "DDS data truncated: %d bytes where %u are needed", read, needed);
+        ReportBadInput(path, 0, "DDS data truncated: fewer than the %u bytes its levels need", needed);
         return nullptr;
     }
     uint8_t* image = nullptr;

@@ -1,27 +1,99 @@
 #include "host/exec/paths.h"
 
-#include <strings.h>
+#include <sys/stat.h>
 
-#include <algorithm>
+#include <ctime>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
-#include <vector>
+#include <unordered_map>
 
 namespace host {
 namespace fs = std::filesystem;
 
 namespace {
 
-// The entry of directory whose name equals name without regard to case, or "" when none does.
-std::string findCaseless(const fs::path& directory, const std::string& name) {
-    std::error_code error;
-    std::vector<std::string> matches;
-    for (const auto& entry : fs::directory_iterator(directory.empty() ? "." : directory, error)) {
-        std::string candidate = entry.path().filename().string();
-        if (strcasecmp(candidate.c_str(), name.c_str()) == 0) matches.push_back(candidate);
+std::string folded(const std::string& name) {
+    std::string lower = name;
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return lower;
+}
+
+// A folder's entries by their case-folded names; of names alike but for case, the first in
+// name order, so that the choice is stable.
+struct Listing {
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec modified = {};
+    std::unordered_map<std::string, std::string> byFoldedName;
+};
+
+bool sameFolder(const Listing& listing, const struct stat& status) {
+    return listing.device == status.st_dev && listing.inode == status.st_ino &&
+           listing.modified.tv_sec == status.st_mtim.tv_sec && listing.modified.tv_nsec == status.st_mtim.tv_nsec;
+}
+
+// Listings are remembered while their folder's modification time stays the same, so a model
+// naming a missing texture many times lists its folder once. A folder changed in the last
+// seconds is not remembered: a second change within the clock's tick would keep its time.
+class ListingCache {
+public:
+    std::string find(const fs::path& directory, const std::string& name) {
+        const fs::path folder = directory.empty() ? fs::path(".") : directory;
+        struct stat status;
+        if (stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return {};
+        std::error_code error;
+        const std::string key = fs::absolute(folder, error).lexically_normal().string();
+        const std::string wanted = folded(name);
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto cached = listings_.find(key);
+        if (cached == listings_.end() || !sameFolder(cached->second, status)) {
+            if (cached != listings_.end()) listings_.erase(cached);
+            Listing listing = list(folder, status);
+            if (!settled(status)) return lookup(listing, wanted);
+            if (listings_.size() >= kMaxListings) listings_.clear();
+            cached = listings_.emplace(key, std::move(listing)).first;
+        }
+        return lookup(cached->second, wanted);
     }
-    if (matches.empty()) return {};
-    return *std::min_element(matches.begin(), matches.end());
+
+private:
+    static constexpr size_t kMaxListings = 256;
+    static constexpr time_t kSettledSeconds = 2;
+
+    static Listing list(const fs::path& folder, const struct stat& status) {
+        Listing listing;
+        listing.device = status.st_dev;
+        listing.inode = status.st_ino;
+        listing.modified = status.st_mtim;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(folder, error)) {
+            std::string candidate = entry.path().filename().string();
+            auto [slot, added] = listing.byFoldedName.emplace(folded(candidate), candidate);
+            if (!added && candidate < slot->second) slot->second = candidate;
+        }
+        return listing;
+    }
+
+    static bool settled(const struct stat& status) {
+        timespec now;
+        clock_gettime(CLOCK_REALTIME, &now);
+        return status.st_mtim.tv_sec + kSettledSeconds < now.tv_sec;
+    }
+
+    static std::string lookup(const Listing& listing, const std::string& wanted) {
+        auto found = listing.byFoldedName.find(wanted);
+        return found == listing.byFoldedName.end() ? std::string() : found->second;
+    }
+
+    std::mutex mutex_;
+    std::unordered_map<std::string, Listing> listings_;
+};
+
+ListingCache& listings() {
+    static ListingCache cache;
+    return cache;
 }
 
 }  // namespace
@@ -41,7 +113,7 @@ std::string ResolveCaseless(const std::string& path) {
             resolved = exact;
             continue;
         }
-        std::string match = findCaseless(resolved, name);
+        std::string match = listings().find(resolved, name);
         if (match.empty()) return path;
         resolved /= match;
     }

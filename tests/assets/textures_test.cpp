@@ -1,3 +1,5 @@
+#include <filesystem>
+
 #include "assets/textures.h"
 #include "tests/assets/assets_fixture.h"
 
@@ -238,6 +240,17 @@ TEST_F(TexturesTest, FreeingReleasesImageAndObjectOnceAndKeepsTheCount) {
     EXPECT_EQ(raster_.find("W3D_FreeTexObj")->args[0], handle);
     // Indices are never reused.
     EXPECT_EQ(KOV_LoadTexture(path.c_str()), 1);
+}
+
+// The file is read only as far as its levels go: a 4x4 texture followed by 3 GiB (a sparse
+// file, no disk used) loads, in both paths, without the tail being read.
+TEST_F(TexturesTest, BytesPastTheLevelsAreNeverRead) {
+    for (uint32_t answer : {1u, 4096u}) {
+        raster_.results["W3D_Query"] = answer;
+        const std::string path = write("tail" + std::to_string(answer) + ".dds", dxt1File(4, 4, 3));
+        std::filesystem::resize_file(path, 3ull << 30);
+        EXPECT_GE(KOV_LoadTexture(path.c_str()), 0) << "query answer " << answer;
+    }
 }
 
 }  // namespace

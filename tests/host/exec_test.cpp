@@ -225,6 +225,31 @@ TEST(CaselessFiles, ExactPathsWinAndOthersMatchEachComponentWithoutCase) {
     EXPECT_EQ(IDOS->FOpen(missing.c_str(), "rb"), nullptr);
 }
 
+// A folder is listed once while it stays as it was, and again once it changes.
+TEST(CaselessFiles, AFolderListingServesUntilTheFolderChanges) {
+    TempDir dir;
+    const std::string folder = dir.path() + "/Textures";
+    dir.write("Textures/Skin.dds", "s");
+    const auto settle = [&] {
+        std::filesystem::last_write_time(folder, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    };
+    settle();
+    const std::filesystem::file_time_type settled = std::filesystem::last_write_time(folder);
+    EXPECT_EQ(host::ResolveCaseless(folder + "/skin.DDS"), folder + "/Skin.dds");
+    // A file added behind the cache's back, the folder's time put back: the listing is the one
+    // remembered. (Real changes always move the time on.)
+    dir.write("Textures/Bone.dds", "b");
+    std::filesystem::last_write_time(folder, settled);
+    EXPECT_EQ(host::ResolveCaseless(folder + "/bone.dds"), folder + "/bone.dds");
+    settle();
+    EXPECT_EQ(host::ResolveCaseless(folder + "/bone.dds"), folder + "/Bone.dds");
+    // A folder changed just now is listed every time.
+    dir.write("Textures/Hair.dds", "h");
+    EXPECT_EQ(host::ResolveCaseless(folder + "/HAIR.dds"), folder + "/Hair.dds");
+    dir.write("Textures/Eyes.dds", "e");
+    EXPECT_EQ(host::ResolveCaseless(folder + "/eyes.dds"), folder + "/Eyes.dds");
+}
+
 TEST(CaselessFiles, OnlyPlainFilesOpen) {
     TempDir dir;
     dir.write("Datas/x.txt", "x");
