@@ -4,6 +4,7 @@
 #include <new>
 
 #include "host/raster/texel_formats.h"
+#include "host/raster/texel_resample.h"
 
 namespace host::raster {
 
@@ -11,7 +12,21 @@ namespace {
 
 constexpr uint32_t kMaxTextureSize = 4096;
 
-bool ValidSize(uint32_t size) { return size != 0 && size <= kMaxTextureSize && (size & (size - 1)) == 0; }
+bool ValidSize(uint32_t size) { return size != 0 && size <= kMaxTextureSize; }
+
+uint32_t PowerOfTwoAtLeast(uint32_t size) {
+    uint32_t power = 1;
+    while (power < size) power *= 2;
+    return power;
+}
+
+uint32_t Half(uint32_t size) { return size > 1 ? size / 2 : 1; }
+
+uint32_t ChainLength(uint32_t width, uint32_t height) {
+    uint32_t levels = 1;
+    for (uint32_t size = width > height ? width : height; size > 1; size /= 2) ++levels;
+    return levels;
+}
 
 std::vector<uint32_t> DecodeLinear(uint32_t format, const void* image, uint32_t width, uint32_t height) {
     std::vector<uint32_t> texels(size_t(width) * height);
@@ -23,7 +38,7 @@ std::vector<uint32_t> DecodeLinear(uint32_t format, const void* image, uint32_t 
 }
 
 void StoreTiled(const std::vector<uint32_t>& linear, TextureLevel& level) {
-    uint32_t tilesPerRow = (level.width + 3) / 4;  // a power of two, as the width is
+    uint32_t tilesPerRow = (level.width + 3) / 4;  // a power of two, as the kept width is
     level.tileRowShift = 4;
     while ((1u << (level.tileRowShift - 4)) < tilesPerRow) ++level.tileRowShift;
     level.texels.assign(size_t(tilesPerRow) * ((level.height + 3) / 4) * 16, 0);
@@ -31,9 +46,10 @@ void StoreTiled(const std::vector<uint32_t>& linear, TextureLevel& level) {
         for (uint32_t x = 0; x < level.width; ++x) level.texels[level.Index(x, y)] = linear[size_t(y) * level.width + x];
 }
 
-// Levels 1 and below from level 0's texels.
-void BuildChain(W3D_Texture& texture, std::vector<uint32_t> linear) {
-    for (size_t n = 1; n < texture.levels.size(); ++n) {
+// The levels below level `from`, whose texels are `linear`, down to the next one given (or all
+// of them).
+void BuildBelow(W3D_Texture& texture, size_t from, std::vector<uint32_t> linear, bool all) {
+    for (size_t n = from + 1; n < texture.levels.size() && (all || !texture.given[n]); ++n) {
         const TextureLevel& above = texture.levels[n - 1];
         TextureLevel& level = texture.levels[n];
         std::vector<uint32_t> smaller(size_t(level.width) * level.height);
@@ -45,9 +61,16 @@ void BuildChain(W3D_Texture& texture, std::vector<uint32_t> linear) {
 
 void LoadLevel(W3D_Texture& texture, const void* image, size_t n) {
     TextureLevel& level = texture.levels[n];
-    std::vector<uint32_t> linear = DecodeLinear(texture.format, image, level.width, level.height);
+    uint32_t width = texture.imageWidth, height = texture.imageHeight;
+    for (size_t k = 0; k < n; ++k) width = Half(width), height = Half(height);
+    std::vector<uint32_t> linear = DecodeLinear(texture.format, image, width, height);
+    if (width != level.width || height != level.height)
+        linear = ResampleLevel(linear, width, height, level.width, level.height);
     StoreTiled(linear, level);
-    if (n == 0 && texture.buildsMipmaps) BuildChain(texture, std::move(linear));
+    const bool all = n == 0 && texture.buildsMipmaps;
+    if (all) texture.given.assign(texture.levels.size(), false);
+    texture.given[n] = true;
+    BuildBelow(texture, n, std::move(linear), all);
 }
 
 void CountUsableLevels(W3D_Texture& texture) {
@@ -86,16 +109,19 @@ W3D_Texture* CreateTexture(const TagItem* tags, int32_t* error) {
     try {
         auto texture = std::make_unique<W3D_Texture>();
         texture->format = format;
-        texture->width = width;
-        texture->height = height;
+        texture->imageWidth = width;
+        texture->imageHeight = height;
+        texture->width = PowerOfTwoAtLeast(width);
+        texture->height = PowerOfTwoAtLeast(height);
         texture->buildsMipmaps = mipmapMask != 0;
-        for (uint32_t w = width, h = height;; w = w > 1 ? w / 2 : 1, h = h > 1 ? h / 2 : 1) {
+        for (uint32_t w = texture->width, h = texture->height;; w = Half(w), h = Half(h)) {
             TextureLevel level;
             level.width = w;
             level.height = h;
             texture->levels.push_back(std::move(level));
             if (w == 1 && h == 1) break;
         }
+        texture->given.assign(texture->levels.size(), false);
         LoadLevel(*texture, image, 0);
         CountUsableLevels(*texture);
         *error = W3D_SUCCESS;
@@ -107,7 +133,8 @@ W3D_Texture* CreateTexture(const TagItem* tags, int32_t* error) {
 }
 
 int32_t UpdateTextureLevel(W3D_Texture* texture, const void* image, int32_t level) {
-    if (texture == nullptr || image == nullptr || level < 0 || size_t(level) >= texture->levels.size())
+    if (texture == nullptr || image == nullptr || level < 0 ||
+        uint32_t(level) >= ChainLength(texture->imageWidth, texture->imageHeight))
         return W3D_ILLEGALINPUT;
     try {
         LoadLevel(*texture, image, size_t(level));
@@ -130,7 +157,7 @@ int32_t SetTextureFilter(W3D_Texture* texture, uint32_t minFilter, uint32_t magF
 }
 
 int32_t SetTextureWrap(W3D_Texture* texture, uint32_t sMode, uint32_t tMode) {
-    // Repeat is the only wrap there is; power-of-two sizes make it a mask.
+    // Repeat is the only wrap there is; the kept power-of-two sizes make it a mask.
     if (texture == nullptr || sMode != W3D_REPEAT || tMode != W3D_REPEAT) return W3D_ILLEGALINPUT;
     return W3D_SUCCESS;
 }

@@ -21,20 +21,25 @@ struct TextureLevel {
 
 }  // namespace host::raster
 
+// Kept at power-of-two sizes: a level given at another size is stretched to its place in the
+// chain, level n of a w x h image going to level n of the next powers of two up.
 struct W3D_Texture {
     uint32_t format = 0;
-    uint32_t width = 0, height = 0;
+    uint32_t width = 0, height = 0;  // of level 0 as kept
     bool buildsMipmaps = false;  // mipmap mask non-zero: the chain follows level 0
     std::vector<host::raster::TextureLevel> levels;  // the whole chain down to 1x1
     uint32_t usableLevels = 0;  // levels 0..usableLevels-1 are all present
     uint32_t minFilter = W3D_LINEAR, magFilter = W3D_LINEAR;
+    uint32_t imageWidth = 0, imageHeight = 0;  // of level 0 as given
+    std::vector<bool> given;  // per level: handed over, rather than made from the level above
 };
 
 namespace host::raster {
 
-// Checks the tags, decodes level 0 (and builds the chain when asked); null with *error set on failure.
+// Checks the tags, decodes level 0 and builds the levels below it; null with *error set on failure.
 W3D_Texture* CreateTexture(const TagItem* tags, int32_t* error);
-// Decodes one level of the chain; level 0 of a texture that builds its chain rebuilds it.
+// Decodes one level of the given image's chain; the levels below it that were not given are
+// made from it again (all of them when the texture builds its chain from level 0).
 int32_t UpdateTextureLevel(W3D_Texture* texture, const void* image, int32_t level);
 int32_t SetTextureFilter(W3D_Texture* texture, uint32_t minFilter, uint32_t magFilter);
 int32_t SetTextureWrap(W3D_Texture* texture, uint32_t sMode, uint32_t tMode);

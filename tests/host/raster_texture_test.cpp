@@ -2,6 +2,7 @@
 // mip level each pixel takes.
 #include <cstdlib>
 
+#include "host/raster/texture.h"
 #include "raster_scene.h"
 
 namespace raster_test {
@@ -39,7 +40,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, TextureAllocation,
                                            AllocCase{"no_image", false, W3D_DXT1, 64, 64, W3D_ILLEGALINPUT},
                                            AllocCase{"unknown_format", true, 5, 64, 64, W3D_UNSUPPORTEDTEXFMT},
                                            AllocCase{"zero_width", true, W3D_DXT1, 0, 64, W3D_UNSUPPORTEDTEXSIZE},
-                                           AllocCase{"not_a_power_of_two", true, W3D_DXT1, 48, 64, W3D_UNSUPPORTEDTEXSIZE},
+                                           AllocCase{"not_a_power_of_two", true, W3D_DXT1, 48, 64, W3D_SUCCESS},
+                                           AllocCase{"odd_sides", true, W3D_R5G6B5, 61, 13, W3D_SUCCESS},
+                                           AllocCase{"one_texel", true, W3D_DXT1, 1, 1, W3D_SUCCESS},
                                            AllocCase{"too_high", true, W3D_DXT1, 64, 8192, W3D_UNSUPPORTEDTEXSIZE}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -158,6 +161,83 @@ TEST(MipChain, BuiltByTheRasterizerAveragesTheLevelAbove) {
     s.W3D().W3D_SetTextureBlendTags(s.Context(), textureOnly);
     s.Draw(Quad(0, 0, 1, 1, 0.5f));  // all 16 texels on one pixel: the 1x1 level
     EXPECT_NEAR(double(s.Pixel(0, 0) >> 8 & 255), 128.0, 1.0);
+}
+
+TEST(MipChain, LevelsNotGivenAreMadeFromTheLevelAbove) {
+    Session s(HostWarp3DInterface(), 4, 4);
+    s.State(W3D_TEXMAPPING, true);
+    static const TagItem textureOnly[] = {{W3D_BLEND_STAGE, 0}, {W3D_BLEND_COLOR_OP, W3D_COMBINE_MODULATE}, {TAG_DONE, 0}};
+    s.W3D().W3D_SetTextureBlendTags(s.Context(), textureOnly);
+    std::vector<uint8_t> checker = SolidR5G6B5(4, 4, 0xffff);
+    for (size_t i = 0; i < 16; ++i)
+        if ((i / 4 + i % 4) % 2) checker[2 * i] = checker[2 * i + 1] = 0;
+    // Only level 0 given: the whole chain is there, its 1x1 level the mean grey.
+    W3D_Texture* texture = s.Texture(W3D_R5G6B5, 4, 4, {checker});
+    EXPECT_EQ(texture->usableLevels, 3u);
+    s.W3D().W3D_BindTexture(s.Context(), 0, texture);
+    s.Draw(Quad(0, 0, 1, 1, 0.5f));
+    EXPECT_NEAR(double(s.Pixel(0, 0) >> 8 & 255), 128.0, 1.0);
+    // Level 1 given later: level 2 is made again from it.
+    std::vector<uint8_t> red = SolidR5G6B5(2, 2, 0xf800);
+    EXPECT_EQ(s.W3D().W3D_UpdateTexImage(s.Context(), texture, red.data(), 1, nullptr), W3D_SUCCESS);
+    s.Draw(Quad(0, 0, 1, 1, 0.5f));
+    EXPECT_EQ(s.Pixel(0, 0) & 0xffffff, 0xff0000u);
+}
+
+// Sides that are not powers of two: each given level keeps its place in the chain, stretched
+// to the kept size, and the level the given chain lacks is made.
+TEST(NonPowerOfTwo, EveryGivenLevelKeepsItsPlaceInTheChain) {
+    Session s(HostWarp3DInterface(), 16, 16);
+    s.State(W3D_TEXMAPPING, true);
+    static const TagItem textureOnly[] = {{W3D_BLEND_STAGE, 0}, {W3D_BLEND_COLOR_OP, W3D_COMBINE_MODULATE}, {TAG_DONE, 0}};
+    s.W3D().W3D_SetTextureBlendTags(s.Context(), textureOnly);
+    // 6x6, 3x3, 1x1 given; kept as 8x8, 4x4, 2x2 and a made 1x1.
+    const std::vector<std::vector<uint8_t>> levels = {SolidR5G6B5(6, 6, kLevelColours[0]), SolidR5G6B5(3, 3, kLevelColours[1]),
+                                                      SolidR5G6B5(1, 1, kLevelColours[2])};
+    W3D_Texture* texture = s.Texture(W3D_R5G6B5, 6, 6, levels);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->width, 8u);
+    EXPECT_EQ(texture->height, 8u);
+    EXPECT_EQ(texture->usableLevels, 4u);
+    std::vector<uint8_t> extra = SolidR5G6B5(1, 1, 0);
+    EXPECT_EQ(s.W3D().W3D_UpdateTexImage(s.Context(), texture, extra.data(), 3, nullptr), W3D_ILLEGALINPUT);
+    s.W3D().W3D_BindTexture(s.Context(), 0, texture);
+    // 8 kept texels on 8 pixels is level 0, on 4 pixels level 1, on 2 pixels level 2.
+    const struct {
+        float size;
+        int level;
+    } squares[] = {{8, 0}, {4, 1}, {2, 2}};
+    for (const auto& square : squares) {
+        s.Draw(Quad(0, 0, square.size, square.size, 0.5f));
+        uint32_t expected[1];
+        host::raster::DecodeR5G6B5(&kLevelColours[square.level], 1, 1, expected);
+        const uint32_t pixel = s.Pixel(uint32_t(square.size / 2), uint32_t(square.size / 2));
+        for (int shift = 0; shift < 24; shift += 8)
+            EXPECT_NEAR(double(pixel >> shift & 255), double(expected[0] >> shift & 255), 3.0) << "square of " << square.size;
+    }
+}
+
+TEST(NonPowerOfTwo, StretchingKeepsWhereEachTexelLies) {
+    // Bands of four red, four green and four blue columns, kept 16 wide, over a 12-pixel square:
+    // the middle of each third shows its own colour.
+    Session s(HostWarp3DInterface(), 12, 12);
+    s.State(W3D_TEXMAPPING, true);
+    static const TagItem textureOnly[] = {{W3D_BLEND_STAGE, 0}, {W3D_BLEND_COLOR_OP, W3D_COMBINE_MODULATE}, {TAG_DONE, 0}};
+    s.W3D().W3D_SetTextureBlendTags(s.Context(), textureOnly);
+    std::vector<uint8_t> columns;
+    for (uint16_t colour : {0xf800, 0x07e0, 0x001f})
+        for (int n = 0; n < 4; ++n) {
+            columns.push_back(uint8_t(colour & 0xff));
+            columns.push_back(uint8_t(colour >> 8));
+        }
+    s.W3D().W3D_BindTexture(s.Context(), 0, s.Texture(W3D_R5G6B5, 12, 1, {columns}));
+    s.Draw(Quad(0, 0, 12, 12, 0.5f));
+    const uint32_t expected[] = {0xff0000, 0x00ff00, 0x0000ff};
+    for (int third = 0; third < 3; ++third) {
+        const uint32_t pixel = s.Pixel(uint32_t(4 * third + 2), 6);
+        for (int shift = 0; shift < 24; shift += 8)
+            EXPECT_NEAR(double(pixel >> shift & 255), double(expected[third] >> shift & 255), 32.0) << "third " << third;
+    }
 }
 
 TEST(Filters, NearestAndBilinearMagnifyWithRepeat) {
