@@ -1,5 +1,6 @@
 #include "host/raster/texture.h"
 
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -42,8 +43,13 @@ void StoreTiled(const std::vector<uint32_t>& linear, TextureLevel& level) {
     level.tileRowShift = 4;
     while ((1u << (level.tileRowShift - 4)) < tilesPerRow) ++level.tileRowShift;
     level.texels.assign(size_t(tilesPerRow) * ((level.height + 3) / 4) * 16, 0);
-    for (uint32_t y = 0; y < level.height; ++y)
-        for (uint32_t x = 0; x < level.width; ++x) level.texels[level.Index(x, y)] = linear[size_t(y) * level.width + x];
+    // Four texels of a row lie side by side within their tile.
+    const uint32_t run = level.width < 4 ? level.width : 4;
+    for (uint32_t y = 0; y < level.height; ++y) {
+        const uint32_t* row = &linear[size_t(y) * level.width];
+        for (uint32_t x = 0; x < level.width; x += run)
+            std::memcpy(&level.texels[level.Index(x, y)], row + x, run * sizeof(uint32_t));
+    }
 }
 
 // The levels below level `from`, whose texels are `linear`, down to the next one given (or all
@@ -66,11 +72,18 @@ void LoadLevel(W3D_Texture& texture, const void* image, size_t n) {
     std::vector<uint32_t> linear = DecodeLinear(texture.format, image, width, height);
     if (width != level.width || height != level.height)
         linear = ResampleLevel(linear, width, height, level.width, level.height);
-    StoreTiled(linear, level);
+    TextureLevel decoded;
+    decoded.width = level.width;
+    decoded.height = level.height;
+    StoreTiled(linear, decoded);
     const bool all = n == 0 && texture.buildsMipmaps;
+    // The engine hands level 0 over again right after creating the texture with it: the levels
+    // made from it then stand as they are.
+    const bool unchanged = !all && decoded.texels == level.texels;
+    level = std::move(decoded);
     if (all) texture.given.assign(texture.levels.size(), false);
     texture.given[n] = true;
-    BuildBelow(texture, n, std::move(linear), all);
+    if (!unchanged) BuildBelow(texture, n, std::move(linear), all);
 }
 
 void CountUsableLevels(W3D_Texture& texture) {
