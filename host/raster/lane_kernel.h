@@ -1,5 +1,8 @@
 // The fragment kernel over QUORVEX_LANES pixels at a time, built once per instruction set by
-// lane_kernel_<set>.cpp (which defines QUORVEX_LANES and QUORVEX_LANE_NAMESPACE first). It
+// lane_kernel_<set>.cpp (which defines QUORVEX_LANES and QUORVEX_LANE_NAMESPACE first; and, to
+// hand the last few fragments of a triangle to a kernel half as wide built before it in the
+// same file, QUORVEX_HALF_NAMESPACE; that one defines QUORVEX_LANE_HALF and is the shading
+// half alone). It
 // computes exactly what the scalar path of pixel_pipeline.cpp computes, in the same order of
 // operations, so every tier draws the same pixels; the tests hold them to that.
 //
@@ -83,6 +86,8 @@ LANE_INLINE U Gather(const uint32_t* base, U index) {
     return (U)_mm512_mask_i32gather_epi32(_mm512_setzero_si512(), 0xffff, (__m512i)index, base, 4);
 #elif QUORVEX_LANES == 8
     return (U)_mm256_i32gather_epi32(reinterpret_cast<const int*>(base), (__m256i)index, 4);
+#elif defined(__AVX2__)
+    return (U)_mm_i32gather_epi32(reinterpret_cast<const int*>(base), (__m128i)index, 4);
 #else
     U r;
     for (int i = 0; i < N; ++i) r[i] = base[index[i]];
@@ -96,6 +101,8 @@ LANE_INLINE F LoadLanes(const float* p, Bits bits) {
     return (F)_mm512_maskz_loadu_ps(__mmask16(bits), p);
 #elif QUORVEX_LANES == 8
     return (F)_mm256_maskload_ps(p, (__m256i)BitsMask(bits));
+#elif defined(__AVX2__)
+    return (F)_mm_maskload_ps(p, (__m128i)BitsMask(bits));
 #else
     F r = F{};
     for (int i = 0; i < N; ++i)
@@ -109,6 +116,8 @@ LANE_INLINE void StoreLanes(float* p, Bits bits, F v) {
     _mm512_mask_storeu_ps(p, __mmask16(bits), (__m512)v);
 #elif QUORVEX_LANES == 8
     _mm256_maskstore_ps(p, (__m256i)BitsMask(bits), (__m256)v);
+#elif defined(__AVX2__)
+    _mm_maskstore_ps(p, (__m128i)BitsMask(bits), (__m128)v);
 #else
     for (int i = 0; i < N; ++i)
         if (bits >> i & 1) p[i] = v[i];
@@ -457,6 +466,15 @@ void ShadeList(const SetupTriangle& t, const PixelPipeline& pipeline, const Pixe
                bool sharedCoords) {
     for (int i = count; i < count + N; ++i) list[i] = list[0];  // spare lanes repeat a fragment
     const bool standardBlend = pipeline.sourceFactor == W3D_SRC_ALPHA && pipeline.destinationFactor == W3D_ONE_MINUS_SRC_ALPHA;
+#if defined(QUORVEX_HALF_NAMESPACE)
+    // A last lane of fragments that fills half of one or less goes to the half-wide kernel.
+    int tail = count % N;
+    if (tail != 0 && tail <= N / 2) {
+        count -= tail;
+        QUORVEX_HALF_NAMESPACE::ShadeFew(t, pipeline, out.target, out.narrow, list + count, tail, sharedCoords);
+        if (count == 0) return;
+    }
+#endif
     for (int start = 0; start < count; start += N) {
         U key;
         __builtin_memcpy(&key, list + start, sizeof key);
@@ -480,6 +498,18 @@ void ShadeList(const SetupTriangle& t, const PixelPipeline& pipeline, const Pixe
         out.Write(x, y, lanes, pipeline.dither ? PackDithered(colour, x, y) : ToPixel(colour));
     }
 }
+
+#if defined(QUORVEX_LANE_HALF)
+// Where the kernel twice as wide hands over its last few fragments.
+void ShadeFew(const SetupTriangle& t, const PixelPipeline& pipeline, const RenderTarget& target, bool narrowOffsets,
+              uint32_t* list, int count, bool sharedCoords) {
+    const PixelLanes out{target, narrowOffsets};
+    if (pipeline.program == Program::NormalMapped)
+        ShadeList<Program::NormalMapped>(t, pipeline, out, list, count, sharedCoords);
+    else
+        ShadeList<Program::Plain>(t, pipeline, out, list, count, sharedCoords);
+}
+#else
 
 // The three edge functions over a run of N pixels of a row, stepped run by run and row by
 // row; Inside() gives the lanes where all three are >= 0, then steps to the next run.
@@ -636,10 +666,13 @@ void ShadeTriangleLanes(const SetupTriangle& t, const PixelPipeline& pipeline, c
         ShadeRuns<P>(t, pipeline, target, WideEdges(t, xs, ys), xs, xe, ys, ye, boxEnd);
 }
 
+#endif  // QUORVEX_LANE_HALF
+
 #undef LANE_INLINE
 
 }  // namespace
 
+#if !defined(QUORVEX_LANE_HALF)
 void ShadeLanes(const SetupTriangle& t, const PixelPipeline& pipeline, const RenderTarget& target, int32_t xs,
                 int32_t xe, int32_t ys, int32_t ye, int32_t boxEnd) {
     if (pipeline.program == Program::NormalMapped)
@@ -647,5 +680,6 @@ void ShadeLanes(const SetupTriangle& t, const PixelPipeline& pipeline, const Ren
     else
         ShadeTriangleLanes<Program::Plain>(t, pipeline, target, xs, xe, ys, ye, boxEnd);
 }
+#endif
 
 }  // namespace host::raster::QUORVEX_LANE_NAMESPACE
