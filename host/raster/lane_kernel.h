@@ -101,8 +101,6 @@ LANE_INLINE F LoadLanes(const float* p, Bits bits) {
     return (F)_mm512_maskz_loadu_ps(__mmask16(bits), p);
 #elif QUORVEX_LANES == 8
     return (F)_mm256_maskload_ps(p, (__m256i)BitsMask(bits));
-#elif defined(__AVX2__)
-    return (F)_mm_maskload_ps(p, (__m128i)BitsMask(bits));
 #else
     F r = F{};
     for (int i = 0; i < N; ++i)
@@ -116,8 +114,6 @@ LANE_INLINE void StoreLanes(float* p, Bits bits, F v) {
     _mm512_mask_storeu_ps(p, __mmask16(bits), (__m512)v);
 #elif QUORVEX_LANES == 8
     _mm256_maskstore_ps(p, (__m256i)BitsMask(bits), (__m256)v);
-#elif defined(__AVX2__)
-    _mm_maskstore_ps(p, (__m128i)BitsMask(bits), (__m128)v);
 #else
     for (int i = 0; i < N; ++i)
         if (bits >> i & 1) p[i] = v[i];
