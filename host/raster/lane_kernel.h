@@ -247,9 +247,7 @@ LANE_INLINE void SampleTexels(Views<K> views, F u, F v, F lod, Split (&out)[K]) 
         lower = trilinear ? n + 1 : upper;
         weight = BothHalves(trilinear ? FilterWeight(lod - ToFloat(n)) : U{});
     }
-    // Nearest lanes take no part in the choice of levels.
-    int32_t from = LaneMin(nearest ? I{} + TextureView::kMaxLevels : upper);
-    int32_t to = LaneMax(nearest ? I{} : lower);
+    int32_t from = upper[0], to = lower[0];
     Split high[K] = {}, low[K] = {};
     if (nearestBits == 0 && MaskBits((upper == from) & (lower == to)) == (1u << N) - 1) {
         // The common case: every lane filters the same one or two levels.
@@ -262,6 +260,9 @@ LANE_INLINE void SampleTexels(Views<K> views, F u, F v, F lod, Split (&out)[K]) 
         for (int k = 0; k < K; ++k) out[k] = Lerp(high[k], low[k], weight);
         return;
     }
+    // Nearest lanes take no part in the choice of levels.
+    from = LaneMin(nearest ? I{} + TextureView::kMaxLevels : upper);
+    to = LaneMax(nearest ? I{} : lower);
     for (int32_t level = from; level <= to; ++level) {
         I isUpper = (upper == level) & ~nearest, isLower = (lower == level) & ~nearest;
         if (MaskBits(isUpper | isLower) == 0) continue;
