@@ -81,8 +81,8 @@ LANE_INLINE I BitsMask(Bits bits) {
     return ((I{} + int32_t(bits)) & lane) != 0;
 }
 
-// Up to 8 lanes load one by one: Zen 4 does that faster than with its gather instruction
-// (by some 6 % of the benchmark frame), as do Intel processors since their gather fix.
+// Up to 8 lanes load one by one: on Zen 4 that is faster than its gather instruction (by some
+// 6 % of the benchmark frame at 1 thread).
 LANE_INLINE U Gather(const uint32_t* base, U index) {
 #if QUORVEX_LANES == 16
     return (U)_mm512_mask_i32gather_epi32(_mm512_setzero_si512(), 0xffff, (__m512i)index, base, 4);
