@@ -140,7 +140,7 @@ protected:
     }
     Window window_{};
     MeshVertex vertex_{};
-    Sub subs_[4];
+    Sub subs_[5];
     Object object_{};
 };
 
@@ -151,6 +151,29 @@ TEST_F(PointerTest, TheBoxTheRayLeavesFirstIsUnderThePointer) {
     EXPECT_EQ(underPointAt(8, -5), 2);
     window_.GZZMouseX = 0, window_.GZZMouseY = 0;
     EXPECT_EQ(SubUnderPointer(object_, 1.0f, Orbit{}), -1);
+}
+
+// A box on the model's vertical axis stays on the screen's vertical middle line when the model
+// is turned a quarter and tilted: the tilt is about the screen's horizontal axis, not a roll.
+TEST_F(PointerTest, TheTiltIsAboutTheScreensHorizontalWhateverTheTurn) {
+    for (int s = 0; s < 4; ++s) object_.subs[s] = nullptr;
+    box(4, {-1, 8, -1}, {1, 10, 1});
+    object_.subCount = 5;
+    Orbit orbit;
+    orbit.yaw = 1.5707964f;
+    orbit.pitch = 0.5f;
+    auto hitsInColumn = [&](int16_t x) {
+        int hits = 0;
+        window_.GZZMouseX = x;
+        for (int16_t y = 0; y < 1440; y += 4) {
+            window_.GZZMouseY = y;
+            hits += SubUnderPointer(object_, 1.0f, orbit) == 4;
+        }
+        return hits;
+    };
+    EXPECT_GT(hitsInColumn(1280), 0);
+    EXPECT_EQ(hitsInColumn(1280 - 80), 0);
+    EXPECT_EQ(hitsInColumn(1280 + 80), 0);
 }
 
 }  // namespace

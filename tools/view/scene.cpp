@@ -65,9 +65,20 @@ float FrameModel(Object& object) {
 
 namespace {
 
-// The model placed as the orbit says, onto the view matrix.
+// The model placed as the orbit says, onto the view matrix, as on a turntable: the tilt about
+// the screen's horizontal axis acts after the turn about the model's vertical axis. One
+// placement turns before it tilts, so this takes two, the lights carried through both.
 void PlaceModel(float scale, const Orbit& orbit) {
-    KOV_SetModelMatrix(0.0f, 0.0f, -orbit.distance, orbit.pitch, orbit.yaw, 0.0f, scale);
+    KOV_SetModelMatrix(0.0f, 0.0f, -orbit.distance, orbit.pitch, 0.0f, 0.0f, 1.0f);
+    float world[MAX_LIGHTS][3];
+    for (uint32_t i = 0; i < WS->lightCount && i < MAX_LIGHTS; ++i) {
+        Light& light = WS->lights[i];
+        std::copy(light.position, light.position + 3, world[i]);
+        std::copy(light.localPosition, light.localPosition + 3, light.position);
+    }
+    KOV_SetModelMatrix(0.0f, 0.0f, 0.0f, 0.0f, orbit.yaw, 0.0f, scale);
+    for (uint32_t i = 0; i < WS->lightCount && i < MAX_LIGHTS; ++i)
+        std::copy(world[i], world[i] + 3, WS->lights[i].position);
 }
 
 // The query answers whether the ray leaves the box before a distance: the least such distance
