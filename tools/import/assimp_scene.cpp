@@ -117,8 +117,12 @@ private:
             const bool base = source->Get(AI_MATKEY_BASE_COLOR, colour) == AI_SUCCESS;
             if (base || source->Get(AI_MATKEY_COLOR_DIFFUSE, colour) == AI_SUCCESS)
                 out.colour = {colour.r, colour.g, colour.b};
-            if (base)
+            // Base colours are linear light; the engine's texels are as shown on screen.
+            if (base) {
+                for (float& c : out.colour)
+                    c = c > 0 ? std::pow(c, 1 / 2.2f) : 0;
                 out.tint = out.colour;
+            }
             out.colourPicture = picture(*source, {aiTextureType_BASE_COLOR, aiTextureType_DIFFUSE});
             out.normalPicture = picture(*source, {aiTextureType_NORMALS, aiTextureType_NORMAL_CAMERA});
             out.heightPicture = out.normalPicture >= 0 ? -1 : picture(*source, {aiTextureType_HEIGHT});
