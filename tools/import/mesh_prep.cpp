@@ -100,7 +100,7 @@ Frame faceFrame(const TriangleGroup& g, const std::array<std::uint32_t, 3>& t)
     return f;
 }
 
-// Coordinates moved apart by a fraction of a texel of a 4096-texel texture, more far from 0.
+// A coordinate moved by a texel of the largest texture, or by more where floats are coarser.
 void nudge(ModelVertex& corner, int axis)
 {
     const float step = std::max(1.0f / 4096, std::abs(corner.uv[axis]) * 1e-4f);
