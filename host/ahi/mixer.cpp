@@ -21,7 +21,7 @@ void gainsOf(const AHIRequest* request, float& left, float& right) {
 }
 
 // count frames of the request from first on, as float stereo with its gains applied.
-void convert(const AHIRequest* request, uint32_t first, size_t count, float* out) {
+void toFloat(const AHIRequest* request, uint32_t first, size_t count, float* out) {
     const auto* data = static_cast<const int16_t*>(request->ahir_Std.io_Data);
     const uint32_t channels = channelsOf(request);
     float left, right;
@@ -56,70 +56,76 @@ bool Mixer::dry(const Voice& voice) const {
     return voice.buffer.Size() == 0 && voice.queued.empty() && !voice.resampler;
 }
 
-// Lets out what the resampler still holds; true once it is all in the buffer and the
-// resampler is gone.
-bool Mixer::flushResampler(Voice& voice) {
-    float out[2 * kOutChunk];
-    while (voice.buffer.Room() > 0) {
-        size_t used = 0;
-        size_t written = voice.resampler->Process(nullptr, 0, used, out, std::min(voice.buffer.Room(), kOutChunk));
-        if (written == 0) {
-            voice.resampler.reset();
-            return true;
-        }
-        voice.buffer.Write(out, written);
-    }
-    return false;
+// The request's frames the device has taken in, in the request's own frames.
+uint32_t Mixer::requestFramesOf(const Converted& converted) const {
+    if (converted.frames.empty()) return 0;
+    const uint64_t all = FramesOf(converted.request);
+    return static_cast<uint32_t>(all * converted.taken / (converted.frames.size() / 2));
 }
 
-// Takes as much of the request into the voice's buffer as fits.
-Mixer::Intake Mixer::takeInPart(Voice& voice, AHIRequest* request) {
+// What the resampler still holds comes out, to be played after what it let out before.
+void Mixer::flushResampler(Voice& voice) {
+    Converted tail;
+    std::vector<float> out(2 * kOutChunk);  // on the heap: SDL's audio thread has a small stack
+    size_t used = 0;
+    for (size_t written; (written = voice.resampler->Process(nullptr, 0, used, out.data(), kOutChunk)) > 0;) {
+        tail.frames.insert(tail.frames.end(), out.begin(), out.begin() + 2 * written);
+    }
+    voice.resampler.reset();
+    if (!tail.frames.empty()) voice.queued.push_back(std::move(tail));
+}
+
+Mixer::Converted Mixer::convert(Voice& voice, AHIRequest* request) {
+    Converted converted;
+    converted.request = request;
     const uint32_t rate = request->ahir_Frequency;
-    if (voice.resampler && voice.resampler->From() != rate && !flushResampler(voice)) return Intake::Waiting;
+    if (voice.resampler && voice.resampler->From() != rate) flushResampler(voice);
     if (!voice.resampler && rate != deviceRate_) {
         voice.resampler = Resampler::Create(rate, deviceRate_);
-        if (!voice.resampler) return Intake::Unplayable;
+        if (!voice.resampler) {
+            converted.error = IOERR_BADLENGTH;  // no converter for this frequency
+            return converted;
+        }
     }
     const uint32_t total = FramesOf(request);
     float in[2 * kInChunk];
-    float out[2 * kOutChunk];
-    while (voice.taken < total) {
-        const size_t room = voice.buffer.Room();
-        if (room == 0) return Intake::Waiting;
-        size_t count = std::min<size_t>(total - voice.taken, kInChunk);
+    std::vector<float> out(2 * kOutChunk);
+    converted.frames.reserve(2 * (static_cast<uint64_t>(total) * deviceRate_ / rate + 16));
+    for (uint32_t first = 0; first < total;) {
+        const size_t count = std::min<size_t>(total - first, kInChunk);
+        toFloat(request, first, count, in);
+        first += static_cast<uint32_t>(count);
         if (!voice.resampler) {
-            count = std::min(count, room);
-            convert(request, voice.taken, count, in);
-            voice.buffer.Write(in, count);
-            voice.taken += static_cast<uint32_t>(count);
+            converted.frames.insert(converted.frames.end(), in, in + 2 * count);
             continue;
         }
-        // About as much input as its output has room for; the resampler keeps any excess.
-        count = std::min(count, std::max<size_t>(1, room * rate / deviceRate_));
-        convert(request, voice.taken, count, in);
-        size_t used = 0;
-        size_t written = voice.resampler->Process(in, count, used, out, std::min(room, kOutChunk));
-        voice.buffer.Write(out, written);
-        voice.taken += static_cast<uint32_t>(used);
-        if (used == 0 && written == 0) return Intake::Waiting;
+        for (size_t done = 0; done < count;) {
+            size_t used = 0;
+            size_t written = voice.resampler->Process(in + 2 * done, count - done, used, out.data(), kOutChunk);
+            converted.frames.insert(converted.frames.end(), out.begin(), out.begin() + 2 * written);
+            if (used == 0 && written == 0) break;  // the resampler refuses it: left out
+            done += used;
+        }
     }
-    return Intake::Whole;
+    return converted;
 }
 
-// Takes the voice's queued requests in, in order, finishing each once all of it is in.
+// Takes the voice's converted requests into its buffer as room allows, in order, finishing
+// each once all of it is in.
 void Mixer::takeIn(Voice& voice) {
     while (!voice.queued.empty()) {
-        AHIRequest* head = voice.queued.front();
-        Intake intake = takeInPart(voice, head);
-        if (intake == Intake::Waiting) return;
+        Converted& front = voice.queued.front();
+        const size_t frames = front.frames.size() / 2;
+        const size_t count = std::min(frames - front.taken, voice.buffer.Room());
+        voice.buffer.Write(front.frames.data() + 2 * front.taken, count);
+        front.taken += count;
+        if (front.taken < frames) return;
+        AHIRequest* request = front.request;
+        const int8_t error = front.error;
         voice.queued.pop_front();
-        voice.taken = 0;
-        if (intake == Intake::Unplayable) {
-            finish(head, IOERR_BADLENGTH, 0);
-            continue;
-        }
-        voice.last = head;
-        finish(head, 0, FramesOf(head));
+        if (!request) continue;
+        if (error == 0) voice.last = request;
+        finish(request, error, error == 0 ? FramesOf(request) : 0);
     }
 }
 
@@ -128,7 +134,8 @@ void Mixer::Submit(AHIRequest* request) {
     Voice* target = nullptr;
     if (request->ahir_Link) {
         for (Voice& voice : voices_) {
-            bool queued = std::find(voice.queued.begin(), voice.queued.end(), request->ahir_Link) != voice.queued.end();
+            bool queued = std::any_of(voice.queued.begin(), voice.queued.end(),
+                                      [&](const Converted& c) { return c.request == request->ahir_Link; });
             if (queued || voice.last == request->ahir_Link) {
                 target = &voice;
                 break;
@@ -136,7 +143,7 @@ void Mixer::Submit(AHIRequest* request) {
         }
     }
     if (!target) target = &voices_.emplace_back(bufferFrames_);
-    target->queued.push_back(request);
+    target->queued.push_back(convert(*target, request));
     takeIn(*target);
     changed_.notify_all();
 }
@@ -144,13 +151,10 @@ void Mixer::Submit(AHIRequest* request) {
 bool Mixer::Abort(AHIRequest* request) {
     std::lock_guard guard(lock_);
     for (Voice& voice : voices_) {
-        auto found = std::find(voice.queued.begin(), voice.queued.end(), request);
+        auto found = std::find_if(voice.queued.begin(), voice.queued.end(),
+                                  [&](const Converted& c) { return c.request == request; });
         if (found == voice.queued.end()) continue;
-        uint32_t taken = 0;
-        if (found == voice.queued.begin()) {
-            taken = voice.taken;
-            voice.taken = 0;
-        }
+        const uint32_t taken = requestFramesOf(*found);
         voice.queued.erase(found);
         voice.buffer.Clear();
         voice.resampler.reset();
@@ -166,11 +170,12 @@ void Mixer::Close() {
     std::lock_guard guard(lock_);
     closed_ = true;
     for (Voice& voice : voices_) {
-        for (AHIRequest* request : voice.queued) {
-            finish(request, IOERR_ABORTED, request == voice.queued.front() ? voice.taken : 0);
+        for (const Converted& converted : voice.queued) {
+            if (converted.request) finish(converted.request, IOERR_ABORTED, requestFramesOf(converted));
         }
         voice.queued.clear();
-        voice.taken = 0;
+        if (voice.resampler) flushResampler(voice);
+        takeIn(voice);
     }
     if (voices_.empty()) playedOut_ = true;
     changed_.notify_all();
@@ -184,8 +189,11 @@ void Mixer::renderLocked(int16_t* out, int frames) {
             done += voice.buffer.AddTo(mix_.data() + 2 * done, frames - done);
             if (done == static_cast<size_t>(frames)) break;
             takeIn(voice);
-            // Run dry with nothing queued: what the resampler still holds comes out now.
-            if (voice.buffer.Size() == 0 && voice.queued.empty() && voice.resampler) flushResampler(voice);
+            if (voice.buffer.Size() == 0 && voice.queued.empty() && voice.resampler) {
+                // Run dry with nothing queued: what the resampler still holds comes out now.
+                flushResampler(voice);
+                takeIn(voice);
+            }
             if (voice.buffer.Size() == 0) break;
         }
         takeIn(voice);
@@ -220,10 +228,7 @@ int Mixer::RenderBuffered(int16_t* out, int frames) {
     changed_.wait(guard, [&] { return closed_ || ready(frames); });
     if (closed_) {
         size_t left = 0;
-        for (Voice& voice : voices_) {
-            if (voice.resampler) flushResampler(voice);
-            left = std::max(left, voice.buffer.Size());
-        }
+        for (Voice& voice : voices_) left = std::max(left, voice.buffer.Size());
         if (left == 0) {
             voices_.clear();
             playedOut_ = true;

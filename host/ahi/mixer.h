@@ -1,7 +1,8 @@
 // The device's mixer. Each chain of linked write requests is one voice with a buffer of its
-// own at the device rate: requests are taken into it in order as room allows (resampled when
-// their frequency is another) and finish once all of their samples are in, so a writer may be
-// late by a whole buffer without a gap. Voices are summed into interleaved 16-bit stereo.
+// own at the device rate. A request is converted to the device rate as it is submitted, on
+// the writer's thread, then taken into the buffer in order as room allows, and finishes once
+// all of it is in: a writer may be late by a whole buffer without a gap, and the real-time
+// side only sums the voices into interleaved 16-bit stereo.
 #pragma once
 #include <chrono>
 #include <condition_variable>
@@ -44,23 +45,30 @@ public:
     bool WaitUntilPlayedOut(std::chrono::milliseconds limit);
 
 private:
+    // A request's sound at the device rate, waiting to be taken in; without a request, what a
+    // resampler let out at the end of a stretch of one frequency.
+    struct Converted {
+        AHIRequest* request = nullptr;
+        int8_t error = 0;
+        std::vector<float> frames;  // interleaved stereo, gains applied
+        size_t taken = 0;           // frames already in the buffer
+    };
     struct Voice {
         explicit Voice(uint32_t frames) : buffer(frames) {}
-        std::deque<AHIRequest*> queued;        // waiting to be taken in; the front may be in part
-        uint32_t taken = 0;                    // frames of the front already in the buffer
+        std::deque<Converted> queued;
         const AHIRequest* last = nullptr;      // taken in last: a request linked to it follows on
         std::unique_ptr<Resampler> resampler;  // while the chain's frequency is not the device's
         FrameRing buffer;
     };
 
-    enum class Intake { Whole, Waiting, Unplayable };  // Unplayable: no converter for its frequency
+    Converted convert(Voice& voice, AHIRequest* request);
+    void flushResampler(Voice& voice);
     void takeIn(Voice& voice);
-    Intake takeInPart(Voice& voice, AHIRequest* request);
-    bool flushResampler(Voice& voice);
     bool dry(const Voice& voice) const;
     bool ready(int frames) const;
     void renderLocked(int16_t* out, int frames);
     void finish(AHIRequest* request, int8_t error, uint32_t frames);
+    uint32_t requestFramesOf(const Converted& converted) const;
 
     const uint32_t deviceRate_;
     const uint32_t bufferFrames_;
