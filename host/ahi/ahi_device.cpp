@@ -20,7 +20,7 @@ constexpr uint32_t kDeviceRate = 44100;
 // Sound each voice holds ahead: a writer may be this late without a gap, and a closing unit
 // plays out at most this much.
 constexpr uint32_t kBufferFrames = kDeviceRate / 2;
-constexpr std::chrono::milliseconds kPlayOutLimit{3000};  // should the sound system stall
+constexpr std::chrono::milliseconds kPlayOutLimit{5000};  // should the sound system stall
 // Frequencies a write may have: the resampler's range, beyond any MPEG or hardware rate.
 constexpr uint32_t kMinFrequency = 1000, kMaxFrequency = 384000;
 constexpr uint32_t kUnits = 4;

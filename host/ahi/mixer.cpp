@@ -211,34 +211,42 @@ void Mixer::Render(int16_t* out, int frames) {
     renderLocked(out, frames);
 }
 
-// Every voice holds the frames, or one of them has a request waiting for room (its writer
-// cannot go on until something is played).
-bool Mixer::ready(int frames) const {
-    if (voices_.empty()) return false;
+// How many frames can be rendered without a writer's silence: as many as asked when every
+// voice holds them; otherwise what the voices with a request waiting for room have (their
+// writers cannot go on until something is played), or none.
+size_t Mixer::renderable(size_t frames) const {
+    if (voices_.empty()) return 0;
     bool all = true;
+    size_t waiting = frames;
+    bool anyWaiting = false;
     for (const Voice& voice : voices_) {
-        if (!voice.queued.empty()) return true;
-        all = all && voice.buffer.Size() >= static_cast<size_t>(frames);
+        all = all && voice.buffer.Size() >= frames;
+        if (voice.queued.empty()) continue;
+        size_t held = voice.buffer.Size();
+        for (const Converted& converted : voice.queued) held += converted.frames.size() / 2 - converted.taken;
+        waiting = std::min(waiting, held);
+        anyWaiting = true;
     }
-    return all;
+    return all ? frames : anyWaiting ? waiting : 0;
 }
 
 int Mixer::RenderBuffered(int16_t* out, int frames) {
     std::unique_lock guard(lock_);
-    changed_.wait(guard, [&] { return closed_ || ready(frames); });
+    size_t count = 0;
+    changed_.wait(guard, [&] { return closed_ || (count = renderable(frames)) > 0; });
     if (closed_) {
-        size_t left = 0;
-        for (Voice& voice : voices_) left = std::max(left, voice.buffer.Size());
-        if (left == 0) {
+        count = 0;
+        for (Voice& voice : voices_) count = std::max(count, voice.buffer.Size());
+        if (count == 0) {
             voices_.clear();
             playedOut_ = true;
             changed_.notify_all();
             return 0;
         }
-        frames = static_cast<int>(std::min<size_t>(frames, left));
+        count = std::min<size_t>(frames, count);
     }
-    renderLocked(out, frames);
-    return frames;
+    renderLocked(out, static_cast<int>(count));
+    return static_cast<int>(count);
 }
 
 bool Mixer::WaitUntilPlayedOut(std::chrono::milliseconds limit) {

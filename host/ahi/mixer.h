@@ -37,9 +37,9 @@ public:
 
     // Real time: fills frames of interleaved stereo, silence where the voices have nothing.
     void Render(int16_t* out, int frames);
-    // As fast as the writers: waits until every voice holds the frames (or one waits for room),
-    // then renders them; after Close renders what is left. Returns the frames rendered, 0 once
-    // closed and played out.
+    // As fast as the writers: waits until every voice holds the frames, or one waits for room
+    // (then renders as much as it holds), and renders them; after Close renders what is left.
+    // Returns the frames rendered, 0 once closed and played out.
     int RenderBuffered(int16_t* out, int frames);
     // After Close: returns once a Render call found nothing left to play, or after limit.
     bool WaitUntilPlayedOut(std::chrono::milliseconds limit);
@@ -65,7 +65,7 @@ private:
     void flushResampler(Voice& voice);
     void takeIn(Voice& voice);
     bool dry(const Voice& voice) const;
-    bool ready(int frames) const;
+    size_t renderable(size_t frames) const;
     void renderLocked(int16_t* out, int frames);
     void finish(AHIRequest* request, int8_t error, uint32_t frames);
     uint32_t requestFramesOf(const Converted& converted) const;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -42,6 +43,10 @@ protected:
     // Plays the script to its end and returns what KOV_AudioOpen printed.
     std::string playToTheEnd(std::vector<int32_t> script) {
         ScriptedDecoder decoder(std::move(script), false);
+        return playMusicToTheEnd();
+    }
+    // The same with the real decoder, on the music file.
+    std::string playMusicToTheEnd() {
         RecordingExec exec;
         testing::internal::CaptureStdout();
         EXPECT_EQ(KOV_AudioOpen(), 1);
@@ -254,6 +259,32 @@ TEST_F(AudioProcessTest, WithoutTheMusicFileTheStartFails) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Audio problem\n");
     EXPECT_EQ(chdir(saved), 0);
     std::free(saved);
+}
+
+TEST_F(AudioProcessTest, AStreamThatChangesFormatPlaysOnlyItsFirstFormatAtItsOwnRate) {
+    // The real decoder on 25 frames at 44.1 kHz, a second at 22.05 kHz, and the 25 again.
+    auto fixture = [](const char* name) {
+        std::ifstream file(std::string(QUORVEX_SOURCE_DIR "/tests/audio/fixtures/") + name, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    };
+    const std::string ours = fixture("frames25.mp3");
+    temp.write("datas/audio/Vusk.mp3", ours + fixture("rate22050.mp3") + ours);
+    char* saved = getcwd(nullptr, 0);
+    ASSERT_EQ(chdir(temp.path().c_str()), 0);
+    testing::internal::CaptureStderr();
+    std::string printed = playMusicToTheEnd();
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(chdir(saved), 0);
+    std::free(saved);
+    EXPECT_EQ(printed, "");
+    EXPECT_NE(said.find("frames of 22050 Hz stereo dropped"), std::string::npos) << said;
+    uint32_t bytes = 0;
+    for (const AHIRequest& write : writes) {
+        EXPECT_EQ(write.ahir_Frequency, 44100u);
+        bytes += write.ahir_Std.io_Length;
+    }
+    EXPECT_EQ(bytes, 50 * kFrameBytes);
+    EXPECT_EQ(std::filesystem::file_size(temp.path() + "/out.raw"), 50 * kFrameBytes);
 }
 
 TEST_F(AudioProcessTest, AProcessThatCannotBeCreatedFailsTheStartWithoutWaiting) {

@@ -3,7 +3,8 @@
 // driver) while busy processes overload every core, several times over. Each run is compared
 // with the same music taken from the device as fast as it comes; silence the run has and that
 // reference has not is a gap. Also the processor time of the audio threads against a plain
-// libmpg123 decode of the same file.
+// libmpg123 decode of the same file, and the level of the images and aliases the device's
+// resampler leaves at each MPEG rate.
 //
 //   quorvex-audio-soak [--runs 5] [--load 3] [--rate 22050] [--music FILE]
 //
@@ -32,6 +33,7 @@
 
 #include "audio/audio.h"
 #include "host/exec/paths.h"
+#include "tests/host/ahi_spectrum.h"
 
 namespace {
 
@@ -164,30 +166,34 @@ struct Gaps {
     long missing = 0;       // frames of the reference never played
 };
 
+constexpr long kShortestGap = 8;  // frames: shorter runs of silence are rounding, not dropouts
+
 bool silent(const int16_t* frame) { return frame[0] == 0 && frame[1] == 0; }
 bool close(const int16_t* a, const int16_t* b) { return std::abs(a[0] - b[0]) <= 2 && std::abs(a[1] - b[1]) <= 2; }
 
-// Walks the run against the reference, both from their first sound; a stretch of silence in
-// the run where the reference has sound is a gap.
+// Walks the run against the reference, both from their first sound. Where they part on
+// silence in the run, both skip their silence; what the run has more of is a gap.
 Gaps compare(const std::vector<int16_t>& reference, const std::vector<int16_t>& played) {
-    auto firstSound = [](const std::vector<int16_t>& s) {
-        size_t f = 0;
-        while (2 * f + 1 < s.size() && silent(&s[2 * f])) ++f;
-        return f;
-    };
     const size_t referenceFrames = reference.size() / 2, playedFrames = played.size() / 2;
-    size_t i = firstSound(reference), j = firstSound(played);
+    auto skipSilence = [](const std::vector<int16_t>& s, size_t frame) {
+        while (frame < s.size() / 2 && silent(&s[2 * frame])) ++frame;
+        return frame;
+    };
+    size_t i = skipSilence(reference, 0), j = skipSilence(played, 0);
     Gaps gaps;
     while (i < referenceFrames && j < playedFrames) {
-        const int16_t* want = &reference[2 * i];
-        const int16_t* got = &played[2 * j];
-        if (close(want, got)) {
+        if (close(&reference[2 * i], &played[2 * j])) {
             ++i, ++j;
-        } else if (silent(got)) {
-            size_t run = 0;
-            while (j < playedFrames && silent(&played[2 * j]) && !close(&reference[2 * i], &played[2 * j])) ++j, ++run;
-            ++gaps.count;
-            gaps.frames += run;
+        } else if (silent(&played[2 * j])) {
+            const size_t i0 = skipSilence(reference, i), j0 = skipSilence(played, j);
+            const long extra = static_cast<long>(j0 - j) - static_cast<long>(i0 - i);
+            if (extra >= kShortestGap) {
+                ++gaps.count;
+                gaps.frames += extra;
+            } else {
+                gaps.different += j0 - j;
+            }
+            i = i0, j = j0;
         } else {
             ++gaps.different;
             ++i, ++j;
@@ -273,6 +279,11 @@ int main(int argc, char** argv) {
     std::printf("music: %.1f s at %ld Hz; %d runs with %d busy processes per core (%u cores); load %s\n",
                 musicSeconds, rate, options.runs, options.load, std::thread::hardware_concurrency(),
                 loadAverage().c_str());
+    std::printf("resampler: images above the stream's Nyquist frequency against the music, in dB:");
+    for (uint32_t r : {8000u, 11025u, 12000u, 16000u, 22050u, 24000u, 32000u}) {
+        std::printf(" %.1f at %u Hz,", ahispectrum::imageLevel(r), r);
+    }
+    std::printf(" the alias of a 23 kHz tone at 48000 Hz %.1f\n", ahispectrum::aliasLevel(48000));
     std::printf("baseline: libmpg123 decodes it in %.3f s of processor time (%.3f %% of a core in real time)\n",
                 decodeSeconds, 100 * decodeSeconds / musicSeconds);
     Play fast = play(false, (folder / "reference.raw").string());

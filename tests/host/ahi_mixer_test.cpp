@@ -192,6 +192,15 @@ TEST_F(MixerTest, RenderingAsFastAsTheWriterWaitsForItsNextRequestInsteadOfPlayi
     EXPECT_EQ(out, (std::vector<int16_t>{1, 1, 2, 2, 3, 3, 4, 4}));
 }
 
+TEST_F(MixerTest, RenderingAsFastAsTheWriterStopsWhereItsWaitingRequestEnds) {
+    Sound sound;
+    fill(sound, {1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6});  // two frames wait for room
+    mixer.Submit(&sound.request);
+    std::vector<int16_t> out(2 * 8, 0);
+    EXPECT_EQ(mixer.RenderBuffered(out.data(), 8), 6);
+    EXPECT_EQ(std::vector<int16_t>(out.begin(), out.begin() + 12), sound.samples);
+}
+
 TEST_F(MixerTest, RenderingAsFastAsTheWritersGoesOnWhenOneOfThemWaitsForRoom) {
     Sound idle, busy;
     fill(idle, {7, 7});
