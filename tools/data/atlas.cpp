@@ -1,4 +1,4 @@
-#include "atlas.hpp"
+#include "tools/data/atlas.h"
 
 #include <algorithm>
 

@@ -1,12 +1,12 @@
-#include "bake.hpp"
+#include "tools/data/bake.h"
 
 #include <cmath>
 #include <vector>
 
 #include "tools/common/parallel.hpp"
-#include "paint.hpp"
-#include "relief.hpp"
-#include "sculpture.hpp"
+#include "tools/data/paint.h"
+#include "tools/data/relief.h"
+#include "tools/data/sculpture.h"
 
 namespace {
 

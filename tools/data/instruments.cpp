@@ -1,4 +1,4 @@
-#include "instruments.hpp"
+#include "tools/data/instruments.h"
 
 #include <algorithm>
 #include <cmath>

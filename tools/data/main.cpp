@@ -5,13 +5,13 @@
 #include <fstream>
 #include <string>
 
-#include "bake.hpp"
+#include "tools/data/bake.h"
 #include "tools/common/dds_writer.hpp"
 #include "tools/common/mipmap.hpp"
-#include "model_writer.hpp"
-#include "mp3_writer.hpp"
-#include "music.hpp"
-#include "surface.hpp"
+#include "tools/data/model_writer.h"
+#include "tools/data/mp3_writer.h"
+#include "tools/data/music.h"
+#include "tools/data/surface.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "model_writer.hpp"
+#include "tools/data/model_writer.h"
 
 #include <algorithm>
 #include <cstdio>

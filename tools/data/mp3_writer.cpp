@@ -1,4 +1,4 @@
-#include "mp3_writer.hpp"
+#include "tools/data/mp3_writer.h"
 
 #include <algorithm>
 #include <lame/lame.h>

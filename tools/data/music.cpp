@@ -1,4 +1,4 @@
-#include "music.hpp"
+#include "tools/data/music.h"
 
 #include <algorithm>
 #include <array>

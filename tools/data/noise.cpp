@@ -1,4 +1,4 @@
-#include "noise.hpp"
+#include "tools/data/noise.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
-#include "paint.hpp"
+#include "tools/data/paint.h"
 
 #include <cmath>
 
-#include "noise.hpp"
+#include "tools/data/noise.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "relief.hpp"
+#include "tools/data/relief.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "noise.hpp"
+#include "tools/data/noise.h"
 
 namespace {
 

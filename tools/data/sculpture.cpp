@@ -1,10 +1,10 @@
-#include "sculpture.hpp"
+#include "tools/data/sculpture.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 
-#include "distance_field.hpp"
+#include "tools/data/distance_field.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "surface.hpp"
+#include "tools/data/surface.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "tools/common/parallel.hpp"
-#include "sculpture.hpp"
+#include "tools/data/sculpture.h"
 
 namespace {
 

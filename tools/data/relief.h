@@ -2,7 +2,7 @@
 // ringed horn, and decorated bands on the plinth.
 #pragma once
 
-#include "sculpture.hpp"
+#include "tools/data/sculpture.h"
 #include "tools/common/vec3.hpp"
 
 struct Relief {

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "tools/common/image.hpp"
-#include "surface.hpp"
+#include "tools/data/surface.h"
 
 struct BakedTextures {
     Image colour, normal;

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "surface.hpp"
+#include "tools/data/surface.h"
 
 struct ModelNames {
     std::string library;        // "Vusk.mtl"

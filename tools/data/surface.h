@@ -5,7 +5,7 @@
 #include <array>
 #include <vector>
 
-#include "atlas.hpp"
+#include "tools/data/atlas.h"
 #include "tools/common/vec3.hpp"
 
 // One chart's grid of columns x rows quads. Samples reach two rings beyond the chart's edge

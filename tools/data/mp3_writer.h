@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "instruments.hpp"
+#include "tools/data/instruments.h"
 
 // The encoded stream, or an empty string with error set when the encoder fails.
 std::string encodeMp3(const StereoBuffer& music, int kbps, std::string& error);

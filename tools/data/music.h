@@ -1,6 +1,6 @@
 // The demo's soundtrack: sixteen bars in A minor at 96 beats a minute (40 seconds).
 #pragma once
 
-#include "instruments.hpp"
+#include "tools/data/instruments.h"
 
 StereoBuffer composeMusic(int sampleRate);

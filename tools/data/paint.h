@@ -1,8 +1,8 @@
 // Colour of the idol's surface: patinated bronze skin, gold inlays, ivory horns, granite.
 #pragma once
 
-#include "relief.hpp"
-#include "sculpture.hpp"
+#include "tools/data/relief.h"
+#include "tools/data/sculpture.h"
 #include "tools/common/vec3.hpp"
 
 // Colour (0..1 per channel) at a surface point with its relief and ambient occlusion.
