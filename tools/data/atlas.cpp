@@ -20,16 +20,14 @@ constexpr double kInnerHeight = kCellHeight - 2 * kGutter;
 
 }  // namespace
 
-Uv chartToUv(int chart, double a, double b)
-{
+Uv chartToUv(int chart, double a, double b) {
     const Cell cell = cellOf(chart);
     const double x = cell.left + kGutter + a * kInnerWidth;
     const double rowFromTop = cell.top + kGutter + (1.0 - b) * kInnerHeight;
     return {x / kTextureSize, 1.0 - rowFromTop / kTextureSize};
 }
 
-ChartPoint texelToChart(int x, int y)
-{
+ChartPoint texelToChart(int x, int y) {
     const int column = std::min(x / kCellWidth, 2);
     const int row = std::min(y / kCellHeight, 1);
     const int chart = row * 3 + column;

@@ -13,20 +13,16 @@ namespace {
 std::uint8_t toByte(double v) { return static_cast<std::uint8_t>(std::lround(clamp01(v) * 255.0)); }
 
 // Solves m.x * t + m.y * b + m.z * n = v for a frame that need not be orthogonal.
-Vec3 inFrame(Vec3 v, Vec3 t, Vec3 b, Vec3 n)
-{
+Vec3 inFrame(Vec3 v, Vec3 t, Vec3 b, Vec3 n) {
     const double det = dot(t, cross(b, n));
-    if (std::abs(det) < 1e-9)
-        return {0, 0, 1};
+    if (std::abs(det) < 1e-9) return {0, 0, 1};
     return Vec3{dot(v, cross(b, n)), dot(t, cross(v, n)), dot(t, cross(b, v))} * (1.0 / det);
 }
 
 // Bump-mapped normal (Blinn) from the relief's slope along the chart parameters.
-Vec3 bumpedNormal(const SurfacePoint& s, double ha, double hb)
-{
+Vec3 bumpedNormal(const SurfacePoint& s, double ha, double hb) {
     const double jacobian = dot(cross(s.alongA, s.alongB), s.normal);
-    if (std::abs(jacobian) < 1e-12)
-        return s.normal;
+    if (std::abs(jacobian) < 1e-12) return s.normal;
     const Vec3 offset = (cross(s.alongA, s.normal) * hb + cross(s.normal, s.alongB) * ha) * (1.0 / jacobian);
     return normalize(s.normal + offset);
 }
@@ -38,14 +34,12 @@ struct TexelRelief {
     int chart;
 };
 
-Vec3 tangentSpaceNormal(const SurfacePoint& s, double ha, double hb)
-{
+Vec3 tangentSpaceNormal(const SurfacePoint& s, double ha, double hb) {
     const Vec3 n = bumpedNormal(s, ha, hb);
     return normalize(inFrame(n, normalize(s.alongA), normalize(s.alongB), s.normal));
 }
 
-void store(std::uint8_t* texel, Vec3 c)
-{
+void store(std::uint8_t* texel, Vec3 c) {
     texel[0] = toByte(c.x);
     texel[1] = toByte(c.y);
     texel[2] = toByte(c.z);
@@ -53,8 +47,7 @@ void store(std::uint8_t* texel, Vec3 c)
 
 }  // namespace
 
-BakedTextures bakeTextures(const Surface& surface)
-{
+BakedTextures bakeTextures(const Surface& surface) {
     BakedTextures out{Image(kTextureSize, kTextureSize), Image(kTextureSize, kTextureSize)};
     std::vector<TexelRelief> relief(std::size_t(kTextureSize) * kTextureSize);
     auto at = [&](int x, int y) -> TexelRelief& { return relief[std::size_t(y) * kTextureSize + x]; };
@@ -86,12 +79,9 @@ BakedTextures bakeTextures(const Surface& surface)
                            at(nx, ny).chart == here.chart && at(nx, ny).material == here.material;
                 };
                 const bool ahead = usable(x + dx, y + dy), behind = usable(x - dx, y - dy);
-                if (ahead && behind)
-                    return (at(x + dx, y + dy).height - at(x - dx, y - dy).height) / (2 * spacing);
-                if (ahead)
-                    return (at(x + dx, y + dy).height - here.height) / spacing;
-                if (behind)
-                    return (here.height - at(x - dx, y - dy).height) / spacing;
+                if (ahead && behind) return (at(x + dx, y + dy).height - at(x - dx, y - dy).height) / (2 * spacing);
+                if (ahead) return (at(x + dx, y + dy).height - here.height) / spacing;
+                if (behind) return (here.height - at(x - dx, y - dy).height) / spacing;
                 return 0.0;
             };
             const ChartPoint cp = texelToChart(x, y);

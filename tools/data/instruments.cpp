@@ -12,35 +12,29 @@ struct Span {
     std::size_t first, last;
 };
 
-Span spanOf(const StereoBuffer& out, double start, double length)
-{
+Span spanOf(const StereoBuffer& out, double start, double length) {
     const auto first = static_cast<std::size_t>(std::max(0.0, start * out.sampleRate));
     const auto last = static_cast<std::size_t>(std::max(0.0, (start + length) * out.sampleRate));
     return {std::min(first, out.frames()), std::min(last, out.frames())};
 }
 
 // Constant-power pan.
-void mixInto(StereoBuffer& out, std::size_t i, double value, double pan)
-{
+void mixInto(StereoBuffer& out, std::size_t i, double value, double pan) {
     const double angle = (pan + 1) * kTwoPi / 8;
     out.left[i] += static_cast<float>(value * std::cos(angle));
     out.right[i] += static_cast<float>(value * std::sin(angle));
 }
 
 // Attack-sustain-release envelope over a held note.
-double envelope(double t, double duration, double attack, double release)
-{
-    if (t < attack)
-        return t / attack;
-    if (t > duration)
-        return std::max(0.0, 1.0 - (t - duration) / release);
+double envelope(double t, double duration, double attack, double release) {
+    if (t < attack) return t / attack;
+    if (t > duration) return std::max(0.0, 1.0 - (t - duration) / release);
     return 1.0;
 }
 
 struct Noise {
     std::uint32_t state;
-    double next()
-    {
+    double next() {
         state = state * 1664525u + 1013904223u;
         return (state >> 8) / double(1 << 23) - 1.0;
     }
@@ -49,14 +43,11 @@ struct Noise {
 }  // namespace
 
 StereoBuffer::StereoBuffer(int rate, double seconds)
-    : sampleRate(rate), left(static_cast<std::size_t>(rate * seconds), 0.0f), right(left.size(), 0.0f)
-{
-}
+    : sampleRate(rate), left(static_cast<std::size_t>(rate * seconds), 0.0f), right(left.size(), 0.0f) {}
 
 double midiFrequency(int note) { return 440.0 * std::pow(2.0, (note - 69) / 12.0); }
 
-void addPad(StereoBuffer& out, double start, double duration, double frequency, double gain)
-{
+void addPad(StereoBuffer& out, double start, double duration, double frequency, double gain) {
     constexpr double kAttack = 0.5, kRelease = 0.8;
     const Span span = spanOf(out, start, duration + kRelease);
     // Two slightly detuned band-limited saws, one per side, give the pad its width; the
@@ -80,8 +71,7 @@ void addPad(StereoBuffer& out, double start, double duration, double frequency, 
     }
 }
 
-void addBass(StereoBuffer& out, double start, double duration, double frequency, double gain)
-{
+void addBass(StereoBuffer& out, double start, double duration, double frequency, double gain) {
     constexpr double kRelease = 0.06;
     const Span span = spanOf(out, start, duration + kRelease);
     for (std::size_t i = span.first; i < span.last; ++i) {
@@ -94,8 +84,7 @@ void addBass(StereoBuffer& out, double start, double duration, double frequency,
     }
 }
 
-void addBell(StereoBuffer& out, double start, double duration, double frequency, double gain, double pan)
-{
+void addBell(StereoBuffer& out, double start, double duration, double frequency, double gain, double pan) {
     const double length = duration + 1.2;
     const Span span = spanOf(out, start, length);
     for (std::size_t i = span.first; i < span.last; ++i) {
@@ -109,8 +98,7 @@ void addBell(StereoBuffer& out, double start, double duration, double frequency,
     }
 }
 
-void addKick(StereoBuffer& out, double start, double gain)
-{
+void addKick(StereoBuffer& out, double start, double gain) {
     const Span span = spanOf(out, start, 0.45);
     double phase = 0;
     for (std::size_t i = span.first; i < span.last; ++i) {
@@ -121,8 +109,7 @@ void addKick(StereoBuffer& out, double start, double gain)
     }
 }
 
-void addSnare(StereoBuffer& out, double start, double gain, std::uint32_t seed)
-{
+void addSnare(StereoBuffer& out, double start, double gain, std::uint32_t seed) {
     const Span span = spanOf(out, start, 0.35);
     Noise noise{seed};
     double previous = 0;
@@ -136,8 +123,7 @@ void addSnare(StereoBuffer& out, double start, double gain, std::uint32_t seed)
     }
 }
 
-void addHat(StereoBuffer& out, double start, double gain, double length, std::uint32_t seed)
-{
+void addHat(StereoBuffer& out, double start, double gain, double length, std::uint32_t seed) {
     const Span span = spanOf(out, start, length * 6);
     Noise noise{seed};
     double previous = 0;

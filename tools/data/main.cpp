@@ -5,9 +5,9 @@
 #include <fstream>
 #include <string>
 
-#include "tools/data/bake.h"
 #include "tools/common/dds_writer.hpp"
 #include "tools/common/mipmap.hpp"
+#include "tools/data/bake.h"
 #include "tools/data/model_writer.h"
 #include "tools/data/mp3_writer.h"
 #include "tools/data/music.h"
@@ -19,15 +19,13 @@ namespace {
 
 // Written under a temporary name and renamed, so an interrupted run never leaves a
 // truncated file that the build would take as up to date.
-bool writeFile(const fs::path& path, const std::string& bytes)
-{
+bool writeFile(const fs::path& path, const std::string& bytes) {
     const fs::path partial = path.string() + ".part";
     std::ofstream file(partial, std::ios::binary | std::ios::trunc);
     file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     file.close();
     std::error_code error;
-    if (file)
-        fs::rename(partial, path, error);
+    if (file) fs::rename(partial, path, error);
     if (!file || error) {
         std::fprintf(stderr, "quorvex-data: cannot write %s\n", path.string().c_str());
         fs::remove(partial, error);
@@ -37,8 +35,7 @@ bool writeFile(const fs::path& path, const std::string& bytes)
     return true;
 }
 
-bool makeFolder(const fs::path& path)
-{
+bool makeFolder(const fs::path& path) {
     std::error_code error;
     fs::create_directories(path, error);
     if (error) {
@@ -48,23 +45,20 @@ bool makeFolder(const fs::path& path)
     return true;
 }
 
-bool writeModel(const fs::path& folder)
-{
+bool writeModel(const fs::path& folder) {
     const ModelNames names{"Vusk.mtl", "idol", "Vusk_colour.dds", "Vusk_normal.dds"};
     const Surface surface = sculptSurface();
     ModelStats stats;
     const std::string obj = objText(surface, names, stats);
     std::printf("model: %zu vertices, %zu triangles, radius %.3f\n", stats.vertices, stats.triangles, stats.radius);
-    if (!writeFile(folder / "Vusk.obj", obj) || !writeFile(folder / names.library, mtlText(names)))
-        return false;
+    if (!writeFile(folder / "Vusk.obj", obj) || !writeFile(folder / names.library, mtlText(names))) return false;
 
     const BakedTextures textures = bakeTextures(surface);
     return writeFile(folder / names.colourTexture, ddsBytes(colourMipChain(textures.colour), kPerceptualWeights)) &&
            writeFile(folder / names.normalTexture, ddsBytes(normalMipChain(textures.normal), kUniformWeights));
 }
 
-bool writeMusic(const fs::path& folder)
-{
+bool writeMusic(const fs::path& folder) {
     std::string error;
     const std::string mp3 = encodeMp3(composeMusic(44100), 192, error);
     if (mp3.empty()) {
@@ -76,8 +70,7 @@ bool writeMusic(const fs::path& folder)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: quorvex-data OUTPUT_FOLDER\n");
         return 2;
@@ -85,7 +78,6 @@ int main(int argc, char** argv)
     const fs::path out = argv[1];
     const fs::path modelFolder = out / "Datas" / "Vusk";
     const fs::path audioFolder = out / "Datas" / "audio";
-    if (!makeFolder(modelFolder) || !makeFolder(audioFolder))
-        return 1;
+    if (!makeFolder(modelFolder) || !makeFolder(audioFolder)) return 1;
     return writeModel(modelFolder) && writeMusic(audioFolder) ? 0 : 1;
 }

@@ -6,8 +6,7 @@
 namespace {
 
 template <typename... Args>
-void appendf(std::string& out, const char* format, Args... args)
-{
+void appendf(std::string& out, const char* format, Args... args) {
     char line[160];
     const int n = std::snprintf(line, sizeof line, format, args...);
     out.append(line, static_cast<std::size_t>(std::clamp(n, 0, int(sizeof line) - 1)));
@@ -15,8 +14,7 @@ void appendf(std::string& out, const char* format, Args... args)
 
 }  // namespace
 
-std::string objText(const Surface& surface, const ModelNames& names, ModelStats& stats)
-{
+std::string objText(const Surface& surface, const ModelNames& names, ModelStats& stats) {
     std::string positions, texcoords, normals, faces;
     stats = {};
     std::size_t base = 1;  // OBJ indices are one-based
@@ -66,7 +64,6 @@ std::string objText(const Surface& surface, const ModelNames& names, ModelStats&
     return out;
 }
 
-std::string mtlText(const ModelNames& names)
-{
+std::string mtlText(const ModelNames& names) {
     return "newmtl " + names.material + "\nmap_Kd " + names.colourTexture + "\nmap_Kn " + names.normalTexture + "\n";
 }

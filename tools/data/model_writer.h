@@ -6,7 +6,7 @@
 #include "tools/data/surface.h"
 
 struct ModelNames {
-    std::string library;        // "Vusk.mtl"
+    std::string library;  // "Vusk.mtl"
     std::string material;
     std::string colourTexture;  // relative to the model's folder
     std::string normalTexture;

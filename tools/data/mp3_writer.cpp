@@ -1,7 +1,7 @@
 #include "tools/data/mp3_writer.h"
 
-#include <algorithm>
 #include <lame/lame.h>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -13,8 +13,7 @@ struct LameDeleter {
 
 }  // namespace
 
-std::string encodeMp3(const StereoBuffer& music, int kbps, std::string& error)
-{
+std::string encodeMp3(const StereoBuffer& music, int kbps, std::string& error) {
     std::unique_ptr<lame_global_flags, LameDeleter> lame(lame_init());
     if (!lame) {
         error = "cannot start the MP3 encoder";

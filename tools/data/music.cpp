@@ -12,16 +12,28 @@ constexpr int kBars = 16;
 constexpr double kBar = 4 * kBeat;
 
 struct Chord {
-    int root;                 // bass note
-    std::array<int, 3> tones; // pad voicing
+    int root;                  // bass note
+    std::array<int, 3> tones;  // pad voicing
 };
 
 // Am F C E | Dm F C G | Am F C G | Am F G Am
 const std::array<Chord, kBars> kChords{{
-    {45, {57, 60, 64}}, {41, {57, 60, 65}}, {48, {55, 60, 64}}, {40, {56, 59, 64}},
-    {38, {57, 62, 65}}, {41, {57, 60, 65}}, {48, {55, 60, 64}}, {43, {55, 59, 62}},
-    {45, {57, 60, 64}}, {41, {57, 60, 65}}, {48, {55, 60, 64}}, {43, {55, 59, 62}},
-    {45, {57, 60, 64}}, {41, {57, 60, 65}}, {43, {55, 59, 62}}, {45, {57, 60, 64}},
+    {45, {57, 60, 64}},
+    {41, {57, 60, 65}},
+    {48, {55, 60, 64}},
+    {40, {56, 59, 64}},
+    {38, {57, 62, 65}},
+    {41, {57, 60, 65}},
+    {48, {55, 60, 64}},
+    {43, {55, 59, 62}},
+    {45, {57, 60, 64}},
+    {41, {57, 60, 65}},
+    {48, {55, 60, 64}},
+    {43, {55, 59, 62}},
+    {45, {57, 60, 64}},
+    {41, {57, 60, 65}},
+    {43, {55, 59, 62}},
+    {45, {57, 60, 64}},
 }};
 
 struct Note {
@@ -32,18 +44,16 @@ struct Note {
 
 // The tune enters in bar 4; bars 12 to 15 climb an octave and come home.
 const std::vector<Note> kMelody{
-    {4, 0, 1, 76},    {4, 1, 0.5, 69},  {4, 1.5, 0.5, 72}, {4, 2, 1.5, 76},  {4, 3.5, 0.5, 74},
-    {5, 0, 1.5, 72},  {5, 1.5, 0.5, 69}, {5, 2, 1, 77},    {5, 3, 1, 76},
-    {6, 0, 1, 79},    {6, 1, 0.5, 76},  {6, 1.5, 0.5, 74}, {6, 2, 1, 72},    {6, 3, 1, 76},
-    {7, 0, 1.5, 71},  {7, 1.5, 0.5, 68}, {7, 2, 1, 71},    {7, 3, 1, 76},
-    {8, 0, 1, 77},    {8, 1, 0.5, 76},  {8, 1.5, 0.5, 74}, {8, 2, 1.5, 69},  {8, 3.5, 0.5, 72},
-    {9, 0, 1, 72},    {9, 1, 1, 69},    {9, 2, 1, 65},     {9, 3, 1, 69},
-    {10, 0, 1.5, 76}, {10, 1.5, 0.5, 74}, {10, 2, 0.5, 72}, {10, 2.5, 0.5, 74}, {10, 3, 1, 76},
-    {11, 0, 2, 74},   {11, 2, 1, 71},   {11, 3, 1, 67},
-    {12, 0, 1, 81},   {12, 1, 0.5, 79}, {12, 1.5, 0.5, 76}, {12, 2, 1.5, 81}, {12, 3.5, 0.5, 79},
-    {13, 0, 1.5, 77}, {13, 1.5, 0.5, 76}, {13, 2, 1, 72},  {13, 3, 1, 69},
-    {14, 0, 1, 71},   {14, 1, 1, 74},   {14, 2, 1, 79},    {14, 3, 1, 74},
-    {15, 0, 3.5, 69},
+    {4, 0, 1, 76},      {4, 1, 0.5, 69},    {4, 1.5, 0.5, 72},  {4, 2, 1.5, 76},    {4, 3.5, 0.5, 74},
+    {5, 0, 1.5, 72},    {5, 1.5, 0.5, 69},  {5, 2, 1, 77},      {5, 3, 1, 76},      {6, 0, 1, 79},
+    {6, 1, 0.5, 76},    {6, 1.5, 0.5, 74},  {6, 2, 1, 72},      {6, 3, 1, 76},      {7, 0, 1.5, 71},
+    {7, 1.5, 0.5, 68},  {7, 2, 1, 71},      {7, 3, 1, 76},      {8, 0, 1, 77},      {8, 1, 0.5, 76},
+    {8, 1.5, 0.5, 74},  {8, 2, 1.5, 69},    {8, 3.5, 0.5, 72},  {9, 0, 1, 72},      {9, 1, 1, 69},
+    {9, 2, 1, 65},      {9, 3, 1, 69},      {10, 0, 1.5, 76},   {10, 1.5, 0.5, 74}, {10, 2, 0.5, 72},
+    {10, 2.5, 0.5, 74}, {10, 3, 1, 76},     {11, 0, 2, 74},     {11, 2, 1, 71},     {11, 3, 1, 67},
+    {12, 0, 1, 81},     {12, 1, 0.5, 79},   {12, 1.5, 0.5, 76}, {12, 2, 1.5, 81},   {12, 3.5, 0.5, 79},
+    {13, 0, 1.5, 77},   {13, 1.5, 0.5, 76}, {13, 2, 1, 72},     {13, 3, 1, 69},     {14, 0, 1, 71},
+    {14, 1, 1, 74},     {14, 2, 1, 79},     {14, 3, 1, 74},     {15, 0, 3.5, 69},
 };
 
 // Bass rhythm per bar in eighths: offset from the root in semitones, or -1 for a rest.
@@ -51,8 +61,7 @@ constexpr std::array<int, 8> kBassLine{0, -1, 0, 12, 0, 7, -1, 12};
 
 double barStart(int bar) { return bar * kBar; }
 
-void addChords(StereoBuffer& out)
-{
+void addChords(StereoBuffer& out) {
     for (int bar = 0; bar < kBars; ++bar) {
         const bool last = bar == kBars - 1;
         for (int tone : kChords[bar].tones)
@@ -60,8 +69,7 @@ void addChords(StereoBuffer& out)
     }
 }
 
-void addBassLine(StereoBuffer& out)
-{
+void addBassLine(StereoBuffer& out) {
     for (int bar = 0; bar < kBars; ++bar) {
         const int root = kChords[bar].root;
         if (bar < 2 || bar == kBars - 1) {
@@ -70,19 +78,19 @@ void addBassLine(StereoBuffer& out)
         }
         for (int eighth = 0; eighth < 8; ++eighth)
             if (kBassLine[eighth] >= 0)
-                addBass(out, barStart(bar) + eighth * kBeat / 2, kBeat * 0.42, midiFrequency(root + kBassLine[eighth]), 0.2);
+                addBass(out, barStart(bar) + eighth * kBeat / 2, kBeat * 0.42, midiFrequency(root + kBassLine[eighth]),
+                        0.2);
     }
 }
 
-void addTune(StereoBuffer& out)
-{
+void addTune(StereoBuffer& out) {
     for (const Note& note : kMelody)
-        addBell(out, barStart(note.bar) + note.beat * kBeat, note.length * kBeat, midiFrequency(note.pitch), 0.16, 0.15);
+        addBell(out, barStart(note.bar) + note.beat * kBeat, note.length * kBeat, midiFrequency(note.pitch), 0.16,
+                0.15);
 }
 
 // Broken chords an octave up in the middle section, answering the tune from the left.
-void addArpeggio(StereoBuffer& out)
-{
+void addArpeggio(StereoBuffer& out) {
     for (int bar = 8; bar < kBars - 1; ++bar)
         for (int eighth = 0; eighth < 8; ++eighth) {
             const auto& tones = kChords[bar].tones;
@@ -91,19 +99,16 @@ void addArpeggio(StereoBuffer& out)
         }
 }
 
-void addDrums(StereoBuffer& out)
-{
+void addDrums(StereoBuffer& out) {
     std::uint32_t seed = 1;
     for (int bar = 2; bar < kBars - 1; ++bar) {
         const double bar0 = barStart(bar);
         for (int eighth = 0; eighth < 8; ++eighth)
             addHat(out, bar0 + eighth * kBeat / 2, eighth % 2 ? 0.05 : 0.08, eighth == 7 ? 0.09 : 0.025, seed++);
-        if (bar < 4)
-            continue;
+        if (bar < 4) continue;
         addKick(out, bar0, 0.55);
         addKick(out, bar0 + 2 * kBeat, 0.55);
-        if (bar % 2)
-            addKick(out, bar0 + 2.5 * kBeat, 0.4);
+        if (bar % 2) addKick(out, bar0 + 2.5 * kBeat, 0.4);
         addSnare(out, bar0 + kBeat, 0.22, seed++);
         addSnare(out, bar0 + 3 * kBeat, 0.22, seed++);
     }
@@ -111,8 +116,7 @@ void addDrums(StereoBuffer& out)
 }
 
 // The dry part plus a dotted-eighth echo, thrown to the other side and fed back.
-void mixWithEcho(StereoBuffer& out, const StereoBuffer& dry)
-{
+void mixWithEcho(StereoBuffer& out, const StereoBuffer& dry) {
     const auto delay = static_cast<std::size_t>(0.75 * kBeat * out.sampleRate);
     std::vector<float> left(dry.frames(), 0.0f), right(dry.frames(), 0.0f);
     for (std::size_t i = delay; i < dry.frames(); ++i) {
@@ -126,8 +130,7 @@ void mixWithEcho(StereoBuffer& out, const StereoBuffer& dry)
 }
 
 // Fades at both ends, soft limiting and normalisation to a fixed peak.
-void master(StereoBuffer& out)
-{
+void master(StereoBuffer& out) {
     const double total = double(out.frames()) / out.sampleRate;
     float peak = 0;
     for (std::size_t i = 0; i < out.frames(); ++i) {
@@ -146,8 +149,7 @@ void master(StereoBuffer& out)
 
 }  // namespace
 
-StereoBuffer composeMusic(int sampleRate)
-{
+StereoBuffer composeMusic(int sampleRate) {
     const double seconds = kBars * kBar;
     StereoBuffer out(sampleRate, seconds);
     StereoBuffer tune(sampleRate, seconds);

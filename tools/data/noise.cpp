@@ -2,8 +2,7 @@
 
 #include <cmath>
 
-std::uint32_t hash3(int x, int y, int z, std::uint32_t seed)
-{
+std::uint32_t hash3(int x, int y, int z, std::uint32_t seed) {
     std::uint32_t h = seed * 0x9E3779B9u;
     h ^= static_cast<std::uint32_t>(x) * 0x85EBCA6Bu;
     h = (h ^ (h >> 15)) * 0x2C1B3C6Du;
@@ -18,14 +17,11 @@ static double unitFromHash(std::uint32_t h) { return (h & 0xFFFFFFu) / double(0x
 
 static double fade(double t) { return t * t * t * (t * (t * 6 - 15) + 10); }
 
-double valueNoise(Vec3 p, std::uint32_t seed)
-{
+double valueNoise(Vec3 p, std::uint32_t seed) {
     const double fx = std::floor(p.x), fy = std::floor(p.y), fz = std::floor(p.z);
     const int ix = static_cast<int>(fx), iy = static_cast<int>(fy), iz = static_cast<int>(fz);
     const double tx = fade(p.x - fx), ty = fade(p.y - fy), tz = fade(p.z - fz);
-    auto corner = [&](int dx, int dy, int dz) {
-        return unitFromHash(hash3(ix + dx, iy + dy, iz + dz, seed)) * 2 - 1;
-    };
+    auto corner = [&](int dx, int dy, int dz) { return unitFromHash(hash3(ix + dx, iy + dy, iz + dz, seed)) * 2 - 1; };
     const double x00 = mix(corner(0, 0, 0), corner(1, 0, 0), tx);
     const double x10 = mix(corner(0, 1, 0), corner(1, 1, 0), tx);
     const double x01 = mix(corner(0, 0, 1), corner(1, 0, 1), tx);
@@ -33,8 +29,7 @@ double valueNoise(Vec3 p, std::uint32_t seed)
     return mix(mix(x00, x10, ty), mix(x01, x11, ty), tz);
 }
 
-double fbm(Vec3 p, int octaves, std::uint32_t seed)
-{
+double fbm(Vec3 p, int octaves, std::uint32_t seed) {
     double sum = 0, amplitude = 0.5, norm = 0;
     for (int i = 0; i < octaves; ++i) {
         sum += amplitude * valueNoise(p, seed + static_cast<std::uint32_t>(i));
@@ -46,8 +41,7 @@ double fbm(Vec3 p, int octaves, std::uint32_t seed)
     return sum / norm;
 }
 
-Cells cellNoise(Vec3 p, std::uint32_t seed)
-{
+Cells cellNoise(Vec3 p, std::uint32_t seed) {
     const int ix = static_cast<int>(std::floor(p.x));
     const int iy = static_cast<int>(std::floor(p.y));
     const int iz = static_cast<int>(std::floor(p.z));

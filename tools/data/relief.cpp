@@ -13,16 +13,14 @@ double tintOf(std::uint32_t id) { return ((id >> 8) & 0xFFFF) / 32767.5 - 1.0; }
 double cut(double distance, double halfWidth) { return 1.0 - smoothstep(0.0, halfWidth, std::abs(distance)); }
 
 // Raised domed plates separated by grooves, cells of the given size.
-Relief scales(Vec3 p, double size)
-{
+Relief scales(Vec3 p, double size) {
     const Cells c = cellNoise(p * (1.0 / size), 11);
     const double plate = smoothstep(0.0, 0.22, c.second - c.nearest);
     const double dome = 1.0 - 0.6 * std::min(c.nearest * c.nearest, 1.0);
     return {0.006 * plate * dome, 1.0 - plate, tintOf(c.id)};
 }
 
-Relief skin(Vec3 p)
-{
+Relief skin(Vec3 p) {
     // Finer scales on the head; the two sizes cross-fade over the neck.
     const double headward = smoothstep(0.05, 0.25, p.y);
     Relief r = headward > 0 ? scales(p, 0.032) : scales(p, 0.048);
@@ -35,14 +33,12 @@ Relief skin(Vec3 p)
     return r;
 }
 
-Relief gold(Vec3 p)
-{
+Relief gold(Vec3 p) {
     const Cells c = cellNoise(p * (1.0 / 0.018), 23);
     return {0.0012 * std::min(c.nearest * c.nearest, 1.0) + 0.0002 * fbm(p * 300.0, 2, 9), 0.0, tintOf(c.id)};
 }
 
-Relief bone(Vec3 p)
-{
+Relief bone(Vec3 p) {
     // Growth rings round the horns, which point away from the centre.
     const double ring = 0.5 + 0.5 * std::sin(2 * kPi * length(p) / 0.03 + 3.0 * fbm(p * 8.0, 2, 31));
     return {0.002 * ring + 0.0005 * fbm(p * 120.0, 3, 37), 1.0 - ring, fbm(p * 6.0, 2, 41)};
@@ -51,8 +47,7 @@ Relief bone(Vec3 p)
 // Height of the gilded band near the robe's hem.
 constexpr double kHemLow = -0.875, kHemHigh = -0.79;
 
-Relief robe(Vec3 p)
-{
+Relief robe(Vec3 p) {
     const double turn = std::atan2(p.x, p.z) / (2 * kPi) + 0.5;
     // Deepens the sculpted pleats (the same 22 round the robe) and adds finer creases.
     const double pleat = std::sin(std::atan2(p.x, p.z) * 22) * smoothstep(-0.5, -0.9, p.y);
@@ -71,17 +66,15 @@ Relief robe(Vec3 p)
     return {folds - 0.003 * carved + 0.0004 * fbm(p * 150.0, 2, 73), groove, fbm(p * 9.0, 2, 79), gilded};
 }
 
-Relief plinth(Vec3 p)
-{
+Relief plinth(Vec3 p) {
     const double radius = std::sqrt(p.x * p.x + p.z * p.z);
     const double turn = std::atan2(p.x, p.z) / (2 * kPi) + 0.5;  // 0..1 round the drum
     // A zigzag frieze between two lines, then a row of carved rings between two more.
-    double carved = std::max({cut(p.y + 1.005, 0.004), cut(p.y + 1.09, 0.004), cut(p.y + 1.11, 0.004),
-                              cut(p.y + 1.185, 0.004)});
+    double carved =
+        std::max({cut(p.y + 1.005, 0.004), cut(p.y + 1.09, 0.004), cut(p.y + 1.11, 0.004), cut(p.y + 1.185, 0.004)});
     const double phase = turn * 28;
     const double zig = -1.085 + 0.075 * std::abs(phase - std::floor(phase) - 0.5) * 2;
-    if (p.y > -1.09 && p.y < -1.005)
-        carved = std::max(carved, cut(p.y - zig, 0.005));
+    if (p.y > -1.09 && p.y < -1.005) carved = std::max(carved, cut(p.y - zig, 0.005));
     const double slot = turn * 40;
     const double dx = (slot - std::floor(slot) - 0.5) * (2 * kPi * radius / 40);
     const double ringDistance = std::sqrt(dx * dx + (p.y + 1.1475) * (p.y + 1.1475)) - 0.016;
@@ -99,15 +92,14 @@ Relief plinth(Vec3 p)
 
 }  // namespace
 
-Relief reliefAt(Vec3 p, Material material)
-{
+Relief reliefAt(Vec3 p, Material material) {
     switch (material) {
-    case Material::Skin: return skin(p);
-    case Material::Robe: return robe(p);
-    case Material::Gold: return gold(p);
-    case Material::Bone: return bone(p);
-    case Material::Plinth: return plinth(p);
-    case Material::Recess: break;
+        case Material::Skin: return skin(p);
+        case Material::Robe: return robe(p);
+        case Material::Gold: return gold(p);
+        case Material::Bone: return bone(p);
+        case Material::Plinth: return plinth(p);
+        case Material::Recess: break;
     }
     return {0.0005 * fbm(p * 60.0, 3, 61), 0.0, 0.0};
 }

@@ -2,13 +2,13 @@
 // ringed horn, and decorated bands on the plinth.
 #pragma once
 
-#include "tools/data/sculpture.h"
 #include "tools/common/vec3.hpp"
+#include "tools/data/sculpture.h"
 
 struct Relief {
-    double height;  // model units, outwards
-    double groove;  // 0 on a raised part, 1 at the bottom of a carved line
-    double tint;    // per-feature variation in [-1, 1] (one value per scale, speck...)
+    double height;        // model units, outwards
+    double groove;        // 0 on a raised part, 1 at the bottom of a carved line
+    double tint;          // per-feature variation in [-1, 1] (one value per scale, speck...)
     bool gilded = false;  // painted gold (the robe's hem band)
 };
 

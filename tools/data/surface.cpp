@@ -8,14 +8,13 @@
 
 namespace {
 
-constexpr int kAround = 72;       // quads along every chart's horizontal edge
-constexpr int kSideRows = 108;    // quads up each side chart
+constexpr int kAround = 72;          // quads along every chart's horizontal edge
+constexpr int kSideRows = 108;       // quads up each side chart
 constexpr double kHalfHeight = 1.5;  // the cube is stretched upright like the idol
 
 // Equal-angle spacing: exact at -1 and 1 and odd, so charts meeting at a seam compute
 // bit-identical directions there and the mesh has no cracks.
-double warp(int i, int n)
-{
+double warp(int i, int n) {
     const double s = double(2 * i - n) / n;
     return std::copysign(std::tan(std::abs(s) * kPi / 4) / std::tan(kPi / 4), s);
 }
@@ -24,8 +23,7 @@ bool isCap(int chart) { return chart >= 4; }
 
 // Point of the stretched cube for grid sample (i, j) of a chart; the chart's a and b axes
 // cross to its outward normal, so quads wind counter-clockwise seen from outside.
-Vec3 cubePoint(int chart, int i, int j, int rows)
-{
+Vec3 cubePoint(int chart, int i, int j, int rows) {
     const double h = warp(i, kAround);
     if (isCap(chart)) {
         const double w = warp(j, rows);
@@ -33,17 +31,16 @@ Vec3 cubePoint(int chart, int i, int j, int rows)
     }
     const double y = kHalfHeight * double(2 * j - rows) / rows;
     switch (chart) {
-    case 0: return {h, y, 1};
-    case 1: return {1, y, -h};
-    case 2: return {-h, y, -1};
-    default: return {-1, y, h};
+        case 0: return {h, y, 1};
+        case 1: return {1, y, -h};
+        case 2: return {-h, y, -1};
+        default: return {-1, y, h};
     }
 }
 
 // Ambient occlusion from the field along the normal, plus darkening where the mesh lies
 // off the real surface (hollows under the chin and behind the arms that it fills in).
-double occlusionAt(Vec3 p, Vec3 n)
-{
+double occlusionAt(Vec3 p, Vec3 n) {
     const double base = sculptDistance(p);
     double blocked = 0, weight = 0.5;
     for (int k = 1; k <= 5; ++k) {
@@ -55,8 +52,7 @@ double occlusionAt(Vec3 p, Vec3 n)
     return open * (1.0 - 0.6 * smoothstep(0.0, 0.06, base));
 }
 
-ChartGrid buildChart(int chart)
-{
+ChartGrid buildChart(int chart) {
     ChartGrid grid;
     grid.columns = kAround;
     grid.rows = isCap(chart) ? kAround : kSideRows;
@@ -88,16 +84,13 @@ ChartGrid buildChart(int chart)
 
 }  // namespace
 
-Surface sculptSurface()
-{
+Surface sculptSurface() {
     Surface surface;
-    for (int chart = 0; chart < kChartCount; ++chart)
-        surface.charts[chart] = buildChart(chart);
+    for (int chart = 0; chart < kChartCount; ++chart) surface.charts[chart] = buildChart(chart);
     return surface;
 }
 
-SurfacePoint sampleSurface(const Surface& surface, int chart, double a, double b)
-{
+SurfacePoint sampleSurface(const Surface& surface, int chart, double a, double b) {
     const ChartGrid& grid = surface.charts[chart];
     // Stay within the ring of samples that carries normals.
     const double gx = std::clamp(a * grid.columns, -1.0, grid.columns + 1.0 - 1e-9);

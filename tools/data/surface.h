@@ -5,8 +5,8 @@
 #include <array>
 #include <vector>
 
-#include "tools/data/atlas.h"
 #include "tools/common/vec3.hpp"
+#include "tools/data/atlas.h"
 
 // One chart's grid of columns x rows quads. Samples reach two rings beyond the chart's edge
 // (positions) or one ring (normals, occlusion), so that normals and the texture gutters
