@@ -1,29 +1,15 @@
-// The libraries and devices this host provides, with their versions.
+// The libraries and devices this host provides, each record from its service's own header.
+#include "host/ahi/ahi_device.h"
 #include "host/display/display_host.h"
 #include "host/exec/registry.h"
+#include "host/exec/timer_device.h"
+#include "host/mpega/mpega_library.h"
 #include "host/raster/warp3d_host.h"
 
 namespace host {
 
-extern const DeviceOps kTimerDevice;
-extern const DeviceOps kAhiDevice;
-Interface* MpegaMainInterface();
-
-namespace {
-Interface* IntuitionMain() { return &HostIntuitionInterface()->base; }
-Interface* GraphicsMain() { return &HostGraphicsInterface()->base; }
-Interface* P96Main() { return &HostP96Interface()->base; }
-Interface* Warp3DMain() { return &HostWarp3DInterface()->base; }
-}  // namespace
-
-const LibraryEntry kLibraries[] = {
-    {"exec.library", 53, nullptr},
-    {"mpega.library", 2, MpegaMainInterface},
-    {"intuition.library", 54, IntuitionMain},
-    {"graphics.library", 54, GraphicsMain},
-    {"Picasso96API.library", 2, P96Main},
-    {"Warp3D.library", 53, Warp3DMain},
-};
+const LibraryEntry* const kLibraries[] = {&kExecLibrary,      &kMpegaLibrary,     &kIntuitionLibrary,
+                                          &kGraphicsLibrary,  &kPicasso96Library, &kWarp3DLibrary};
 const int kLibraryCount = sizeof(kLibraries) / sizeof(kLibraries[0]);
 
 const DeviceOps* const kDevices[] = {&kTimerDevice, &kAhiDevice};

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "host/ahi/ahi_device.h"
 #include "host/ahi/file_output.h"
 #include "host/ahi/mixer.h"
 #include "host/ahi/sdl_output.h"

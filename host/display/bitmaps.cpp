@@ -91,3 +91,6 @@ GraphicsIFace* HostGraphicsInterface() {
                               host::display::BltBitMapRastPort};
     return &face;
 }
+
+const host::LibraryEntry host::kGraphicsLibrary = {"graphics.library", 54,
+                                                   [] { return &HostGraphicsInterface()->base; }};

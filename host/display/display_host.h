@@ -1,5 +1,6 @@
 // The display services of the host: Intuition, graphics and Picasso96, on SDL2.
 #pragma once
+#include "host/exec/registry.h"
 #include "platform/graphics.h"
 #include "platform/intuition.h"
 #include "platform/picasso96.h"
@@ -8,3 +9,12 @@
 IntuitionIFace* HostIntuitionInterface();
 GraphicsIFace* HostGraphicsInterface();
 P96IFace* HostP96Interface();
+
+namespace host {
+
+// As the exec registry lists them.
+extern const LibraryEntry kIntuitionLibrary;
+extern const LibraryEntry kGraphicsLibrary;
+extern const LibraryEntry kPicasso96Library;
+
+}  // namespace host

@@ -18,3 +18,6 @@ IntuitionIFace* HostIntuitionInterface() {
                                ChangeScreenBuffer};
     return &face;
 }
+
+const host::LibraryEntry host::kIntuitionLibrary = {"intuition.library", 54,
+                                                    [] { return &HostIntuitionInterface()->base; }};

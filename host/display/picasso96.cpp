@@ -82,3 +82,6 @@ P96IFace* HostP96Interface() {
     static P96IFace face{{}, host::display::RequestModeIDTags, host::display::GetModeIDAttr};
     return &face;
 }
+
+const host::LibraryEntry host::kPicasso96Library = {"Picasso96API.library", 2,
+                                                    [] { return &HostP96Interface()->base; }};

@@ -29,7 +29,7 @@ HostLibrary* libraryBases() {
     static HostLibrary* bases = [] {
         auto* b = new HostLibrary[kLibraryCount];
         for (int i = 0; i < kLibraryCount; ++i) {
-            b[i] = {{kLibraries[i].name, kLibraries[i].version}, kLibraries[i].mainInterface};
+            b[i] = {{kLibraries[i]->name, kLibraries[i]->version}, kLibraries[i]->mainInterface};
         }
         return b;
     }();
@@ -203,6 +203,8 @@ ExecIFace execInterface = {
 };
 
 }  // namespace
+
+extern const LibraryEntry kExecLibrary = {"exec.library", 53, nullptr};
 
 void CompleteIO(IORequest* request) { ReplyMsg(&request->io_Message); }
 

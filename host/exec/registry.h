@@ -24,8 +24,11 @@ struct DeviceOps {
     Interface* (*mainInterface)();  // may be null
 };
 
-// The tables of host/services.cpp.
-extern const LibraryEntry kLibraries[];
+// exec.library itself: it has no interface to get, IExec is there before main.
+extern const LibraryEntry kExecLibrary;
+
+// The tables of host/services.cpp: each service's record, from the service's own header.
+extern const LibraryEntry* const kLibraries[];
 extern const int kLibraryCount;
 extern const DeviceOps* const kDevices[];
 extern const int kDeviceCount;

@@ -1,7 +1,7 @@
 // timer.device: opened and held by the engine; its interface reads the wall clock.
 #include <sys/time.h>
 
-#include "host/exec/registry.h"
+#include "host/exec/timer_device.h"
 #include "platform/timer.h"
 
 namespace host {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/exec/paths.h"
+#include "host/mpega/mpega_library.h"
 #include "platform/mpega.h"
 
 namespace host {
@@ -248,8 +249,10 @@ int32_t MPEGA_decode_frame(MPEGA_STREAM* stream, int16_t* pcm[2]) {
 
 MpegaIFace mpegaInterface = {{nullptr, 1}, MPEGA_open, MPEGA_close, MPEGA_decode_frame};
 
+Interface* mainInterface() { return &mpegaInterface.base; }
+
 }  // namespace
 
-Interface* MpegaMainInterface() { return &mpegaInterface.base; }
+extern const LibraryEntry kMpegaLibrary = {"mpega.library", 2, mainInterface};
 
 }  // namespace host

@@ -119,10 +119,8 @@ int32_t SetFilter(W3D_Context*, W3D_Texture* texture, uint32_t minFilter, uint32
     return SetTextureFilter(texture, minFilter, magFilter);
 }
 
-Library library{"Warp3D.library", 51};
-
 Warp3DIFace interface{
-    {&library, 51},  CreateContextTags, DestroyContext,  Hint,           AllocZBuffer,    FreeZBuffer,
+    {nullptr, 1},    CreateContextTags, DestroyContext,  Hint,           AllocZBuffer,    FreeZBuffer,
     ClearZBuffer,    WaitIdle,          LockHardware,    UnLockHardware, SetStateOp,      SetBlendModeOp,
     SetFrontFaceOp,  SetZCompareMode,   ClearBuffersOp,  SetDrawRegionOp, InterleavedArray, BindTextureOp,
     SetTextureBlendTags, DrawElementsOp, Query,          AllocTexObjTags, FreeTexObj,     UpdateTexImage,
@@ -132,3 +130,5 @@ Warp3DIFace interface{
 }  // namespace
 
 Warp3DIFace* HostWarp3DInterface() { return &interface; }
+
+const host::LibraryEntry host::kWarp3DLibrary = {"Warp3D.library", 53, [] { return &interface.base; }};

@@ -1,5 +1,6 @@
 // The software rasterizer behind the Warp3D interface.
 #pragma once
+#include "host/exec/registry.h"
 #include "platform/warp3d.h"
 
 // The filled interface; the same struct on every call. Drawing goes on behind the calls and uses
@@ -7,3 +8,10 @@
 // bitmap, wait for it. The caller guarantees that every index names a
 // vertex of the array it declared; positions, depths and weights may be anything.
 Warp3DIFace* HostWarp3DInterface();
+
+namespace host {
+
+// As the exec registry lists it.
+extern const LibraryEntry kWarp3DLibrary;
+
+}  // namespace host

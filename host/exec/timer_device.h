@@ -1,0 +1,9 @@
+// timer.device, as the exec registry lists it.
+#pragma once
+#include "host/exec/registry.h"
+
+namespace host {
+
+extern const DeviceOps kTimerDevice;
+
+}  // namespace host
