@@ -22,7 +22,7 @@ constexpr const char* kModel = "Datas/Vusk/Vusk.obj";
 
 void WallClock(timeval* now) { gettimeofday(now, nullptr); }
 
-// Microseconds from a to b, wrapping as signed 32-bit arithmetic does.
+// Microseconds from a to b, in 64 bits: no wrap over any run.
 int64_t Microseconds(const timeval& a, const timeval& b) {
     return int64_t(b.tv_sec - a.tv_sec) * 1000000 + (b.tv_usec - a.tv_usec);
 }

@@ -51,7 +51,8 @@ enum : uint32_t { W3D_Z_GEQUAL = 3, W3D_Z_LEQUAL = 4, W3D_Z_GREATER = 5 };
 // Blend factors.
 enum : uint32_t { W3D_ONE = 2, W3D_SRC_ALPHA = 7, W3D_ONE_MINUS_SRC_ALPHA = 8 };
 
-// Front face: counter-clockwise with y up (clockwise on the y-down screen).
+// Front face: counter-clockwise as the viewer sees it, on the screen as in eye space (its
+// signed area in y-down pixel coordinates is negative).
 enum : uint32_t { W3D_CCW = 1 };
 
 // Context tags.

@@ -77,9 +77,10 @@ struct WorkSpace {
     MatrixSlot matrixStack[MATRIX_STACK_SLOTS];
     MatrixSlot* stackTop;
     uint8_t stackDepth;
-    // Capacities given to KOV_OpenWorkSpace; the pipeline trusts its caller to respect them.
+    // Capacities given to KOV_OpenWorkSpace; the pipeline leaves out what would not fit them.
     uint32_t vertexCapacity;
     uint32_t indexCapacity;
+    uint8_t toldTooLarge;  // the line about a model piece too large is printed once per workspace
 };
 
 extern WorkSpace* WS;

@@ -48,11 +48,10 @@ void KOV_RenderSub(Sub* sub) {
     // A model larger than the workspace was opened for is not drawn rather than written
     // past the buffers.
     if (!fitsBuffers(sub)) {
-        static bool told = false;
-        if (!told) {
+        if (!WS->toldTooLarge) {
             std::fprintf(stderr, "quorvex: a model piece of %u vertices and %u triangles does not fit the "
                          "drawing buffers; it is not drawn\n", sub->vertexCount, sub->triangleCount);
-            told = true;
+            WS->toldTooLarge = 1;
         }
         return;
     }

@@ -34,11 +34,16 @@ protected:
     RecordingWarp3D raster_;
 };
 
+// Said once per workspace, not every frame.
 TEST_F(Capacity, APieceLargerThanTheBuffersIsNotDrawn) {
     TestMesh mesh = strip(kCapacity / 3 + 1, false);  // its vertices alone overflow
+    Sub* sub = mesh.finish();
     testing::internal::CaptureStderr();
-    KOV_RenderSub(mesh.finish());
+    KOV_RenderSub(sub);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("does not fit"), std::string::npos);
+    testing::internal::CaptureStderr();
+    KOV_RenderSub(sub);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_TRUE(raster_.calls.empty());
     EXPECT_EQ(WS->vertexCount, 0u);
     EXPECT_EQ(WS->indexCount, 0u);

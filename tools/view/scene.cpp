@@ -15,7 +15,8 @@ namespace {
 // The demo's model fits a radius of about 1.5 and is scaled by 10.
 constexpr float kFramedRadius = 15.0f;
 
-// The pipeline trusts its caller with the buffer sizes; clipping may add vertices and
+// The pipeline leaves out, with one line, a Sub that does not fit the buffers; the viewer
+// refuses such a model up front instead, with its reason. Clipping may add vertices and
 // triangles, so half of each buffer is the most a Sub may take.
 bool FitsTheBuffers(const Object& object) {
     for (uint32_t s = 0; s < object.subCount && s < MAX_SUBS; ++s) {
