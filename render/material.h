@@ -1,3 +1,4 @@
+// Material binding: the vertex array, the textures and the texture combiner of a material.
 #pragma once
 #include <cstdint>
 

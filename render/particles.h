@@ -1,4 +1,5 @@
-// Particle sets: screen-facing textured squares drawn as one additive batch.
+// Particle sets: screen-facing textured squares drawn as one additive batch (render/batchs.h
+// draws them).
 #pragma once
 #include <cstdint>
 
@@ -15,8 +16,3 @@ struct Particle {
     uint32_t count;
     int32_t material;
 };
-
-extern uint8_t PAR;  // non-zero while a particle batch is drawn
-
-void KOV_RenderParticle(Particle* p);
-void KOV_TransformParticle(Particle* p);

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "render/batchs.h"
 #include "render/particles.h"
+#include "render/transform.h"
 #include "tests/render/pipeline_fixture.h"
 #include "tests/support/recording_warp3d.h"
 
