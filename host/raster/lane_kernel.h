@@ -336,15 +336,16 @@ struct UnitCoords {
     F u, v, lod;
 };
 
-// The mip level is that of the normalised coordinates; the caller adds the texture's log2 size.
-LANE_INLINE UnitCoords Coords(const Fragments& at, int unit) {
+// The mip level from the derivatives with u scaled by width and v by height; the engine's
+// set-ups keep 1 and add the texture's log2 size instead.
+LANE_INLINE UnitCoords Coords(const Fragments& at, int unit, float width = 1.0f, float height = 1.0f) {
     const SetupTriangle& t = at.t;
     int ku = kAttrU0 + 2 * unit, kv = ku + 1;
     F u = at[ku] * at.invW, v = at[kv] * at.invW;
-    F dudx = (t.ddx[ku] - u * t.ddx[kAttrW]) * at.invW;
-    F dvdx = (t.ddx[kv] - v * t.ddx[kAttrW]) * at.invW;
-    F dudy = (t.ddy[ku] - u * t.ddy[kAttrW]) * at.invW;
-    F dvdy = (t.ddy[kv] - v * t.ddy[kAttrW]) * at.invW;
+    F dudx = (t.ddx[ku] - u * t.ddx[kAttrW]) * at.invW * width;
+    F dvdx = (t.ddx[kv] - v * t.ddx[kAttrW]) * at.invW * height;
+    F dudy = (t.ddy[ku] - u * t.ddy[kAttrW]) * at.invW * width;
+    F dvdy = (t.ddy[kv] - v * t.ddy[kAttrW]) * at.invW * height;
     F a = dudx * dudx + dvdx * dvdx, b = dudy * dudy + dvdy * dvdy;
     F rho2 = a < b ? b : a;
     return {u, v, 0.5f * FastLog2(rho2)};
@@ -360,36 +361,84 @@ LANE_INLINE Colour Specular(const Fragments& at) {
             Clamp01(at[kAttrSpecular] * at.invW), F{} + 1.0f};
 }
 
+// dot3 as the scalar path sums it: blue, green, then red
+LANE_INLINE F Dot3(const Colour& a, const Colour& b) {
+    return ClampStd01(4.0f * (((a.b - 0.5f) * (b.b - 0.5f) + (a.g - 0.5f) * (b.g - 0.5f)) + (a.r - 0.5f) * (b.r - 0.5f)));
+}
+
+LANE_INLINE Colour Operate(uint32_t op, const Colour& a, const Colour& b, const Colour& previous) {
+    switch (op) {
+        case W3D_COMBINE_DOT3: {
+            F d = Dot3(a, b);
+            return {d, d, d, d};
+        }
+        case W3D_COMBINE_MODULATE: return {a.b * b.b, a.g * b.g, a.r * b.r, a.a * b.a};
+        case W3D_COMBINE_ADD: return {Clamp01(a.b + b.b), Clamp01(a.g + b.g), Clamp01(a.r + b.r), Clamp01(a.a + b.a)};
+        default: return previous;
+    }
+}
+
+// Any combiner, stage by stage.
+LANE_INLINE Colour Combine(const PixelPipeline& pipeline, const Fragments& at) {
+    const F one = F{} + 1.0f;
+    const Colour diffuse = Diffuse(at);
+    const Colour specular = pipeline.readsSpecular ? Specular(at) : Colour{F{}, F{}, F{}, one};
+    Colour previous = diffuse;
+    for (int n = 0; n < pipeline.combiner.activeStages; ++n) {
+        const CombinerStage& stage = pipeline.combiner.stages[n];
+        Colour texel{one, one, one, one};
+        if (pipeline.readsTexture[n] && pipeline.stageTexture[n] != nullptr) {
+            const TextureView* const unit[1] = {&pipeline.views[n]};
+            UnitCoords c = Coords(at, n, float(unit[0]->levels[0].width), float(unit[0]->levels[0].height));
+            Split sampled[1];
+            SampleTexels(unit, c.u, c.v, c.lod, sampled);
+            texel = ToColour(sampled[0]);
+        }
+        auto argument = [&](uint32_t arg) -> const Colour& {
+            if (arg == W3D_ARG_DIFFUSE) return diffuse;
+            if (arg == W3D_ARG_TEXTURE) return texel;
+            if (arg == W3D_ARG_SPECULAR) return specular;
+            return previous;
+        };
+        Colour result = Operate(stage.colorOp, argument(stage.arg1), argument(stage.arg2), previous);
+        result.a = previous.a * (pipeline.readsTexture[n] ? texel.a : one);
+        previous = result;
+    }
+    return previous;
+}
+
 template <Program P>
 LANE_INLINE Colour Shade(const PixelPipeline& pipeline, const Fragments& at, bool sharedCoords) {
-    const TextureView* const unit0[1] = {&pipeline.views[0]};
-    UnitCoords c0 = Coords(at, 0);
-    if constexpr (P == Program::NormalMapped) {
-        Split normal[1], colour[1];
-        if (sharedCoords && pipeline.alikeUnits) {
-            const TextureView* const units[2] = {&pipeline.views[0], &pipeline.views[1]};
-            Split both[2];
-            SampleTexels(units, c0.u, c0.v, c0.lod + pipeline.log2Size[0], both);
-            normal[0] = both[0];
-            colour[0] = both[1];
-        } else {
-            UnitCoords c1 = sharedCoords ? c0 : Coords(at, 1);
-            const TextureView* const unit1[1] = {&pipeline.views[1]};
-            SampleTexels(unit0, c0.u, c0.v, c0.lod + pipeline.log2Size[0], normal);
-            SampleTexels(unit1, c1.u, c1.v, c1.lod + pipeline.log2Size[1], colour);
-        }
-        Colour n = ToColour(normal[0]), c = ToColour(colour[0]);
-        Colour d = Diffuse(at), s = Specular(at);
-        // dot3 as the scalar path sums it: blue, green, then red
-        F dot = 4.0f * (((n.b - 0.5f) * (d.b - 0.5f) + (n.g - 0.5f) * (d.g - 0.5f)) + (n.r - 0.5f) * (d.r - 0.5f));
-        dot = ClampStd01(dot);
-        return {Clamp01(c.b * dot + s.b), Clamp01(c.g * dot + s.g), Clamp01(c.r * dot + s.r), d.a * n.a * c.a};
+    if constexpr (P == Program::Generic) {
+        return Combine(pipeline, at);
     } else {
-        Split texel[1];
-        SampleTexels(unit0, c0.u, c0.v, c0.lod + pipeline.log2Size[0], texel);
-        Colour t = ToColour(texel[0]);
-        Colour d = Diffuse(at), s = Specular(at);
-        return {Clamp01(t.b * d.b + s.b), Clamp01(t.g * d.g + s.g), Clamp01(t.r * d.r + s.r), d.a * t.a};
+        const TextureView* const unit0[1] = {&pipeline.views[0]};
+        UnitCoords c0 = Coords(at, 0);
+        if constexpr (P == Program::NormalMapped) {
+            Split normal[1], colour[1];
+            if (sharedCoords && pipeline.alikeUnits) {
+                const TextureView* const units[2] = {&pipeline.views[0], &pipeline.views[1]};
+                Split both[2];
+                SampleTexels(units, c0.u, c0.v, c0.lod + pipeline.log2Size[0], both);
+                normal[0] = both[0];
+                colour[0] = both[1];
+            } else {
+                UnitCoords c1 = sharedCoords ? c0 : Coords(at, 1);
+                const TextureView* const unit1[1] = {&pipeline.views[1]};
+                SampleTexels(unit0, c0.u, c0.v, c0.lod + pipeline.log2Size[0], normal);
+                SampleTexels(unit1, c1.u, c1.v, c1.lod + pipeline.log2Size[1], colour);
+            }
+            Colour n = ToColour(normal[0]), c = ToColour(colour[0]);
+            Colour d = Diffuse(at), s = Specular(at);
+            F dot = Dot3(n, d);
+            return {Clamp01(c.b * dot + s.b), Clamp01(c.g * dot + s.g), Clamp01(c.r * dot + s.r), d.a * n.a * c.a};
+        } else {
+            Split texel[1];
+            SampleTexels(unit0, c0.u, c0.v, c0.lod + pipeline.log2Size[0], texel);
+            Colour t = ToColour(texel[0]);
+            Colour d = Diffuse(at), s = Specular(at);
+            return {Clamp01(t.b * d.b + s.b), Clamp01(t.g * d.g + s.g), Clamp01(t.r * d.r + s.r), d.a * t.a};
+        }
     }
 }
 
@@ -499,10 +548,11 @@ void ShadeList(const SetupTriangle& t, const PixelPipeline& pipeline, const Pixe
 void ShadeFew(const SetupTriangle& t, const PixelPipeline& pipeline, const RenderTarget& target, bool narrowOffsets,
               uint32_t* list, int count, bool sharedCoords) {
     const PixelLanes out{target, narrowOffsets};
-    if (pipeline.program == Program::NormalMapped)
-        ShadeList<Program::NormalMapped>(t, pipeline, out, list, count, sharedCoords);
-    else
-        ShadeList<Program::Plain>(t, pipeline, out, list, count, sharedCoords);
+    switch (pipeline.program) {
+        case Program::NormalMapped: return ShadeList<Program::NormalMapped>(t, pipeline, out, list, count, sharedCoords);
+        case Program::Plain: return ShadeList<Program::Plain>(t, pipeline, out, list, count, sharedCoords);
+        default: return ShadeList<Program::Generic>(t, pipeline, out, list, count, sharedCoords);
+    }
 }
 #else
 
@@ -670,10 +720,11 @@ void ShadeTriangleLanes(const SetupTriangle& t, const PixelPipeline& pipeline, c
 #if !defined(QUORVEX_LANE_HALF)
 void ShadeLanes(const SetupTriangle& t, const PixelPipeline& pipeline, const RenderTarget& target, int32_t xs,
                 int32_t xe, int32_t ys, int32_t ye, int32_t boxEnd) {
-    if (pipeline.program == Program::NormalMapped)
-        ShadeTriangleLanes<Program::NormalMapped>(t, pipeline, target, xs, xe, ys, ye, boxEnd);
-    else
-        ShadeTriangleLanes<Program::Plain>(t, pipeline, target, xs, xe, ys, ye, boxEnd);
+    switch (pipeline.program) {
+        case Program::NormalMapped: return ShadeTriangleLanes<Program::NormalMapped>(t, pipeline, target, xs, xe, ys, ye, boxEnd);
+        case Program::Plain: return ShadeTriangleLanes<Program::Plain>(t, pipeline, target, xs, xe, ys, ye, boxEnd);
+        default: return ShadeTriangleLanes<Program::Generic>(t, pipeline, target, xs, xe, ys, ye, boxEnd);
+    }
 }
 #endif
 

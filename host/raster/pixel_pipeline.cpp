@@ -51,22 +51,6 @@ inline Color4 Operate(uint32_t op, Color4 a, Color4 b, Color4 previous) {
     }
 }
 
-// Per-stage facts worked out once per triangle rather than per pixel.
-struct StagePlan {
-    bool readsTexture[kCombinerStages];
-    bool needsSpecular;
-};
-
-StagePlan PlanStages(const PixelPipeline& pipeline) {
-    StagePlan plan{};
-    for (int n = 0; n < pipeline.combiner.activeStages; ++n) {
-        const CombinerStage& stage = pipeline.combiner.stages[n];
-        plan.readsTexture[n] = StageReads(stage, W3D_ARG_TEXTURE);
-        plan.needsSpecular |= pipeline.specular && StageReads(stage, W3D_ARG_SPECULAR);
-    }
-    return plan;
-}
-
 // The attributes of one pixel, evaluated on demand as (value + ddy * fy) + ddx * fx from the
 // triangle's box corner; the lane kernels evaluate them in the same order.
 struct PixelAttributes {
@@ -111,14 +95,14 @@ inline Color4 SpecularAt(const PixelAttributes& at) {
                      1.0f);
 }
 
-inline Color4 Combine(const PixelPipeline& pipeline, const StagePlan& plan, const PixelAttributes& at) {
+inline Color4 Combine(const PixelPipeline& pipeline, const PixelAttributes& at) {
     Color4 diffuse = DiffuseAt(at);
-    Color4 specular = plan.needsSpecular ? SpecularAt(at) : Black();
+    Color4 specular = pipeline.readsSpecular ? SpecularAt(at) : Black();
     Color4 previous = diffuse;
     for (int n = 0; n < pipeline.combiner.activeStages; ++n) {
         const CombinerStage& stage = pipeline.combiner.stages[n];
         Color4 texel = White();
-        if (plan.readsTexture[n] && pipeline.stageTexture[n] != nullptr) texel = SampleUnit(*pipeline.stageTexture[n], at, n);
+        if (pipeline.readsTexture[n] && pipeline.stageTexture[n] != nullptr) texel = SampleUnit(*pipeline.stageTexture[n], at, n);
         auto argument = [&](uint32_t arg) {
             if (arg == W3D_ARG_DIFFUSE) return diffuse;
             if (arg == W3D_ARG_TEXTURE) return texel;
@@ -126,7 +110,7 @@ inline Color4 Combine(const PixelPipeline& pipeline, const StagePlan& plan, cons
             return previous;
         };
         Color4 result = Operate(stage.colorOp, argument(stage.arg1), argument(stage.arg2), previous);
-        previous = WithAlpha(result, Alpha(previous) * (plan.readsTexture[n] ? Alpha(texel) : 1.0f));
+        previous = WithAlpha(result, Alpha(previous) * (pipeline.readsTexture[n] ? Alpha(texel) : 1.0f));
     }
     return previous;
 }
@@ -154,9 +138,9 @@ bool MakeView(const W3D_Texture& texture, TextureView& view) {
 }
 
 template <Program P>
-inline Color4 Shade(const PixelPipeline& pipeline, const StagePlan& plan, const PixelAttributes& at, bool sharedCoords) {
+inline Color4 Shade(const PixelPipeline& pipeline, const PixelAttributes& at, bool sharedCoords) {
     if constexpr (P == Program::Generic) {
-        return Combine(pipeline, plan, at);
+        return Combine(pipeline, at);
     } else if constexpr (P == Program::NormalMapped) {
         // colour texture x dot3(normal map, light vector) + specular. The lod of a square
         // texture is the one of the normalised coordinates plus its log2 size.
@@ -194,7 +178,6 @@ bool SameCoordinates(const SetupTriangle& t) {
 template <Program P>
 void ShadeRows(const SetupTriangle& t, const PixelPipeline& pipeline, const RenderTarget& target, int32_t xs,
                int32_t xe, int32_t ys, int32_t ye) {
-    StagePlan plan = PlanStages(pipeline);
     bool sharedCoords = SameCoordinates(t);
     bool useDepth = target.depth != nullptr && (pipeline.depthTest || pipeline.depthWrite);
     const Edge& e0 = t.edges[0];
@@ -216,7 +199,7 @@ void ShadeRows(const SetupTriangle& t, const PixelPipeline& pipeline, const Rend
             if (depthRow != nullptr && pipeline.depthTest && !DepthPasses(pipeline.depthCompare, z, depthRow[px]))
                 continue;
             at.invW = 1.0f / at[kAttrW];
-            Color4 color = Shade<P>(pipeline, plan, at, sharedCoords);
+            Color4 color = Shade<P>(pipeline, at, sharedCoords);
             // Alpha blending of an opaque fragment is a plain write.
             float alpha = Alpha(color);
             bool opaque = alpha >= 1.0f && pipeline.sourceFactor == W3D_SRC_ALPHA &&
@@ -232,31 +215,41 @@ void ShadeRows(const SetupTriangle& t, const PixelPipeline& pipeline, const Rend
     }
 }
 
-}  // namespace
-
-void PreparePipeline(PixelPipeline& pipeline) {
+// Which program fits the combiner and textures.
+Program ChooseProgram(const PixelPipeline& pipeline) {
     const Combiner& c = pipeline.combiner;
     const W3D_Texture* const* units = pipeline.stageTexture;
-    pipeline.program = Program::Generic;
-    pipeline.alikeUnits = false;
-    pipeline.lanes = false;
-    for (int unit = 0; unit < 2; ++unit)
-        pipeline.log2Size[unit] = units[unit] ? std::log2(float(units[unit]->width)) : 0.0f;
-    if (!pipeline.specular || !Square(units[0])) return;
+    if (!pipeline.specular || !Square(units[0])) return Program::Generic;
     if (c.activeStages == 3 && Square(units[1]) &&
         IsStage(c.stages[0], W3D_COMBINE_DOT3, W3D_ARG_TEXTURE, W3D_ARG_DIFFUSE) &&
         IsStage(c.stages[1], W3D_COMBINE_MODULATE, W3D_ARG_TEXTURE, W3D_ARG_PREVIOUS) &&
-        IsStage(c.stages[2], W3D_COMBINE_ADD, W3D_ARG_PREVIOUS, W3D_ARG_SPECULAR)) {
-        pipeline.program = Program::NormalMapped;
-        pipeline.alikeUnits = Alike(*units[0], *units[1]);
-    }
+        IsStage(c.stages[2], W3D_COMBINE_ADD, W3D_ARG_PREVIOUS, W3D_ARG_SPECULAR))
+        return Program::NormalMapped;
     if (c.activeStages == 2 && IsStage(c.stages[0], W3D_COMBINE_MODULATE, W3D_ARG_TEXTURE, W3D_ARG_PREVIOUS) &&
         IsStage(c.stages[1], W3D_COMBINE_ADD, W3D_ARG_PREVIOUS, W3D_ARG_SPECULAR))
-        pipeline.program = Program::Plain;
-    if (pipeline.program == Program::Generic) return;
-    int sampled = pipeline.program == Program::NormalMapped ? 2 : 1;
+        return Program::Plain;
+    return Program::Generic;
+}
+
+}  // namespace
+
+void PreparePipeline(PixelPipeline& pipeline) {
+    const W3D_Texture* const* units = pipeline.stageTexture;
+    pipeline.readsSpecular = false;
+    for (int n = 0; n < kCombinerStages; ++n) {
+        const CombinerStage& stage = pipeline.combiner.stages[n];
+        bool active = n < pipeline.combiner.activeStages;
+        pipeline.readsTexture[n] = active && StageReads(stage, W3D_ARG_TEXTURE);
+        pipeline.readsSpecular |= active && pipeline.specular && StageReads(stage, W3D_ARG_SPECULAR);
+    }
+    for (int unit = 0; unit < 2; ++unit)
+        pipeline.log2Size[unit] = units[unit] ? std::log2(float(units[unit]->width)) : 0.0f;
+    pipeline.program = ChooseProgram(pipeline);
+    pipeline.alikeUnits = pipeline.program == Program::NormalMapped && Alike(*units[0], *units[1]);
     pipeline.lanes = true;
-    for (int unit = 0; unit < sampled; ++unit) pipeline.lanes &= MakeView(*pipeline.stageTexture[unit], pipeline.views[unit]);
+    for (int n = 0; n < kCombinerStages; ++n)
+        if (units[n] != nullptr && (pipeline.readsTexture[n] || pipeline.program != Program::Generic))
+            pipeline.lanes &= MakeView(*units[n], pipeline.views[n]);
 }
 
 void ShadeTriangle(const SetupTriangle& t, const PixelPipeline& pipeline, const RenderTarget& target, int32_t x0,

@@ -43,15 +43,19 @@ struct PixelPipeline {
     bool specular = false;  // off: the specular argument reads black
     bool dither = false;    // for bitmaps under 24 bits
 
-    // Filled by PreparePipeline: the engine's two set-ups get a path of their own.
+    // Filled by PreparePipeline: what the active stages read; the engine's two set-ups get a
+    // path of their own.
+    bool readsTexture[kCombinerStages] = {};
+    bool readsSpecular = false;
     enum class Program : uint8_t { Generic, NormalMapped, Plain } program = Program::Generic;
     float log2Size[2] = {};  // of the square textures of units 0 and 1
     bool alikeUnits = false;  // units 0 and 1 hold textures of one size, filters and levels
     bool lanes = false;       // the program can be shaded in lanes, from the views below
-    TextureView views[2] = {};  // of units 0 and 1
+    TextureView views[kCombinerStages] = {};  // of the stages' textures
 };
 
-// Recognises the combiner set-ups that have a fast path; call once the fields above are set.
+// Plans the combiner and recognises the set-ups that have a path of their own; call once the
+// fields above are set.
 void PreparePipeline(PixelPipeline& pipeline);
 
 // Shades the pixels of one triangle inside the pixel box [x0, x1) x [y0, y1), on the tier

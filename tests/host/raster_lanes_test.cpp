@@ -24,12 +24,15 @@ struct TextureDeleter {
 };
 using TexturePtr = std::unique_ptr<W3D_Texture, TextureDeleter>;
 
-TexturePtr MakeTexture(uint32_t size, uint32_t seed, uint32_t minFilter, uint32_t magFilter) {
-    std::vector<std::vector<uint8_t>> levels = PatternDxt1Chain(size, seed);
+// A pseudo-random DXT1 texture; a square one gets every level given, others build their chain.
+TexturePtr MakeTexture(uint32_t width, uint32_t height, uint32_t seed, uint32_t minFilter, uint32_t magFilter) {
+    std::vector<std::vector<uint8_t>> levels = PatternDxt1Chain(width, seed);
+    if (width != height) levels = {PatternDxt1(width, height, seed)};
     const TagItem tags[] = {{W3D_ATO_IMAGE, reinterpret_cast<uintptr_t>(levels[0].data())},
                             {W3D_ATO_FORMAT, W3D_DXT1},
-                            {W3D_ATO_WIDTH, size},
-                            {W3D_ATO_HEIGHT, size},
+                            {W3D_ATO_WIDTH, width},
+                            {W3D_ATO_HEIGHT, height},
+                            {W3D_ATO_MIPMAP, width != height ? 1u : 0u},
                             {TAG_DONE, 0}};
     int32_t error = 0;
     TexturePtr texture(CreateTexture(tags, &error));
@@ -116,17 +119,22 @@ Buffers Draw(SimdTier tier, const std::vector<SetupTriangle>& scene, const Pixel
     return b;
 }
 
+using Program = PixelPipeline::Program;
+
 struct LaneCase {
     const char* name;
-    bool normalMapped;
-    uint32_t minFilter, magFilter;
-    bool depthBuffer, depthTest, depthWrite;
-    uint32_t compare;
-    bool blend;
-    uint32_t source, destination;
-    bool dither;
-    bool ownCoords;        // the second unit has coordinates of its own
-    uint32_t secondSize;   // of the second unit's texture; not 64: the units are sampled apart
+    const TagItem* combiner = kNormalMappedCombiner;  // null: the combiner before any tag list
+    Program program = Program::NormalMapped;          // the path it must take
+    uint32_t minFilter = W3D_LINEAR_MIP_LINEAR, magFilter = W3D_LINEAR;
+    bool depthBuffer = true, depthTest = true, depthWrite = true;
+    uint32_t compare = W3D_Z_LEQUAL;
+    bool blend = false;
+    uint32_t source = W3D_SRC_ALPHA, destination = W3D_ONE_MINUS_SRC_ALPHA;
+    bool dither = false;
+    bool ownCoords = false;      // the second unit has coordinates of its own
+    uint32_t secondSize = 64;    // of the second unit's texture; not 64: the units are sampled apart
+    uint32_t firstHeight = 64;   // of the first unit's texture, 64 wide
+    bool textured = true, specular = true;
 };
 
 void PrintTo(const LaneCase& c, std::ostream* out) { *out << c.name; }
@@ -135,14 +143,19 @@ class LaneTiers : public ::testing::TestWithParam<LaneCase> {};
 
 TEST_P(LaneTiers, DrawWhatTheScalarPathDraws) {
     const LaneCase& c = GetParam();
-    TexturePtr first = MakeTexture(64, 1, c.minFilter, c.magFilter);
-    TexturePtr second = MakeTexture(c.secondSize, 2, c.minFilter, c.magFilter);
+    TexturePtr first = MakeTexture(64, c.firstHeight, 1, c.minFilter, c.magFilter);
+    TexturePtr second = MakeTexture(c.secondSize, c.secondSize, 2, c.minFilter, c.magFilter);
     ASSERT_TRUE(first && second);
     PixelPipeline pipeline;
-    ASSERT_TRUE(ParseCombiner(c.normalMapped ? kNormalMappedCombiner : kPlainCombiner, pipeline.combiner));
-    pipeline.stageTexture[0] = first.get();
-    pipeline.stageTexture[1] = second.get();
-    pipeline.specular = true;
+    if (c.combiner == nullptr)
+        pipeline.combiner = DefaultCombiner();
+    else
+        ASSERT_TRUE(ParseCombiner(c.combiner, pipeline.combiner));
+    if (c.textured) {
+        pipeline.stageTexture[0] = first.get();
+        pipeline.stageTexture[1] = second.get();
+    }
+    pipeline.specular = c.specular;
     pipeline.depthTest = c.depthTest;
     pipeline.depthWrite = c.depthWrite;
     pipeline.depthCompare = c.compare;
@@ -151,7 +164,7 @@ TEST_P(LaneTiers, DrawWhatTheScalarPathDraws) {
     pipeline.destinationFactor = c.destination;
     pipeline.dither = c.dither;
     PreparePipeline(pipeline);
-    ASSERT_EQ(pipeline.program, c.normalMapped ? PixelPipeline::Program::NormalMapped : PixelPipeline::Program::Plain);
+    ASSERT_EQ(pipeline.program, c.program);
     ASSERT_TRUE(pipeline.lanes);
 
     std::vector<SetupTriangle> scene = Scene(c.ownCoords);
@@ -179,23 +192,49 @@ TEST_P(LaneTiers, DrawWhatTheScalarPathDraws) {
 constexpr uint32_t kTri = W3D_LINEAR_MIP_LINEAR, kLin = W3D_LINEAR, kNear = W3D_NEAREST;
 constexpr uint32_t kSrc = W3D_SRC_ALPHA, kInv = W3D_ONE_MINUS_SRC_ALPHA, kOne = W3D_ONE;
 
+// Combiners of no set-up of the engine's: every operation and argument, and a stage without
+// a texture of its own.
+const TagItem kDot3Chain[] = {{W3D_BLEND_STAGE, 0},           {W3D_BLEND_COLOR_OP, W3D_COMBINE_DOT3},
+                              {W3D_BLEND_COLOR_ARG1, W3D_ARG_DIFFUSE}, {W3D_BLEND_COLOR_ARG2, W3D_ARG_TEXTURE},
+                              {W3D_BLEND_STAGE, 1},           {W3D_BLEND_COLOR_OP, W3D_COMBINE_ADD},
+                              {W3D_BLEND_COLOR_ARG1, W3D_ARG_SPECULAR}, {W3D_BLEND_COLOR_ARG2, W3D_ARG_PREVIOUS},
+                              {W3D_BLEND_STAGE, 2},           {W3D_BLEND_COLOR_OP, W3D_COMBINE_MODULATE},
+                              {TAG_DONE, 0}};
+const TagItem kTwoTextures[] = {{W3D_BLEND_STAGE, 0},           {W3D_BLEND_COLOR_ARG1, W3D_ARG_DIFFUSE},
+                                {W3D_BLEND_STAGE, 1},           {W3D_BLEND_COLOR_OP, W3D_COMBINE_ADD},
+                                {W3D_BLEND_STAGE, 2},           {W3D_BLEND_COLOR_OP, W3D_COMBINE_SELECT_PREVIOUS},
+                                {TAG_DONE, 0}};
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, LaneTiers,
     ::testing::Values(
-        //      name                       normal min    mag    zbuf  test   write  compare        blend  src   dst   dither own   size
-        LaneCase{"normal_trilinear_lequal", true, kTri, kLin, true, true, true, W3D_Z_LEQUAL, false, kSrc, kInv, false, false, 64},
-        LaneCase{"normal_gequal_blended", true, kTri, kLin, true, true, true, W3D_Z_GEQUAL, true, kSrc, kInv, false, false, 64},
-        LaneCase{"normal_greater_no_write", true, kTri, kLin, true, true, false, W3D_Z_GREATER, true, kOne, kOne, false, false, 64},
-        LaneCase{"normal_bilinear", true, kLin, kLin, true, false, true, W3D_Z_LEQUAL, false, kSrc, kInv, false, false, 64},
-        LaneCase{"normal_nearest", true, kNear, kNear, true, true, true, W3D_Z_LEQUAL, false, kSrc, kInv, false, false, 64},
-        LaneCase{"normal_nearest_magnified", true, kTri, kNear, true, true, true, W3D_Z_LEQUAL, true, kSrc, kInv, false, false, 64},
-        LaneCase{"normal_own_coordinates", true, kTri, kLin, true, true, true, W3D_Z_LEQUAL, false, kSrc, kInv, false, true, 64},
-        LaneCase{"normal_units_of_two_sizes", true, kTri, kLin, true, true, true, W3D_Z_GEQUAL, true, kSrc, kInv, false, false, 16},
-        LaneCase{"normal_dithered", true, kTri, kLin, true, true, true, W3D_Z_LEQUAL, true, kSrc, kInv, true, false, 64},
-        LaneCase{"plain_trilinear_blended", false, kTri, kLin, true, true, true, W3D_Z_LEQUAL, true, kInv, kSrc, false, false, 64},
-        LaneCase{"plain_nearest_min_linear_mag", false, kNear, kLin, true, true, true, W3D_Z_GREATER, false, kSrc, kInv, false, false, 64},
-        LaneCase{"plain_without_depth_buffer", false, kTri, kLin, false, true, true, W3D_Z_LEQUAL, true, kSrc, kOne, false, false, 64},
-        LaneCase{"plain_dithered_blended", false, kLin, kNear, true, false, false, W3D_Z_LEQUAL, true, kSrc, kInv, true, false, 64}),
+        LaneCase{.name = "normal_trilinear_lequal"},
+        LaneCase{.name = "normal_gequal_blended", .compare = W3D_Z_GEQUAL, .blend = true},
+        LaneCase{.name = "normal_greater_no_write", .depthWrite = false, .compare = W3D_Z_GREATER, .blend = true,
+                 .source = kOne, .destination = kOne},
+        LaneCase{.name = "normal_bilinear", .minFilter = kLin, .depthTest = false},
+        LaneCase{.name = "normal_nearest", .minFilter = kNear, .magFilter = kNear},
+        LaneCase{.name = "normal_nearest_magnified", .magFilter = kNear, .blend = true},
+        LaneCase{.name = "normal_own_coordinates", .ownCoords = true},
+        LaneCase{.name = "normal_units_of_two_sizes", .compare = W3D_Z_GEQUAL, .blend = true, .secondSize = 16},
+        LaneCase{.name = "normal_dithered", .blend = true, .dither = true},
+        LaneCase{.name = "plain_trilinear_blended", .combiner = kPlainCombiner, .program = Program::Plain, .blend = true,
+                 .source = kInv, .destination = kSrc},
+        LaneCase{.name = "plain_nearest_min_linear_mag", .combiner = kPlainCombiner, .program = Program::Plain,
+                 .minFilter = kNear, .compare = W3D_Z_GREATER},
+        LaneCase{.name = "plain_without_depth_buffer", .combiner = kPlainCombiner, .program = Program::Plain,
+                 .depthBuffer = false, .blend = true, .destination = kOne},
+        LaneCase{.name = "plain_dithered_blended", .combiner = kPlainCombiner, .program = Program::Plain,
+                 .minFilter = kLin, .magFilter = kNear, .depthTest = false, .depthWrite = false, .blend = true,
+                 .dither = true},
+        LaneCase{.name = "generic_default_non_square", .combiner = nullptr, .program = Program::Generic, .blend = true,
+                 .firstHeight = 16},
+        LaneCase{.name = "generic_dot3_chain", .combiner = kDot3Chain, .program = Program::Generic,
+                 .compare = W3D_Z_GEQUAL, .ownCoords = true},
+        LaneCase{.name = "generic_two_textures_nearest", .combiner = kTwoTextures, .program = Program::Generic,
+                 .minFilter = kNear, .magFilter = kNear, .blend = true, .secondSize = 16, .specular = false},
+        LaneCase{.name = "generic_untextured", .combiner = kDot3Chain, .program = Program::Generic, .dither = true,
+                 .textured = false, .specular = false}),
     [](const ::testing::TestParamInfo<LaneCase>& info) { return std::string(info.param.name); });
 
 TEST(SimdTierSetting, NamesEveryTier) {
