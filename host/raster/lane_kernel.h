@@ -146,8 +146,8 @@ LANE_INLINE F ClampStd01(F x) { return x < 0.0f ? F{} : (1.0f < x ? F{} + 1.0f :
 LANE_INLINE I SafeFloor(F value) {
     I inRange = (value > -1.0e9f) & (value < 1.0e9f);
     I i = Truncate(value);
-    i += ToFloat(i) > value;  // -1 where truncation went up
-    return inRange ? i : I{};
+    U floor = U(i) + U(ToFloat(i) > value);  // -1 where truncation went up; wraps harmlessly out of range
+    return inRange ? I(floor) : I{};
 }
 
 LANE_INLINE F FastLog2(F x) {

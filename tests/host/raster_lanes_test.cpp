@@ -76,7 +76,7 @@ std::vector<SetupTriangle> Scene(bool ownCoords) {
     for (int n = 0; n < 60; ++n) {
         float size = n % 3 == 0 ? Uniform(state, 0.5f, 4.0f) : Uniform(state, 3.0f, 30.0f);
         float cx = Uniform(state, -5.0f, kWidth + 5.0f), cy = Uniform(state, -5.0f, kHeight + 5.0f);
-        float far = n % 5 == 1 ? 300.0f : n % 10 == 3 ? 3.0e7f : 0.0f;
+        float far = n % 5 == 1 ? 300.0f : n % 10 == 3 ? 3.0e7f : n % 10 == 8 ? -3.0e8f : 0.0f;
         ScreenVertex v[3];
         for (ScreenVertex& vertex : v) {
             float w = Uniform(state, 0.1f, 1.0f);
