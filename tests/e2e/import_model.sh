@@ -9,7 +9,8 @@ rm -rf "$work" && mkdir -p "$work" || exit 1
 record() { printf '%s\t%s\t%s\t%s\n' "$format" "$file" "$reference" "$1" >>"$results"; }
 
 reference=$(timeout 300 "$probe" "$file" 2>/dev/null) || reference="probe failed"
-XDG_CACHE_HOME="$work/cache" timeout 600 "$view" "$file" --png "$work/picture.png" --size 320x180 --time 0.4 \
+# One rasterizer thread is plenty for the small picture, and leaves the cores to the tests beside it.
+XDG_CACHE_HOME="$work/cache" QUORVEX_RASTER_THREADS=1 timeout 600 "$view" "$file" --png "$work/picture.png" --size 320x180 --time 0.4 \
     --largest-texture 256 >"$work/stdout" 2>"$work/stderr"
 status=$?
 cat "$work/stderr"
