@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "tools/import/assimp_scene.hpp"
+#include "tools/import/memory_cap.hpp"
 #include "tools/import/mesh_prep.hpp"
 #include "tools/import/obj_text.hpp"
 #include "tools/import/safe_names.hpp"
@@ -62,6 +63,7 @@ std::vector<WrittenMaterial> usedMaterials(std::vector<TriangleGroup>& groups, c
 ImportResult ImportModel(const fs::path& input, const fs::path& folder, const ImportOptions& options,
                          ImportReport& report)
 {
+    const MemoryCap cap;
     ImportResult result;
     std::error_code error;
     if (!fs::is_regular_file(input, error)) {
