@@ -30,7 +30,10 @@ bool scanSegment(const ObjLoad* load, uint32_t* first, uint32_t* second) {
     return true;
 }
 
+// Opaque like the vertices of faces: mesh batches are alpha-blended, and ribbons of alpha 0
+// would never be seen.
 void setCorner(MeshVertex* vertex, const Vector& point, float shift, float u, float v) {
+    vertex->color0[3] = vertex->color1[3] = 1.0f;
     vertex->x = point.x + shift;
     vertex->y = point.y;
     vertex->z = point.z;

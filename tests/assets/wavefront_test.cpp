@@ -319,6 +319,8 @@ TEST_F(WavefrontTest, SegmentsBecomeRibbonsInSubZero) {
         EXPECT_EQ(v.u, c.u) << c.index;
         EXPECT_EQ(v.v, c.v) << c.index;
         EXPECT_EQ(v.nx + v.ny + v.nz, 0.0f) << c.index;
+        EXPECT_EQ(v.color0[3], 1.0f) << c.index;  // opaque, or blending would hide them
+        EXPECT_EQ(v.color1[3], 1.0f) << c.index;
     }
     expectTriangle(sub, 0, 0, 5, 4);
     expectTriangle(sub, 1, 0, 1, 5);
