@@ -1,6 +1,5 @@
 #include "assets/line_reader.h"
 
-#include <bit>
 #include <cstring>
 #include "assets/diagnostics.h"
 #include "platform/dos.h"
@@ -9,12 +8,15 @@ namespace {
 
 constexpr uint32_t kChunkBytes = sizeof(LineReader::chunk) - 1;  // one left for a last NUL
 constexpr uint32_t kFilterBytes = 8;                             // what a filter may look at
+constexpr uint32_t kNoFeed = UINT32_MAX;
 
 // Moves the unread bytes to the front and reads behind them; false when nothing more came.
 bool refill(LineReader* reader) {
-    const uint32_t kept = reader->chunkEnd - reader->chunkStart;
-    memmove(reader->chunk, reader->chunk + reader->chunkStart, kept);
+    const uint32_t shift = reader->chunkStart, kept = reader->chunkEnd - shift;
+    memmove(reader->chunk, reader->chunk + shift, kept);
     reader->chunkStart = 0;
+    reader->feedAt = reader->feedAt != kNoFeed && reader->feedAt >= shift ? reader->feedAt - shift : kNoFeed;
+    reader->noFeedTo = reader->noFeedTo >= shift ? reader->noFeedTo - shift : 0;
     reader->chunkEnd = kept + uint32_t(fread(reader->chunk + kept, 1, kChunkBytes - kept, reader->file));
     reader->chunk[reader->chunkEnd] = '\0';
     return reader->chunkEnd > kept;
@@ -22,23 +24,19 @@ bool refill(LineReader* reader) {
 
 uint32_t available(const LineReader* reader) { return reader->chunkEnd - reader->chunkStart; }
 
-// The first LF or CR in [p, end), eight bytes at a time; null when there is none.
-const char* findLineEnd(const char* p, const char* end) {
-    constexpr uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
-    for (; end - p >= 8; p += 8) {
-        uint64_t word;
-        memcpy(&word, p, sizeof word);
-        const uint64_t lf = word ^ (kOnes * '\n'), cr = word ^ (kOnes * '\r');
-        // Marks bytes that are zero; a false mark only ever follows a true one.
-        const uint64_t found = (((lf - kOnes) & ~lf) | ((cr - kOnes) & ~cr)) & kHighs;
-        if (found) {
-            const int bit = std::endian::native == std::endian::little ? std::countr_zero(found) : std::countl_zero(found);
-            return p + bit / 8;
-        }
+// The first LF or CR at or after offset `from` of the chunk; null when it holds none. The LF
+// found is remembered: in a file of CR line ends the search for one would otherwise cross the
+// whole chunk on every line.
+const char* findLineEnd(LineReader* reader, uint32_t from) {
+    if (reader->feedAt == kNoFeed || reader->feedAt < from) {
+        const uint32_t begin = from > reader->noFeedTo ? from : reader->noFeedTo;
+        const void* feed = memchr(reader->chunk + begin, '\n', reader->chunkEnd - begin);
+        reader->feedAt = feed ? uint32_t(static_cast<const char*>(feed) - reader->chunk) : kNoFeed;
+        if (!feed) reader->noFeedTo = reader->chunkEnd;
     }
-    for (; p < end; p++)
-        if (*p == '\n' || *p == '\r') return p;
-    return nullptr;
+    const uint32_t limit = reader->feedAt == kNoFeed ? reader->chunkEnd : reader->feedAt;
+    if (const void* cr = memchr(reader->chunk + from, '\r', limit - from)) return static_cast<const char*>(cr);
+    return reader->feedAt == kNoFeed ? nullptr : reader->chunk + reader->feedAt;
 }
 
 // Text that starts with a UTF-16 byte-order mark, or ASCII with a NUL beside its first character.
@@ -86,6 +84,8 @@ void RewindLines(LineReader* reader) {
     reader->atStart = true;
     reader->afterCR = false;
     reader->chunkStart = reader->chunkEnd = 0;
+    reader->feedAt = kNoFeed;
+    reader->noFeedTo = 0;
     reader->chunk[0] = '\0';
 }
 
@@ -100,8 +100,7 @@ bool NextLine(LineReader* reader) {
         uint32_t searched = 0;  // bytes of the line known to hold no line end
         const char* end = nullptr;
         for (;;) {
-            const char* start = reader->chunk + reader->chunkStart;
-            end = findLineEnd(start + searched, reader->chunk + reader->chunkEnd);
+            end = findLineEnd(reader, reader->chunkStart + searched);
             if (end) break;
             if (!keep) {
                 reader->chunkStart = reader->chunkEnd;

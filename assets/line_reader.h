@@ -27,6 +27,7 @@ struct LineReader {
     bool afterCR;     // the last line ended with a CR: a LF straight after it belongs to it
     const char* line;  // inside `chunk`, NUL-terminated; a NUL in the file ends it early
     uint32_t chunkStart, chunkEnd;  // the bytes read but not yet taken as lines
+    uint32_t feedAt, noFeedTo;      // the next LF found, or none up to noFeedTo
     char chunk[2 * LINE_CAPACITY + 1];
 };
 

@@ -111,6 +111,37 @@ TEST_F(WavefrontTest, EveryTextFormGivesTheSameModel) {
     }
 }
 
+// Large enough to cross many chunks of the reader, so that a CRLF is cut between two of them.
+TEST_F(WavefrontTest, MixedLineEndsAcrossTheWholeFileGiveTheSameModel) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 20000; i++) lines.push_back("v " + std::to_string(i % 97) + " " + std::to_string(i / 97) + " 0");
+    for (int i = 1; i + 98 <= 20000; i += 3) {
+        char face[64];
+        snprintf(face, sizeof face, "f %d %d %d %d", i, i + 1, i + 98, i + 97);
+        lines.push_back(face);
+        if (i % 50 == 1) lines.push_back("# " + std::string(size_t(i % 7000), '#'));
+    }
+    std::string plain, mixed;
+    uint32_t state = 7;
+    for (const std::string& line : lines) {
+        plain += line + "\n";
+        state = state * 1103515245u + 12345u;
+        const char* ends[] = {"\n", "\r\n", "\r", "\r\n"};
+        mixed += line + ends[(state >> 16) % 4];
+    }
+    const Loaded a = loadModel(write("plain.obj", plain));
+    const Loaded b = loadModel(write("mixed.obj", mixed));
+    ASSERT_NE(a.model, nullptr) << a.err;
+    ASSERT_NE(b.model, nullptr) << b.err;
+    const Sub* sa = a.model->subs[0];
+    const Sub* sb = b.model->subs[0];
+    ASSERT_EQ(sa->vertexCount, sb->vertexCount);
+    ASSERT_EQ(sa->triangleCount, sb->triangleCount);
+    EXPECT_GT(sa->triangleCount, 10000u);
+    EXPECT_EQ(memcmp(sa->vertices, sb->vertices, sa->vertexCount * sizeof(MeshVertex)), 0);
+    EXPECT_EQ(memcmp(sa->triangles, sb->triangles, sa->triangleCount * sizeof(Triangle)), 0);
+}
+
 TEST_F(WavefrontTest, DataLinesAreReadWholeUpTo65535Characters) {
     // A polygon's line: "f 1 2 3 ..." padded with blanks to its length.
     const std::string header = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
