@@ -12,8 +12,9 @@
 namespace host::display {
 
 namespace {
-// A slow disk must not hold frames without bound: beyond this, frames are skipped.
-constexpr size_t kMaxQueued = 4;
+// The writer runs only when the processors have time to spare, so frames may wait; a slow disk
+// or a busy machine must not hold them without bound: beyond this, frames are skipped.
+constexpr size_t kMaxQueuedBytes = size_t(64) << 20;
 }  // namespace
 
 std::unique_ptr<Capture> Capture::Open(const std::string& folder, double intervalSeconds, std::string* reason) {
@@ -34,6 +35,9 @@ Capture::~Capture() {
     {
         std::lock_guard guard(lock_);
         stopping_ = true;
+        // Nothing is drawn any more: what is left is written at the caller's priority, where
+        // the system lets a thread have its priority back.
+        if (writerId_ != 0) setpriority(PRIO_PROCESS, writerId_, getpriority(PRIO_PROCESS, 0));
     }
     wake_.notify_all();
     writer_.join();
@@ -67,21 +71,25 @@ void Capture::Offer(const BitMap& bitmap, int x, int y, int width, int height, d
     }
     {
         std::lock_guard guard(lock_);
-        if (queue_.size() >= kMaxQueued) return;
+        size_t bytes = frame.image.pixels.size() * 4;
+        if (queuedBytes_ + bytes > kMaxQueuedBytes && !queue_.empty()) return;
+        queuedBytes_ += bytes;
         queue_.push_back(std::move(frame));
     }
     wake_.notify_all();
 }
 
 void Capture::Run() {
-    // Encoding takes no time from the threads that draw and present.
-    setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 19);
     std::unique_lock guard(lock_);
+    // Encoding takes no time from the threads that draw and present.
+    writerId_ = pid_t(syscall(SYS_gettid));
+    if (!stopping_) setpriority(PRIO_PROCESS, writerId_, 19);
     for (;;) {
         wake_.wait(guard, [&] { return stopping_ || !queue_.empty(); });
         if (queue_.empty()) return;
         Frame frame = std::move(queue_.front());
         queue_.pop_front();
+        queuedBytes_ -= frame.image.pixels.size() * 4;
         guard.unlock();
         std::string reason;
         if (!failed_ && !host::raster::WritePng(frame.path, frame.image, &reason)) {

@@ -44,7 +44,9 @@ private:
     std::mutex lock_;
     std::condition_variable wake_;
     std::deque<Frame> queue_;
+    size_t queuedBytes_ = 0;
     bool stopping_ = false;
+    int writerId_ = 0;  // the writer's thread id, once it runs
     std::thread writer_;
 };
 

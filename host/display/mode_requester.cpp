@@ -164,6 +164,8 @@ void ModeRequester::Draw(SDL_Renderer* renderer) const {
 ModeChoice AskForMode(const std::string& title, const std::vector<Mode>& modes) {
     if (modes.empty()) return {};
     ModeRequester requester(modes);
+    // The click that brings the requester to the front also picks what it lands on.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     std::unique_ptr<SDL_Window, void (*)(SDL_Window*)> window(
         SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, requester.width(),
                          requester.height(), 0),

@@ -17,7 +17,7 @@ start_xvfb "$work"
 env -u WAYLAND_DISPLAY -u QUORVEX_VIDEO_DRIVER -u QUORVEX_MODE -u QUORVEX_DESKTOP SDL_AUDIODRIVER=dummy \
     ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
     QUORVEX_MODES=1920x1080x24,1280x720x24,800x600x16 \
-    QUORVEX_CAPTURE_DIR="$work/frames" QUORVEX_CAPTURE_INTERVAL=0.2 \
+    QUORVEX_CAPTURE_DIR="$work/frames" QUORVEX_CAPTURE_INTERVAL=1 \
     "$quorvex" >"$work/stdout" 2>"$work/stderr" &
 demo=$!
 
@@ -25,9 +25,8 @@ requester=$(focus_new_window none) || { echo "no mode requester"; cat "$work/std
 # The requester's rows are 24 pixels high from y 36, its buttons under the list (here of three).
 case $answer in
     keys) xdotool key Down Return; size=1280x720 ;;
-    mouse) # SDL places a click where the pointer last moved: each move is let through first.
-           xdotool mousemove --sync --window "$requester" 100 96; sleep 0.2; xdotool click 1; sleep 0.2
-           xdotool mousemove --sync --window "$requester" 70 132; sleep 0.2; xdotool click 1
+    mouse) xdotool mousemove --sync --window "$requester" 100 96 click 1 \
+               mousemove --sync --window "$requester" 70 132 click 1
            size=800x600 ;;
     terminate) kill -TERM "$demo" ;;
     *) echo "unknown answer $answer"; exit 2 ;;
