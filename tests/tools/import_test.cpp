@@ -104,6 +104,24 @@ TEST_F(ImportTest, FacesWithoutACoordinateAreaAndMirroredHalvesGiveFiniteFrames)
     expectUsableFrames(*loaded.model);
 }
 
+// The face's colour is the mean of its corners'; the texel under its coordinates shows it.
+TEST_F(ImportTest, VertexColoursPaintTheirFaces) {
+    write("m.obj", "v 0 0 0 1 0 0\nv 1 0 0 1 0 0\nv 0 1 0 1 0 0\nv 0 0 1 0 0 1\nv 1 0 1 0 0 1\nv 0 1 1 0 0 1\n"
+                   "f 1 2 3\nf 4 5 6\n");
+    const ImportResult result = import("m.obj");
+    ASSERT_FALSE(result.obj.empty()) << result.error;
+    const DdsFile palette = readDds(out() / "t0_vertex_colours.dds");
+    ASSERT_EQ(palette.width, 256u);
+    const std::vector<uint16_t> texels = palette.level0();
+    std::set<uint16_t> seen;
+    for (const std::string& line : objLines(result, "vt ")) {
+        float u = 0, v = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "vt %f %f", &u, &v), 2) << line;
+        seen.insert(texels[size_t((1 - v) * 256) * 256 + size_t(u * 256)]);
+    }
+    EXPECT_EQ(seen, (std::set<uint16_t>{0xF800, 0x001F}));
+}
+
 TEST_F(ImportTest, MissingPicturesAreNamedAndTheColourStands) {
     write("m.obj", "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl a\nf 1 2 3\n");
     write("m.mtl", "newmtl a\nKd 0 0 1\nmap_Kd textures\\gone.png\n");

@@ -12,6 +12,7 @@
 #include <map>
 
 #include "tools/import/picture_files.hpp"
+#include "tools/import/vertex_colours.hpp"
 
 namespace fs = std::filesystem;
 
@@ -186,27 +187,52 @@ private:
         return pictures_[name] = int(model_.pictures.size() - 1);
     }
 
-    // A mesh's own colours have no place in the engine's vertices: without a colour texture
-    // they become the material's colour, averaged.
-    int materialOf(const aiMesh& mesh)
+    // A mesh's own colours, where its material has no colour picture, come from the palette:
+    // a material of its own names it.
+    int materialOf(const aiMesh& mesh, bool& palette)
     {
         const int shared = material(mesh.mMaterialIndex);
-        if (!mesh.HasVertexColors(0))
+        palette = mesh.HasVertexColors(0) && model_.materials[shared].colourPicture < 0;
+        if (mesh.HasVertexColors(0) && !palette)
+            report_.leaveOut("vertex colours (under a colour picture)");
+        if (!palette)
             return shared;
-        report_.leaveOut("vertex colours (averaged)");
-        if (model_.materials[shared].colourPicture >= 0)
-            return shared;
-        double sum[3] = {0, 0, 0};
-        for (unsigned i = 0; i < mesh.mNumVertices; ++i) {
-            const aiColor4D& c = mesh.mColors[0][i];
-            sum[0] += std::clamp(c.r, 0.0f, 1.0f), sum[1] += std::clamp(c.g, 0.0f, 1.0f),
-                sum[2] += std::clamp(c.b, 0.0f, 1.0f);
+        auto known = paletteMaterials_.find(shared);
+        if (known != paletteMaterials_.end())
+            return known->second;
+        if (palettePicture_ < 0) {
+            PictureSource source;
+            source.label = "vertex colours";
+            source.pixels = ColourPalette();
+            model_.pictures.push_back(std::move(source));
+            palettePicture_ = int(model_.pictures.size() - 1);
         }
         ModelMaterial own = model_.materials[shared];
-        for (int c = 0; c < 3; ++c)
-            own.colour[c] = mesh.mNumVertices ? float(sum[c] / mesh.mNumVertices) : own.colour[c];
+        own.colourPicture = palettePicture_;
         model_.materials.push_back(own);
-        return int(model_.materials.size() - 1);
+        return paletteMaterials_[shared] = int(model_.materials.size() - 1);
+    }
+
+    // Each face gets corners of its own at the palette's entry for the mean of its colours.
+    static void paintFaces(const aiMesh& mesh, TriangleGroup& group)
+    {
+        std::vector<ModelVertex> vertices;
+        vertices.reserve(group.triangles.size() * 3);
+        for (auto& t : group.triangles) {
+            std::array<float, 3> mean{};
+            for (std::uint32_t c : t) {
+                const aiColor4D& colour = mesh.mColors[0][c];
+                mean[0] += colour.r / 3, mean[1] += colour.g / 3, mean[2] += colour.b / 3;
+            }
+            const std::array<float, 2> uv = PaletteUv(mean);
+            for (std::uint32_t& c : t) {
+                vertices.push_back(group.vertices[c]);
+                vertices.back().uv = uv;
+                c = std::uint32_t(vertices.size() - 1);
+            }
+        }
+        group.vertices = std::move(vertices);
+        group.hasUv = true;
     }
 
     void readMesh(const aiMesh& mesh)
@@ -219,7 +245,8 @@ private:
         if (mesh.GetNumUVChannels() > 1)
             report_.leaveOut("extra texture coordinate sets", int(mesh.GetNumUVChannels() - 1));
         TriangleGroup group;
-        group.material = materialOf(mesh);
+        bool palette = false;
+        group.material = materialOf(mesh, palette);
         group.hasUv = mesh.HasTextureCoords(0);
         group.vertices.resize(mesh.mNumVertices);
         for (unsigned i = 0; i < mesh.mNumVertices; ++i) {
@@ -248,6 +275,8 @@ private:
                 ++invalid;
         }
         report_.leaveOut("triangles with unusable corners", invalid);
+        if (palette)
+            paintFaces(mesh, group);
         if (!group.triangles.empty())
             model_.groups.push_back(std::move(group));
     }
@@ -258,6 +287,8 @@ private:
     Model model_;
     std::map<unsigned, int> materials_;
     std::map<std::string, int> pictures_;
+    std::map<int, int> paletteMaterials_;  // the palette's material for each material
+    int palettePicture_ = -1;
 };
 
 // Points and lines are dropped by the steps; they are counted before, with the faces that
