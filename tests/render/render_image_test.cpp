@@ -104,4 +104,34 @@ TEST_F(RenderImageTest, ParticlesAddOverTheModel) {
     expectMatchesReference(with, "sphere_particles");
 }
 
+// Textures whose sides are not powers of two load through the engine's loader and draw: both
+// colours of a 40-texel checker show on the sphere, normal-mapped by a 24-texel map.
+TEST_F(SceneTest, TexturesOfAnySizeLoadAndDraw) {
+    files_.write("sphere.obj", sphereObj(1.5f, 16, 24));
+    files_.write("sphere.mtl", "newmtl skin\nmap_Kd checker.dds\nmap_Kn flat.dds\n");
+    files_.write("checker.dds", solidBlockDds(40, [](float u, float v) {
+                     return (int(u * 8) + int(v * 4)) % 2 ? 0xE08030u : 0x30A0B0u;
+                 }));
+    files_.write("flat.dds", solidBlockDds(24, [](float, float) { return 0x8080FFu; }));
+    testing::internal::CaptureStdout();
+    model_ = KOV_OpenWavefront((files_.path() + "/sphere.obj").c_str());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    ASSERT_NE(model_, nullptr);
+    const Material* skin = WS->materials[model_->subs[0]->material];
+    ASSERT_GE(skin->diffuseTexture, 0);
+    ASSERT_GT(skin->normalTexture, 0);
+    WS->lightCount = 1;
+    WS->lights[0] = Light{{0, 0, 0}, 1.0f / 1900, {}, 0, {0, 0, 0}, 1.4f, LIGHT_DYNAMIC};
+    clearFrame();
+    drawModel(model_->subs[0], 0.5f);
+    int orange = 0, teal = 0;
+    for (uint32_t pixel : image().pixels) {
+        const uint32_t r = channel(pixel, 16), g = channel(pixel, 8), b = channel(pixel, 0);
+        orange += r > g + 20 && g > b + 20;
+        teal += b > r + 20 && g > r + 20;
+    }
+    EXPECT_GT(orange, 100);
+    EXPECT_GT(teal, 100);
+}
+
 }  // namespace
