@@ -71,7 +71,8 @@ bool CountLines(ObjLoad* load) {
         if (startsWith(line, "mtllib") && !ReadMaterialLibrary(load, line)) return false;
     }
     if (!LinesEnded(reader, load->path)) return false;
-    if (counted.faces == 0 && counted.segments == 0) ReportBadInput(load->path, 0, "no faces and no segments: nothing to draw");
+    if (counted.faces == 0 && counted.segments == 0)
+        ReportBadInput(load->path, 0, "no faces and no segments: nothing to draw");
     return true;
 }
 
