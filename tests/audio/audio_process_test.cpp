@@ -11,6 +11,9 @@
 #include <optional>
 #include <thread>
 
+#include <linux/capability.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "host/exec/faults.h"
@@ -167,6 +170,38 @@ TEST_F(AudioProcessTest, TheProcessIsNamedRunsAtPriorityOneAndOpensTheMusicFile)
     EXPECT_EQ(decoder.control.check_mpeg, 0);
     EXPECT_EQ(decoder.control.stream_buffer_size, 32768);
     EXPECT_TRUE(decoder.closed);
+}
+
+// Takes away what lets this process raise a thread's priority: the capability and the limits.
+void forbidRaisedPriorities() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] = {};
+    syscall(SYS_capget, &header, data);
+    data[0].effective &= ~(1u << CAP_SYS_NICE);
+    data[0].permitted &= ~(1u << CAP_SYS_NICE);
+    syscall(SYS_capset, &header, data);
+    rlimit none{0, 0};
+    setrlimit(RLIMIT_RTPRIO, &none);
+    setrlimit(RLIMIT_NICE, &none);
+}
+
+TEST(AudioProcessPriorityTest, WhereRaisingThePriorityIsRefusedTheProcessRunsOnAndSaysSoInOneLine) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            forbidRaisedPriorities();
+            std::string name;
+            std::thread process([&] {
+                host::BecomeProcess("#Ixo engine audio process", 1);
+                char threadName[16] = {};
+                pthread_getname_np(pthread_self(), threadName, sizeof(threadName));
+                name = threadName;
+            });
+            process.join();
+            std::exit(name == "#Ixo engine aud" ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0),
+        "^exec: process \"#Ixo engine audio process\" runs at normal priority: raising it was refused \\([^\n]*\\)\n$");
 }
 
 TEST_F(AudioProcessTest, AStopWhilePlayingAbortsAndWaitsForTheRequestInFlightBeforeFreeingAnything) {
