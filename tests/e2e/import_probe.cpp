@@ -1,19 +1,34 @@
 // What assimp itself makes of a model file, as the reference the import runs are judged by:
 // "refused", "no triangles" (none with finite corners and an area), or "triangles", with
 // "textured" when a material of a mesh with triangles names a colour texture that the file
-// carries or that exists at the path it gives.
+// carries or that exists at the path it gives (its file name in any case).
 // Usage: quorvex-import-probe FILE
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 namespace {
+
+std::string lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
+
+// Models made on other systems name their files in any case.
+bool existsInAnyCase(const std::filesystem::path& path) {
+    std::error_code error;
+    if (std::filesystem::is_regular_file(path, error)) return true;
+    for (std::filesystem::directory_iterator it(path.parent_path(), error), end; !error && it != end; it.increment(error))
+        if (lower(it->path().filename().string()) == lower(path.filename().string())) return true;
+    return false;
+}
 
 bool textureExists(const aiScene& scene, const std::filesystem::path& folder, const aiMaterial& material) {
     for (aiTextureType type : {aiTextureType_DIFFUSE, aiTextureType_BASE_COLOR}) {
@@ -22,8 +37,7 @@ bool textureExists(const aiScene& scene, const std::filesystem::path& folder, co
         if (scene.GetEmbeddedTexture(name.C_Str())) return true;
         std::string path = name.C_Str();
         std::replace(path.begin(), path.end(), '\\', '/');
-        std::error_code error;
-        if (std::filesystem::is_regular_file(folder / path, error)) return true;
+        if (existsInAnyCase(folder / path)) return true;
     }
     return false;
 }
