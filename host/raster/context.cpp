@@ -70,7 +70,7 @@ W3D_Context* CreateContext(const TagItem* tags, uint32_t* error) {
 }
 
 int32_t AllocDepthBuffer(W3D_Context& context) {
-    context.renderer->Finish();
+    context.renderer->Quiesce();
     try {
         context.depth.assign(size_t(context.depthWidth) * context.depthHeight, 0.0f);
     } catch (const std::bad_alloc&) {

@@ -26,7 +26,7 @@ int32_t AllocZBuffer(W3D_Context* context) { return context ? AllocDepthBuffer(*
 
 int32_t FreeZBuffer(W3D_Context* context) {
     if (context == nullptr || context->depth.empty()) return W3D_NOZBUFFER;
-    context->renderer->Finish();
+    context->renderer->Quiesce();
     context->depth = {};
     return W3D_SUCCESS;
 }

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "host/raster/renderer_registry.h"
+#include "host/raster/settings.h"
 #include "platform/warp3d.h"
 
 namespace host::raster {
@@ -17,6 +20,20 @@ constexpr uint32_t kChunkVertices = 2048;
 // fetched one by one instead of the records between them.
 constexpr uint32_t kSparseSlack = 4096;
 constexpr unsigned kMaxSlots = 256;
+
+int64_t Nanoseconds() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Copies rows y0..y1-1, columns x0..x1-1 between a buffer and a tile's own copy of it.
+template <typename T>
+void CopyRect(T* to, size_t toStride, const T* from, size_t fromStride, const PixelRect& r, int32_t toX, int32_t toY,
+              int32_t fromX, int32_t fromY) {
+    for (int32_t y = r.y0; y < r.y1; ++y)
+        std::memcpy(to + size_t(y - toY) * toStride + (r.x0 - toX), from + size_t(y - fromY) * fromStride + (r.x0 - fromX),
+                    size_t(r.x1 - r.x0) * sizeof(T));
+}
 
 // Whether some pixel centre of the box may lie inside all three edges (the corner that
 // maximises each edge is tested).
@@ -34,6 +51,29 @@ PixelRect Intersect(const ClipRect& a, int32_t x0, int32_t y0, int32_t x1, int32
 
 bool Empty(const PixelRect& r) { return r.x0 >= r.x1 || r.y0 >= r.y1; }
 
+PixelRect Union(const PixelRect& a, const ClipRect& b) {
+    if (Empty(a)) return {b.x0, b.y0, b.x1, b.y1};
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+PixelRect Clamp(const PixelRect& a, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    return {std::max(a.x0, x0), std::max(a.y0, y0), std::min(a.x1, x1), std::min(a.y1, y1)};
+}
+
+// Holds a flag for a short copy.
+class FlagLock {
+public:
+    explicit FlagLock(std::atomic<bool>& flag) : flag_(flag) {
+        while (flag_.exchange(true)) std::this_thread::yield();
+    }
+    ~FlagLock() { flag_.store(false); }
+    FlagLock(const FlagLock&) = delete;
+    FlagLock& operator=(const FlagLock&) = delete;
+
+private:
+    std::atomic<bool>& flag_;
+};
+
 template <typename T>
 void FillRows(T* buffer, size_t stride, const PixelRect& r, T value) {
     for (int32_t y = r.y0; y < r.y1; ++y) std::fill(buffer + size_t(y) * stride + r.x0, buffer + size_t(y) * stride + r.x1, value);
@@ -50,13 +90,17 @@ void TakeFirstColours(ScreenVertex (&v)[3]) {
 }  // namespace
 
 Renderer::Renderer(unsigned threads)
-    : slots_(std::clamp(threads, 1u, kMaxSlots)), bins_(2 * slots_), pool_(slots_, [this](unsigned worker) { Work(worker, nullptr); }) {
+    : slots_(std::clamp(threads, 1u, kMaxSlots)),
+      takeover_(TakeoverNanosecondsSetting()),
+      bins_(2 * slots_),
+      tileBuffers_(slots_),
+      pool_(slots_, [this](unsigned worker) { Work(worker, nullptr); }) {
     RegisterRenderer(this);
 }
 
 Renderer::~Renderer() {
     UnregisterRenderer(this);
-    Finish();
+    Quiesce();
     // Nobody waits for this renderer's writes any more; a later owner of these bitmaps starts afresh.
     for (const auto& [bitmap, step] : lastWrite_) ForgetContent(bitmap);
 }
@@ -69,8 +113,10 @@ Renderer::Step& Renderer::Pending(std::unique_lock<std::mutex>& lock) {
         // The slot's last step must be done, and every worker gone from it.
         auto free = [&] { return done_.load() + kRing > seq && step.users.load() == 0; };
         if (free()) {
+            if (step.hasDraw && !step.drawReturned) spare_.push_back(step.draw);
             step.fills.clear();
             step.hasDraw = false;
+            step.drawReturned = false;
             step.seq.store(seq);
             return step;
         }
@@ -121,6 +167,7 @@ void Renderer::Draw(const DrawJob& job) {
     DrawData* data = nullptr;
     {
         std::lock_guard lock(mutex_);
+        ReclaimDrawData();
         if (spare_.empty()) {
             drawData_.push_back(std::make_unique<DrawData>());
             spare_.push_back(drawData_.back().get());
@@ -214,6 +261,15 @@ void Renderer::Finish() {
     HelpUntil([&] { return done_.load() >= target; });
 }
 
+void Renderer::Quiesce() {
+    Finish();
+    HelpUntil([&] {
+        for (const Step& step : ring_)
+            if (step.users.load() != 0) return false;
+        return true;
+    });
+}
+
 void Renderer::FinishWritesTo(const BitMap* bitmap) {
     uint64_t target;
     {
@@ -248,7 +304,14 @@ void Renderer::Work(unsigned slot, const std::function<bool()>& enough) {
     for (uint64_t seq = done_.load();; ++seq) {
         if (enough && enough()) return;
         seq = std::max(seq, done_.load());
-        if (seq >= published_.load()) return;
+        if (seq >= published_.load()) {
+            // Nothing new to take: until the last step lands, do again what its workers hold too long.
+            if (done_.load() < seq) WaitForLanding(seq, slot, [&] {
+                    return published_.load() > seq || (enough && enough());
+                });
+            if (seq >= published_.load()) return;
+            continue;
+        }
         Step& step = ring_[seq % kRing];
         step.users.fetch_add(1);
         // Not landed yet: its slot cannot be taken for another step while we are in it.
@@ -263,6 +326,13 @@ void Renderer::WorkOn(Step& step, uint64_t seq, unsigned slot, const std::functi
         FetchChunks(step, *step.draw);
         progress_.WaitUntil([&] { return step.chunksDone.load() == step.chunks || leave(); });
         if (step.chunksDone.load() != step.chunks) return;
+        // These bins served the step two before; a worker that did one of its tiles again,
+        // or lost that race, may still read them.
+        if (seq >= 2) {
+            const Step& before = ring_[(seq - 2) % kRing];
+            progress_.WaitUntil([&] { return before.users.load() == 0 || before.seq.load() != seq - 2 || leave(); });
+            if (leave()) return;
+        }
         for (uint32_t run; (run = step.nextRun.fetch_add(1)) < step.runs;) {
             SetupRun(step, seq, slot, run);
             if (step.runsDone.fetch_add(1) + 1 == step.runs) BuildItems(step);
@@ -272,23 +342,27 @@ void Renderer::WorkOn(Step& step, uint64_t seq, unsigned slot, const std::functi
         if (!step.itemsReady.load()) return;
     }
     // Tiles take their fills and triangles in submission order: the step before has landed.
-    progress_.WaitUntil([&] { return done_.load() >= seq || leave(); });
+    WaitForLanding(seq, slot, enough);
     if (done_.load() < seq) return;
     const uint32_t items = static_cast<uint32_t>(step.items.size());
     if (items == 0 && !step.emptyLanded.exchange(true)) Completed(seq);
     for (uint32_t item; (item = step.nextItem.fetch_add(1)) < items;) {
-        DoItem(step, seq, step.items[item]);
-        if (step.itemsDone.fetch_add(1) + 1 == items) Completed(seq);
+        if (DoItem(step, seq, item, slot) && step.itemsDone.fetch_add(1) + 1 == items) Completed(seq);
         if (leave()) return;
     }
 }
 
-void Renderer::Completed(uint64_t seq) {
-    Step& step = ring_[seq % kRing];
-    if (step.hasDraw) {
-        std::lock_guard lock(mutex_);
-        spare_.push_back(step.draw);
+void Renderer::ReclaimDrawData() {
+    for (Step& step : ring_) {
+        uint64_t seq = step.seq.load();
+        if (step.hasDraw && !step.drawReturned && seq < done_.load() && step.users.load() == 0) {
+            spare_.push_back(step.draw);
+            step.drawReturned = true;
+        }
     }
+}
+
+void Renderer::Completed(uint64_t seq) {
     done_.store(seq + 1);
     progress_.Advance();
 }
@@ -383,19 +457,65 @@ void Renderer::BuildItems(Step& step) {
     std::vector<uint32_t> order(sum);
     for (uint32_t tile = 0; tile < tileCount; ++tile)
         if (weight[tile] != 0) order[start[std::bit_width(weight[tile])]++] = tile;
+    std::vector<uint8_t> drawn(tileCount, 0);
+    if (step.hasDraw)
+        for (unsigned slot = 0; slot < slots_; ++slot)
+            if (const WorkerBins& bins = Bins(slot, seq); bins.step == seq)
+                for (uint32_t tile : bins.touched) drawn[tile] = 1;
     step.items.clear();
     for (uint32_t tile : order) {
         if (weight[tile] >= heavy) {
-            for (int32_t y = 0; y < kTileSize; y += kBandRows) step.items.push_back({int32_t(tile), y, y + kBandRows});
+            for (int32_t y = 0; y < kTileSize; y += kBandRows)
+                step.items.push_back({int32_t(tile), y, y + kBandRows, drawn[tile] != 0});
         } else {
-            step.items.push_back({int32_t(tile), 0, kTileSize});
+            step.items.push_back({int32_t(tile), 0, kTileSize, drawn[tile] != 0});
+        }
+    }
+    // Tiles with triangles are drawn in a buffer of their own when every fill of the step goes
+    // into the draw's buffers: then another worker can do them again.
+    step.privateTiles = step.hasDraw && slots_ > 1;
+    step.pixelBox = step.depthBox = {};
+    if (step.privateTiles) {
+        const RenderTarget& target = step.draw->target;
+        const uint32_t* origin = target.pixels + int64_t(target.yOffset) * int64_t(target.pixelStride);
+        step.pixelBox = Union(step.pixelBox, target.clip);
+        if (target.depth != nullptr) step.depthBox = Union(step.depthBox, target.clip);
+        for (const Fill& fill : step.fills) {
+            if (fill.depth ? fill.depthBuffer != target.depth || fill.stride != target.depthStride
+                           : fill.pixels != origin || fill.stride != target.pixelStride)
+                step.privateTiles = false;
+            PixelRect& box = fill.depth ? step.depthBox : step.pixelBox;
+            box = Union(box, fill.rect);
+        }
+    }
+    if (step.privateTiles) {
+        if (step.stateCapacity < step.items.size()) {
+            step.states = std::make_unique<ItemState[]>(step.items.size());
+            step.stateCapacity = step.items.size();
+        }
+        for (size_t i = 0; i < step.items.size(); ++i) {
+            ItemState& state = step.states[i];
+            state.started.store(0);
+            state.backedUp.store(false);
+            state.landed.store(false);
+            state.copying.store(false);
         }
     }
     step.itemsReady.store(true);
     progress_.Advance();
 }
 
-void Renderer::DoItem(Step& step, uint64_t seq, const Item& item) {
+bool Renderer::DoItem(Step& step, uint64_t seq, uint32_t index, unsigned slot) {
+    const Item& item = step.items[index];
+    if (!step.privateTiles || !item.drawn) {
+        DirectItem(step, seq, item);
+        return true;
+    }
+    step.states[index].started.store(Nanoseconds());
+    return PrivateItem(step, seq, index, slot);
+}
+
+void Renderer::DirectItem(Step& step, uint64_t seq, const Item& item) {
     const int32_t tx = item.tile % step.tilesX, ty = item.tile / step.tilesX;
     const int32_t x0 = tx << kTileShift, x1 = x0 + kTileSize;
     const int32_t y0 = (ty << kTileShift) + item.y0, y1 = (ty << kTileShift) + item.y1;
@@ -415,7 +535,72 @@ void Renderer::DoItem(Step& step, uint64_t seq, const Item& item) {
             }
         }
     }
-    if (!step.hasDraw) return;
+    if (!item.drawn) return;
+    const DrawData& d = *step.draw;
+    ShadeEntries(step, seq, item, d.target);
+    if (d.content != nullptr)
+        for (int32_t band = y0 >> kBandShift; band <= (y1 - 1) >> kBandShift; ++band) d.content->Drawn(tx, band);
+}
+
+bool Renderer::PrivateItem(Step& step, uint64_t seq, uint32_t index, unsigned slot) {
+    const Item& item = step.items[index];
+    ItemState& state = step.states[index];
+    const DrawData& d = *step.draw;
+    const int32_t tx = item.tile % step.tilesX, ty = item.tile / step.tilesX;
+    const int32_t tileX = tx << kTileShift, tileY = ty << kTileShift;
+    const int32_t y0 = tileY + item.y0, y1 = tileY + item.y1;
+    const PixelRect pixels = Clamp(step.pixelBox, tileX, y0, tileX + kTileSize, y1);
+    const PixelRect depth = Clamp(step.depthBox, tileX, y0, tileX + kTileSize, y1);
+    const size_t stride = d.target.pixelStride;
+    uint32_t* origin = d.target.pixels + int64_t(d.target.yOffset) * int64_t(stride);  // screen row 0
+    TileBuffer& buffer = tileBuffers_[slot];
+    {
+        FlagLock copying(state.copying);
+        if (state.landed.load()) return false;
+        if (!Empty(pixels)) CopyRect(buffer.pixels, kTileSize, origin, stride, pixels, tileX, tileY, 0, 0);
+        if (!Empty(depth)) CopyRect(buffer.depth, kTileSize, d.target.depth, d.target.depthStride, depth, tileX, tileY, 0, 0);
+    }
+    for (const Fill& fill : step.fills) {
+        PixelRect r = Intersect(fill.rect, tileX, y0, tileX + kTileSize, y1);
+        if (Empty(r)) continue;
+        r = {r.x0 - tileX, r.y0 - tileY, r.x1 - tileX, r.y1 - tileY};
+        if (fill.depth) FillRows(buffer.depth, kTileSize, r, std::bit_cast<float>(fill.value));
+        else FillRows(buffer.pixels, kTileSize, r, fill.value);
+    }
+    // The tile's own buffer stands in for the bitmap and the depth buffer: same coordinates.
+    RenderTarget target = d.target;
+    target.pixels = buffer.pixels - tileX;
+    target.pixelStride = kTileSize;
+    target.yOffset = -tileY;
+    if (target.depth != nullptr) {
+        target.depth = buffer.depth - (ptrdiff_t(tileY) * kTileSize + tileX);
+        target.depthStride = kTileSize;
+    }
+    ShadeEntries(step, seq, item, target);
+    bool expected = false;
+    if (!state.landed.compare_exchange_strong(expected, true)) return false;  // done again, and faster
+    {
+        FlagLock copying(state.copying);
+        if (!Empty(pixels)) CopyRect(origin, stride, buffer.pixels, kTileSize, pixels, 0, 0, tileX, tileY);
+        if (!Empty(depth)) CopyRect(d.target.depth, d.target.depthStride, buffer.depth, kTileSize, depth, 0, 0, tileX, tileY);
+    }
+    for (const Fill& fill : step.fills) {
+        PixelRect r = Intersect(fill.rect, tileX, y0, tileX + kTileSize, y1);
+        if (fill.depth || fill.content == nullptr || Empty(r)) continue;
+        for (int32_t band = r.y0 >> kBandShift; band <= (r.y1 - 1) >> kBandShift; ++band)
+            fill.content->Filled(tx, band,
+                                 {r.x0, std::max(r.y0, band << kBandShift), r.x1, std::min(r.y1, (band + 1) << kBandShift)},
+                                 fill.value);
+    }
+    if (d.content != nullptr)
+        for (int32_t band = y0 >> kBandShift; band <= (y1 - 1) >> kBandShift; ++band) d.content->Drawn(tx, band);
+    return true;
+}
+
+void Renderer::ShadeEntries(Step& step, uint64_t seq, const Item& item, const RenderTarget& target) {
+    const int32_t tx = item.tile % step.tilesX, ty = item.tile / step.tilesX;
+    const int32_t x0 = tx << kTileShift, x1 = x0 + kTileSize;
+    const int32_t y0 = (ty << kTileShift) + item.y0, y1 = (ty << kTileShift) + item.y1;
     // Each slot's entries are in run order; runs are merged in submission order.
     const std::vector<BinEntry>* lists[kMaxSlots];
     const WorkerBins* owners[kMaxSlots];
@@ -427,8 +612,7 @@ void Renderer::DoItem(Step& step, uint64_t seq, const Item& item) {
             owners[count] = &bins;
             cursor[count++] = 0;
         }
-    if (count == 0) return;
-    const DrawData& d = *step.draw;
+    const PixelPipeline& pipeline = step.draw->pipeline;
     for (;;) {
         uint32_t run = UINT32_MAX;
         size_t best = count;
@@ -440,10 +624,46 @@ void Renderer::DoItem(Step& step, uint64_t seq, const Item& item) {
         if (best == count) break;
         const std::vector<BinEntry>& entries = *lists[best];
         for (size_t& k = cursor[best]; k < entries.size() && entries[k].run == run; ++k)
-            ShadeTriangle(owners[best]->triangles[entries[k].triangle], d.pipeline, d.target, x0, y0, x1, y1);
+            ShadeTriangle(owners[best]->triangles[entries[k].triangle], pipeline, target, x0, y0, x1, y1);
     }
-    if (d.content != nullptr)
-        for (int32_t band = y0 >> kBandShift; band <= (y1 - 1) >> kBandShift; ++band) d.content->Drawn(tx, band);
+}
+
+Renderer::BackupResult Renderer::BackupOne(unsigned slot) {
+    const uint64_t seq = done_.load();
+    if (seq >= published_.load()) return BackupResult::None;
+    Step& step = ring_[seq % kRing];
+    step.users.fetch_add(1);
+    BackupResult result = BackupResult::None;
+    if (done_.load() == seq && step.itemsReady.load() && step.privateTiles &&
+        step.nextItem.load() >= step.items.size()) {
+        // The oldest item taken long enough ago, not landed, not yet taken again.
+        const int64_t now = Nanoseconds();
+        uint32_t victim = UINT32_MAX;
+        for (uint32_t i = 0; i < step.items.size() && victim == UINT32_MAX; ++i) {
+            const ItemState& state = step.states[i];
+            if (!step.items[i].drawn || state.landed.load() || state.backedUp.load()) continue;
+            int64_t started = state.started.load();
+            if (started != 0 && now - started >= takeover_) victim = i;
+            else result = BackupResult::Later;
+        }
+        if (victim != UINT32_MAX && !step.states[victim].backedUp.exchange(true)) {
+            if (PrivateItem(step, seq, victim, slot) && step.itemsDone.fetch_add(1) + 1 == step.items.size())
+                Completed(seq);
+            result = BackupResult::Done;
+        }
+    }
+    if (step.users.fetch_sub(1) == 1) progress_.Advance();
+    return result;
+}
+
+void Renderer::WaitForLanding(uint64_t seq, unsigned slot, const std::function<bool()>& enough) {
+    auto landed = [&] { return done_.load() >= seq || (enough && enough()); };
+    for (int n = 0; n < 2000 && !landed(); ++n) SpinPause();
+    while (!landed()) {
+        BackupResult result = BackupOne(slot);
+        if (result == BackupResult::Later) std::this_thread::sleep_for(std::chrono::microseconds(50));
+        if (result == BackupResult::None) progress_.WaitUntil(landed);
+    }
 }
 
 }  // namespace host::raster

@@ -52,6 +52,10 @@ public:
 
     // Returns once everything queued has landed.
     void Finish();
+    // Returns once everything queued has landed and no worker reads anything of it any more (a
+    // worker whose tile was done again may still be shading it): textures, depth buffers and
+    // the renderer may go then.
+    void Quiesce();
     // Returns once everything queued into the bitmap has landed.
     void FinishWritesTo(const BitMap* bitmap);
 
@@ -86,6 +90,18 @@ private:
     struct Item {
         int32_t tile;
         int32_t y0, y1;
+        bool drawn;  // the draw has triangles in the tile
+    };
+    // An item drawn into a buffer of its own and copied out by whoever finishes it first, so
+    // that another worker can do it again when the one that took it was preempted.
+    struct ItemState {
+        std::atomic<int64_t> started{0};  // steady-clock nanoseconds when taken, 0 before
+        std::atomic<bool> backedUp{false}, landed{false};
+        std::atomic<bool> copying{false};  // the tile's pixels are being read in or copied out
+    };
+    struct alignas(64) TileBuffer {
+        uint32_t pixels[kTileSize * kTileSize];
+        float depth[kTileSize * kTileSize];
     };
     // Fills, then at most one draw: the unit the workers go through together.
     struct Step {
@@ -93,7 +109,8 @@ private:
         std::atomic<uint32_t> users{0};
         std::vector<Fill> fills;
         bool hasDraw = false;
-        DrawData* draw = nullptr;  // stays readable after the step, for a worker that comes late
+        DrawData* draw = nullptr;
+        bool drawReturned = false;  // draw is back among the spare ones
         int32_t tilesX = 0, tilesY = 0;
         uint32_t chunks = 0;  // of vertices to fetch
         std::atomic<uint32_t> nextChunk{0}, chunksDone{0};
@@ -101,6 +118,10 @@ private:
         std::atomic<uint32_t> nextRun{0}, runsDone{0};
         std::vector<uint32_t> weight;  // per tile
         std::vector<Item> items;
+        std::unique_ptr<ItemState[]> states;  // per item, when privateTiles
+        size_t stateCapacity = 0;
+        bool privateTiles = false;
+        PixelRect pixelBox{}, depthBox{};  // what the step may write, pixels and depth
         std::atomic<bool> itemsReady{false};
         std::atomic<uint32_t> nextItem{0}, itemsDone{0};
         std::atomic<bool> emptyLanded{false};  // a step without items lands once
@@ -130,7 +151,19 @@ private:
     void SetupRun(Step& step, uint64_t seq, unsigned slot, uint32_t run);
     void Bin(Step& step, WorkerBins& bins, uint32_t run, uint32_t triangle);
     void BuildItems(Step& step);
-    void DoItem(Step& step, uint64_t seq, const Item& item);
+    // True when this call landed the item (an item done twice lands once).
+    bool DoItem(Step& step, uint64_t seq, uint32_t index, unsigned slot);
+    void DirectItem(Step& step, uint64_t seq, const Item& item);
+    bool PrivateItem(Step& step, uint64_t seq, uint32_t index, unsigned slot);
+    void ShadeEntries(Step& step, uint64_t seq, const Item& item, const RenderTarget& target);
+    // Does again an item of the oldest step whose worker has held it too long: Done, Later (some
+    // may become so), or None.
+    enum class BackupResult { Done, Later, None };
+    BackupResult BackupOne(unsigned slot);
+    // Returns once the steps before seq have landed (or enough() holds), doing items again meanwhile.
+    void WaitForLanding(uint64_t seq, unsigned slot, const std::function<bool()>& enough);
+    // Under mutex_: the data of landed draws that no worker reads any more become spare.
+    void ReclaimDrawData();
     void Completed(uint64_t seq);
     // Waits until enough() holds, working meanwhile when no other waiting thread does.
     void HelpUntil(const std::function<bool()>& enough);
@@ -139,7 +172,11 @@ private:
     WorkerBins& Bins(unsigned slot, uint64_t seq) { return bins_[2 * slot + (seq & 1)]; }
 
     unsigned slots_;
+    // An item held this long by one worker is done again by an idle one: longer than a heavy
+    // tile takes, shorter than a preempted thread waits for its core.
+    int64_t takeover_;
     std::vector<WorkerBins> bins_;  // two per slot: 0 for a waiting thread, 1.. for the workers
+    std::vector<TileBuffer> tileBuffers_;  // one per slot
     Step ring_[kRing];
     std::atomic<uint64_t> published_{0}, done_{0};
     Progress progress_;

@@ -35,7 +35,7 @@ void FinishWritesOfAll(const BitMap* bitmap) {
 
 void FinishAll() {
     std::lock_guard lock(registryMutex);
-    for (Renderer* renderer : Renderers()) renderer->Finish();
+    for (Renderer* renderer : Renderers()) renderer->Quiesce();
 }
 
 }  // namespace host::raster

@@ -10,7 +10,7 @@ void RegisterRenderer(Renderer* renderer);
 void UnregisterRenderer(Renderer* renderer);
 // Returns once every renderer has landed everything queued into the bitmap.
 void FinishWritesOfAll(const BitMap* bitmap);
-// Returns once every renderer has landed everything: textures may change then.
+// Returns once every renderer has landed everything and reads none of it: textures may change then.
 void FinishAll();
 
 }  // namespace host::raster

@@ -28,6 +28,14 @@ unsigned ThreadCountSetting() {
     return static_cast<unsigned>(threads < kMaxThreads ? threads : kMaxThreads);
 }
 
+int64_t TakeoverNanosecondsSetting() {
+    const char* text = std::getenv("QUORVEX_RASTER_TAKEOVER_US");
+    if (text != nullptr && std::strcmp(text, "0") == 0) return 0;
+    unsigned long microseconds = PositiveSetting("QUORVEX_RASTER_TAKEOVER_US");
+    constexpr unsigned long kDefault = 250, kMax = 1000000;
+    return int64_t(microseconds == 0 || microseconds > kMax ? kDefault : microseconds) * 1000;
+}
+
 uint32_t Dxt1QueryAnswer() { return PositiveSetting("QUORVEX_DXT1_QUERY") == 4096 ? 4096 : 1; }
 
 }  // namespace host::raster

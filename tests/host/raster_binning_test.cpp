@@ -8,13 +8,13 @@ namespace {
 
 constexpr uint32_t kWidth = 200, kHeight = 136;  // 7 x 5 tiles, the last ones partial
 
-class Binning : public ::testing::TestWithParam<unsigned> {};
+class Binning : public ::testing::TestWithParam<Workers> {};
 
 // Additive blending of 1/255 per triangle: the red byte of a pixel counts its triangles. The
 // mesh reaches past the bitmap; its cells are about 1.4 pixels, so that many triangles lie
 // between pixel centres and cover none.
 TEST_P(Binning, EveryPixelOfAJitteredMeshIsCoveredExactlyOnce) {
-    ThreadCount threads(GetParam());
+    WorkerSettings workers(GetParam());
     Session s(HostWarp3DInterface(), kWidth, kHeight);
     s.State(W3D_BLENDING, true);
     s.W3D().W3D_SetBlendMode(s.Context(), W3D_ONE, W3D_ONE);
@@ -39,7 +39,7 @@ TEST_P(Binning, EveryPixelOfAJitteredMeshIsCoveredExactlyOnce) {
 // set up which run, each tile must take the triangles in submission order, so that the last
 // mesh is all that shows.
 TEST_P(Binning, EachTileTakesItsTrianglesInSubmissionOrder) {
-    ThreadCount threads(GetParam());
+    WorkerSettings workers(GetParam());
     Session s(HostWarp3DInterface(), kWidth, kHeight);
     std::vector<Vertex> vertices;
     std::vector<std::vector<uint32_t>> layers(4);
@@ -64,7 +64,7 @@ TEST_P(Binning, EachTileTakesItsTrianglesInSubmissionOrder) {
     for (uint32_t pixel : s.Picture().pixels) ASSERT_EQ(pixel, last);
 }
 
-INSTANTIATE_TEST_SUITE_P(Threads, Binning, ::testing::Values(1u, 5u, 16u));
+INSTANTIATE_TEST_SUITE_P(Workers, Binning, ::testing::ValuesIn(WorkerCases()));
 
 }  // namespace
 

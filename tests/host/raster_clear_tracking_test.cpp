@@ -12,8 +12,10 @@ constexpr uint32_t kWidth = 150, kHeight = 100;
 // Frames of clears (two colours, whole or scissored, two y offsets) and scattered triangles,
 // drawn twice: once as they come, once forgetting the content before every clear, which makes
 // each clear a full one. Every frame's picture must be the same.
-TEST(ClearTracking, ClearsGiveThePicturesOfFullClears) {
-    ThreadCount threads(3);
+class ClearTracking : public ::testing::TestWithParam<Workers> {};
+
+TEST_P(ClearTracking, ClearsGiveThePicturesOfFullClears) {
+    WorkerSettings workers(GetParam());
     Session tracked(HostWarp3DInterface(), kWidth, kHeight), full(HostWarp3DInterface(), kWidth, kHeight);
     const W3D_Color colours[2] = {{0.5f, 0.5f, 0.55f, 0.0f}, {0.1f, 0.2f, 0.3f, 1.0f}};
     uint32_t state = 99;
@@ -43,8 +45,10 @@ TEST(ClearTracking, ClearsGiveThePicturesOfFullClears) {
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(Workers, ClearTracking, ::testing::ValuesIn(WorkerCases()));
+
 // Whoever writes the bitmap outside the rasterizer says so; the next clear then covers it all.
-TEST(ClearTracking, ForgettingTheContentMakesTheNextClearWhole) {
+TEST(ClearForgetting, ForgettingTheContentMakesTheNextClearWhole) {
     Session s(HostWarp3DInterface(), kWidth, kHeight);
     const W3D_Color grey{0.5f, 0.5f, 0.5f, 1.0f};
     s.W3D().W3D_ClearBuffers(s.Context(), &grey, nullptr, nullptr);

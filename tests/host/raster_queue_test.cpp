@@ -15,13 +15,13 @@ uint32_t Red(uint32_t pixel) { return pixel >> 16 & 255; }
 
 // One thread: nothing is drawn before something waits, so every draw is still queued when the
 // test changes what it was given. Several: the workers race the test.
-class Queue : public ::testing::TestWithParam<unsigned> {
+class Queue : public ::testing::TestWithParam<Workers> {
 protected:
-    Queue() : threads_(GetParam()), session_(HostWarp3DInterface(), kSize, kSize) {}
+    Queue() : workers_(GetParam()), session_(HostWarp3DInterface(), kSize, kSize) {}
     W3D_Context* Context() { return session_.Context(); }
     Warp3DIFace& W3D() { return session_.W3D(); }
 
-    ThreadCount threads_;
+    WorkerSettings workers_;
     Session session_;
 };
 
@@ -98,7 +98,7 @@ TEST_P(Queue, DrawsAndClearsLandInTheOrderGiven) {
     EXPECT_EQ(Red(session_.Pixel(5, 40)), 153u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Threads, Queue, ::testing::Values(1u, 4u));
+INSTANTIATE_TEST_SUITE_P(Workers, Queue, ::testing::ValuesIn(WorkerCases()));
 
 }  // namespace
 

@@ -173,14 +173,41 @@ inline std::vector<Vertex> Quad(float x0, float y0, float x1, float y1, float z,
     return {a, d, c, a, c, b};
 }
 
-// The rasterizer threads of the contexts made while it lives (QUORVEX_RASTER_THREADS).
-class ThreadCount {
+// A host setting for the contexts made while it lives.
+class Setting {
 public:
-    explicit ThreadCount(unsigned threads) { setenv("QUORVEX_RASTER_THREADS", std::to_string(threads).c_str(), 1); }
-    ~ThreadCount() { unsetenv("QUORVEX_RASTER_THREADS"); }
-    ThreadCount(const ThreadCount&) = delete;
-    ThreadCount& operator=(const ThreadCount&) = delete;
+    Setting(const char* name, const std::string& value) : name_(name) { setenv(name, value.c_str(), 1); }
+    ~Setting() { unsetenv(name_); }
+    Setting(const Setting&) = delete;
+    Setting& operator=(const Setting&) = delete;
+
+private:
+    const char* name_;
 };
+
+// How many rasterizer threads, and whether an idle one does again every tile another holds
+// (as it does for a tile whose worker was preempted), so that both copies race.
+struct Workers {
+    unsigned threads;
+    bool takeover;
+};
+
+inline void PrintTo(const Workers& w, std::ostream* out) { *out << w.threads << (w.takeover ? " threads, every tile twice" : " threads"); }
+
+class WorkerSettings {
+public:
+    explicit WorkerSettings(Workers w)
+        : threads_("QUORVEX_RASTER_THREADS", std::to_string(w.threads)),
+          takeover_("QUORVEX_RASTER_TAKEOVER_US", w.takeover ? "0" : "") {}
+
+private:
+    Setting threads_, takeover_;
+};
+
+inline const std::vector<Workers>& WorkerCases() {
+    static const std::vector<Workers> cases = {{1, false}, {5, false}, {16, false}, {5, true}, {16, true}};
+    return cases;
+}
 
 // A mesh of cols x rows cells over [x0, x1] x [y0, y1], two triangles a cell, sharing its
 // vertices through indices. Inner vertices are jittered (seeded): some land on pixel centres,
