@@ -245,32 +245,78 @@ TEST_F(WavefrontTest, PolygonsAreCutIntoTrianglesThatKeepTheirFacing) {
     EXPECT_NEAR(area, 2.0 + 3.0 - 2.0, 1e-6);
 }
 
+// Star-shaped polygons (concave at most corners) of 4 to 60 corners with random radii, in
+// random planes, wound either way: each one's triangles turn as it does and cover its area.
 TEST_F(WavefrontTest, ConcavePolygonsAreCutRightInAnyPlane) {
-    // A star of ten corners in a tilted plane: its triangles must cover exactly its area.
-    std::string text;
-    const int kCorners = 10;
-    for (int i = 0; i < kCorners; i++) {
-        const double angle = 2 * M_PI * i / kCorners, radius = i % 2 ? 0.4 : 1.0;
-        const double x = radius * std::cos(angle), y = radius * std::sin(angle);
-        char line[96];
-        snprintf(line, sizeof line, "v %.7f %.7f %.7f\n", x, y * 0.6, y * 0.8);
-        text += line;
+    uint32_t state = 99;
+    auto random = [&] {
+        state = state * 1664525u + 1013904223u;
+        return double(state >> 8) / double(1u << 24);
+    };
+    struct Polygon {
+        int corners;
+        double area;  // signed, in the plane's own coordinates
+        double e1[3], e2[3];
+    };
+    std::vector<Polygon> polygons;
+    std::string vertices, faces;
+    int written = 0;
+    for (int k = 0; k < 40; k++) {
+        Polygon polygon{4 + int(random() * 57), 0.0, {}, {}};
+        // Two unit vectors across each other: the plane's axes.
+        const double yaw = 2 * M_PI * random(), pitch = M_PI * (random() - 0.5), roll = 2 * M_PI * random();
+        const double u[3] = {std::cos(yaw) * std::cos(pitch), std::sin(yaw) * std::cos(pitch), std::sin(pitch)};
+        const double w[3] = {-std::sin(yaw), std::cos(yaw), 0.0};
+        const double v[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+        for (int c = 0; c < 3; c++) {
+            polygon.e1[c] = std::cos(roll) * w[c] + std::sin(roll) * v[c];
+            polygon.e2[c] = -std::sin(roll) * w[c] + std::cos(roll) * v[c];
+        }
+        const bool clockwise = random() < 0.5;
+        std::vector<double> px, py;
+        for (int i = 0; i < polygon.corners; i++) {
+            const double angle = (clockwise ? -2 : 2) * M_PI * i / polygon.corners, radius = 0.2 + 0.8 * random();
+            px.push_back(radius * std::cos(angle));
+            py.push_back(radius * std::sin(angle));
+            char line[128];
+            snprintf(line, sizeof line, "v %.7f %.7f %.7f\n", 5 * k + px[i] * polygon.e1[0] + py[i] * polygon.e2[0],
+                     px[i] * polygon.e1[1] + py[i] * polygon.e2[1], px[i] * polygon.e1[2] + py[i] * polygon.e2[2]);
+            vertices += line;
+        }
+        faces += "f";
+        for (int i = 0; i < polygon.corners; i++) {
+            char corner[16];
+            snprintf(corner, sizeof corner, " %d", ++written);
+            faces += corner;
+            const int j = (i + 1) % polygon.corners;
+            polygon.area += (px[i] * py[j] - px[j] * py[i]) / 2;
+        }
+        faces += "\n";
+        polygons.push_back(polygon);
     }
-    text += "f 1 2 3 4 5 6 7 8 9 10\n";
-    const Loaded loaded = loadModelText(text);
+    const Loaded loaded = loadModelText(vertices + faces);
     ASSERT_NE(loaded.model, nullptr) << loaded.err;
     const Sub* sub = loaded.model->subs[0];
-    ASSERT_EQ(sub->triangleCount, uint32_t(kCorners - 2));
-    double area = 0.0;
-    for (uint32_t j = 0; j < sub->triangleCount; j++) {
-        const MeshVertex* v[3];
-        for (int c = 0; c < 3; c++) v[c] = &sub->vertices[uint32_t(sub->triangles[j].index[c])];
-        // In the plane's own coordinates (x, and y / 0.6 along the tilt).
-        const double a = (v[1]->x - v[0]->x) * (v[2]->y - v[0]->y) / 0.6 - (v[1]->y - v[0]->y) / 0.6 * (v[2]->x - v[0]->x);
-        EXPECT_GT(a, 0.0) << "triangle " << j;
-        area += a / 2;
+    uint32_t j = 0;
+    for (size_t k = 0; k < polygons.size(); k++) {
+        const Polygon& polygon = polygons[k];
+        double area = 0.0;
+        for (int t = 0; t < polygon.corners - 2; t++, j++) {
+            ASSERT_LT(j, sub->triangleCount);
+            double x[3], y[3];
+            for (int c = 0; c < 3; c++) {
+                const MeshVertex& m = sub->vertices[uint32_t(sub->triangles[j].index[c])];
+                const double p[3] = {m.x - 5.0 * double(k), m.y, m.z};
+                x[c] = p[0] * polygon.e1[0] + p[1] * polygon.e1[1] + p[2] * polygon.e1[2];
+                y[c] = p[0] * polygon.e2[0] + p[1] * polygon.e2[1] + p[2] * polygon.e2[2];
+            }
+            const double a = ((x[1] - x[0]) * (y[2] - y[0]) - (y[1] - y[0]) * (x[2] - x[0])) / 2;
+            EXPECT_GT(polygon.area > 0 ? a : -a, -1e-6) << "polygon " << k << ", triangle " << t << " turned over";
+            area += a;
+        }
+        EXPECT_NEAR(area, polygon.area, 1e-4) << "polygon " << k << " of " << polygon.corners << " corners";
     }
-    EXPECT_NEAR(area, kCorners * 0.5 * 1.0 * 0.4 * std::sin(2 * M_PI / kCorners), 1e-4);
+    EXPECT_EQ(j, sub->triangleCount);
 }
 
 TEST_F(WavefrontTest, FramesAreFiniteWhereTexCoordsGiveNoTangent) {
