@@ -657,12 +657,20 @@ LANE_INLINE void StoreDepths(float* p, Bits lanes, bool whole, F v) {
     StoreLanes(p, lanes, v);
 }
 
+// Whether two (u, v) pairs are the same bits.
+LANE_INLINE bool SameBits(const float* a, const float* b) {
+    uint64_t x, y;
+    __builtin_memcpy(&x, a, sizeof x);
+    __builtin_memcpy(&y, b, sizeof y);
+    return x == y;
+}
+
 template <Program P, typename Edges>
 void ShadeRuns(const SetupTriangle& t, const PixelPipeline& pipeline, const RenderTarget& target, Edges edges,
                int32_t xs, int32_t xe, int32_t ys, int32_t ye, int32_t boxEnd) {
-    const bool sharedCoords = t.value[kAttrU0] == t.value[kAttrU1] && t.value[kAttrV0] == t.value[kAttrV1] &&
-                              t.ddx[kAttrU0] == t.ddx[kAttrU1] && t.ddx[kAttrV0] == t.ddx[kAttrV1] &&
-                              t.ddy[kAttrU0] == t.ddy[kAttrU1] && t.ddy[kAttrV0] == t.ddy[kAttrV1];
+    // Bit for bit, which also shares coordinates that are NaN alike: the same bits give the same texels.
+    const bool sharedCoords = P == Program::NormalMapped && SameBits(t.value + kAttrU0, t.value + kAttrU1) &&
+                              SameBits(t.ddx + kAttrU0, t.ddx + kAttrU1) && SameBits(t.ddy + kAttrU0, t.ddy + kAttrU1);
     const bool useDepth = target.depth != nullptr && (pipeline.depthTest || pipeline.depthWrite);
     const bool test = useDepth && pipeline.depthTest, write = useDepth && pipeline.depthWrite;
     const PixelLanes out{target, (int64_t(ye) + target.yOffset + 1) * int64_t(target.pixelStride) <= INT32_MAX};

@@ -252,25 +252,34 @@ void PreparePipeline(PixelPipeline& pipeline) {
             pipeline.lanes &= MakeView(*units[n], pipeline.views[n]);
 }
 
-void ShadeTriangle(const SetupTriangle& t, const PixelPipeline& pipeline, const RenderTarget& target, int32_t x0,
-                   int32_t y0, int32_t x1, int32_t y1) {
-    static const SimdTier tier = ShadingSimdTier();
-    ShadeTriangleOn(tier, t, pipeline, target, x0, y0, x1, y1);
-}
+namespace {
 
-void ShadeTriangleOn(SimdTier tier, const SetupTriangle& t, const PixelPipeline& pipeline, const RenderTarget& target,
-                     int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+void ShadeWith(LaneKernel kernel, const SetupTriangle& t, const PixelPipeline& pipeline, const RenderTarget& target,
+               int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     int32_t xs = std::max(x0, t.minX), xe = std::min(x1 - 1, t.maxX);
     int32_t ys = std::max(y0, t.minY), ye = std::min(y1 - 1, t.maxY);
     if (xs > xe || ys > ye) return;
     // The kernels keep a pixel's position in 16 bits a coordinate.
-    LaneKernel kernel = pipeline.lanes && xe < 65536 && ye < 65536 ? LaneKernelFor(tier) : nullptr;
-    if (kernel != nullptr) return kernel(t, pipeline, target, xs, xe, ys, ye, x1);
+    if (kernel != nullptr && pipeline.lanes && xe < 65536 && ye < 65536)
+        return kernel(t, pipeline, target, xs, xe, ys, ye, x1);
     switch (pipeline.program) {
         case Program::NormalMapped: return ShadeRows<Program::NormalMapped>(t, pipeline, target, xs, xe, ys, ye);
         case Program::Plain: return ShadeRows<Program::Plain>(t, pipeline, target, xs, xe, ys, ye);
         default: return ShadeRows<Program::Generic>(t, pipeline, target, xs, xe, ys, ye);
     }
+}
+
+}  // namespace
+
+void ShadeTriangle(const SetupTriangle& t, const PixelPipeline& pipeline, const RenderTarget& target, int32_t x0,
+                   int32_t y0, int32_t x1, int32_t y1) {
+    static const LaneKernel kernel = LaneKernelFor(ShadingSimdTier());
+    ShadeWith(kernel, t, pipeline, target, x0, y0, x1, y1);
+}
+
+void ShadeTriangleOn(SimdTier tier, const SetupTriangle& t, const PixelPipeline& pipeline, const RenderTarget& target,
+                     int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    ShadeWith(LaneKernelFor(tier), t, pipeline, target, x0, y0, x1, y1);
 }
 
 }  // namespace host::raster
