@@ -3,9 +3,9 @@
 // "textured" when a material of a mesh with triangles names a colour texture that the file
 // carries or that exists at the path it gives (its file name in any case).
 // Usage: quorvex-import-probe FILE
-#include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
+#include <assimp/Importer.hpp>
 
 #include <algorithm>
 #include <cctype>
@@ -25,7 +25,8 @@ std::string lower(std::string text) {
 bool existsInAnyCase(const std::filesystem::path& path) {
     std::error_code error;
     if (std::filesystem::is_regular_file(path, error)) return true;
-    for (std::filesystem::directory_iterator it(path.parent_path(), error), end; !error && it != end; it.increment(error))
+    for (std::filesystem::directory_iterator it(path.parent_path(), error), end; !error && it != end;
+         it.increment(error))
         if (lower(it->path().filename().string()) == lower(path.filename().string())) return true;
     return false;
 }

@@ -10,7 +10,7 @@
 #include "assets/dxt1_decode.h"
 #include "host/raster/image_file.h"
 #include "tests/assets/assets_fixture.h"
-#include "tools/import/importer.hpp"
+#include "tools/import/importer.h"
 
 struct DdsFile {
     uint32_t width = 0, height = 0, levels = 0;

@@ -7,9 +7,9 @@
 #include <set>
 
 #include "tests/tools/import_fixture.h"
-#include "tools/import/memory_cap.hpp"
-#include "tools/import/mesh_prep.hpp"
-#include "tools/import/safe_names.hpp"
+#include "tools/import/memory_cap.h"
+#include "tools/import/mesh_prep.h"
+#include "tools/import/safe_names.h"
 
 namespace {
 
@@ -35,13 +35,15 @@ TEST_F(ImportTest, PolygonsBumpsAndBackslashPathsBecomeTheEnginesForm) {
           "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nusemtl skin\nf 1/1 2/2 3/3 4/4\nf 1/1 2/2 5/3\n");
     write("src/model.mtl", "newmtl skin\nmap_Kd Tex\\Skin.PNG\nmap_bump tex\\bumps.png\n");
     pngFile(files_, "src/tex/skin.png", 24, 40, [](uint32_t x, uint32_t y) { return 0xff000000u | x << 18 | y << 10; });
-    pngFile(files_, "src/tex/bumps.png", 16, 16, [](uint32_t x, uint32_t) { return 0xff000000u | (x % 4 ? 0 : 0xffffffu); });
+    pngFile(files_, "src/tex/bumps.png", 16, 16,
+            [](uint32_t x, uint32_t) { return 0xff000000u | (x % 4 ? 0 : 0xffffffu); });
     const ImportResult result = import("src/model.obj");
     ASSERT_FALSE(result.obj.empty()) << result.error;
     EXPECT_THAT(result.summary, HasSubstr("3 triangles"));
 
     EXPECT_EQ(objLines(result, "usemtl").size(), 1u);
-    for (const std::string& face : objLines(result, "f ")) EXPECT_EQ(std::count(face.begin(), face.end(), '/'), 6) << face;
+    for (const std::string& face : objLines(result, "f "))
+        EXPECT_EQ(std::count(face.begin(), face.end(), '/'), 6) << face;
     const std::string mtl = readText(out() / "model.mtl");
     EXPECT_THAT(mtl, HasSubstr("map_Kd t0_Skin.dds\n"));
     EXPECT_THAT(mtl, HasSubstr("map_Kn t1_bumps_normal.dds\n"));
@@ -49,7 +51,8 @@ TEST_F(ImportTest, PolygonsBumpsAndBackslashPathsBecomeTheEnginesForm) {
     const DdsFile normals = readDds(out() / "t1_bumps_normal.dds");
     expectWholeChain(normals, 16, 16);
     const std::vector<uint16_t> texels = normals.level0();
-    EXPECT_NE(std::count(texels.begin(), texels.end(), texels[0]), std::ptrdiff_t(texels.size())) << "a flat normal map";
+    EXPECT_NE(std::count(texels.begin(), texels.end(), texels[0]), std::ptrdiff_t(texels.size()))
+        << "a flat normal map";
 
     const Loaded loaded = loadModel(result.obj.string());
     ASSERT_NE(loaded.model, nullptr) << loaded.err;
@@ -69,7 +72,8 @@ TEST_F(ImportTest, PolygonsBumpsAndBackslashPathsBecomeTheEnginesForm) {
 }
 
 TEST_F(ImportTest, BareGeometryGetsNormalsCoordinatesAndATextureOfItsColour) {
-    write("m.obj", "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nusemtl red\nf 1 3 2\nf 1 2 4\nf 1 4 3\nf 2 3 4\n");
+    write("m.obj",
+          "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nusemtl red\nf 1 3 2\nf 1 2 4\nf 1 4 3\nf 2 3 4\n");
     write("m.mtl", "newmtl red\nKd 1 0 0\n");
     const ImportResult result = import("m.obj");
     ASSERT_FALSE(result.obj.empty()) << result.error;
@@ -106,8 +110,9 @@ TEST_F(ImportTest, FacesWithoutACoordinateAreaAndMirroredHalvesGiveFiniteFrames)
 
 // The face's colour is the mean of its corners'; the texel under its coordinates shows it.
 TEST_F(ImportTest, VertexColoursPaintTheirFaces) {
-    write("m.obj", "v 0 0 0 1 0 0\nv 1 0 0 1 0 0\nv 0 1 0 1 0 0\nv 0 0 1 0 0 1\nv 1 0 1 0 0 1\nv 0 1 1 0 0 1\n"
-                   "f 1 2 3\nf 4 5 6\n");
+    write("m.obj",
+          "v 0 0 0 1 0 0\nv 1 0 0 1 0 0\nv 0 1 0 1 0 0\nv 0 0 1 0 0 1\nv 1 0 1 0 0 1\nv 0 1 1 0 0 1\n"
+          "f 1 2 3\nf 4 5 6\n");
     const ImportResult result = import("m.obj");
     ASSERT_FALSE(result.obj.empty()) << result.error;
     const DdsFile palette = readDds(out() / "t0_vertex_colours.dds");
@@ -174,9 +179,10 @@ TEST_F(ImportTest, NamesFromTheModelStayInsideTheOutputFolder) {
 
 TEST(SafeNames, KeepOnlyLettersDigitsAndDashes) {
     const std::pair<const char*, const char*> cases[] = {
-        {"skin", "skin"},       {"../../etc/passwd", "etc_passwd"}, {"a b\tc", "a_b_c"},
-        {"Ärmel", "rmel"},      {"...", "fallback"},                  {"", "fallback"},
-        {"x:y\\z", "x_y_z"},    {"--_", "--"},
+        {"skin", "skin"},    {"../../etc/passwd", "etc_passwd"},
+        {"a b\tc", "a_b_c"}, {"Ärmel", "rmel"},
+        {"...", "fallback"}, {"", "fallback"},
+        {"x:y\\z", "x_y_z"}, {"--_", "--"},
     };
     for (auto [raw, safe] : cases) EXPECT_EQ(SafeName(raw, 24, "fallback"), safe) << raw;
     EXPECT_EQ(SafeName(std::string(100, 'a'), 24, ""), std::string(24, 'a'));

@@ -57,8 +57,9 @@ TEST_F(ImportToolTest, RefusesWhatItCannotReadInOneLineAndWritesNothing) {
 }
 
 TEST_F(ImportToolTest, SaysWhatItMadeAndWhatItLeftOut) {
-    const std::string model = files_.write("m.obj", "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\n"
-                                                    "usemtl a\nf 1 2 3\nf 1 2 4\nl 1 4\n");
+    const std::string model = files_.write("m.obj",
+                                           "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\n"
+                                           "usemtl a\nf 1 2 3\nf 1 2 4\nl 1 4\n");
     files_.write("m.mtl", "newmtl a\nmap_Ks shiny.png\nmap_Kd gone.png\n");
     const ToolRun result = run(files_, model + " " + files_.path() + "/out");
     EXPECT_EQ(result.status, 0) << result.err;

@@ -2,7 +2,7 @@
 // engine's frame (red along u, green along v, which runs up the picture).
 #include <gtest/gtest.h>
 
-#include "tools/import/texture_bake.hpp"
+#include "tools/import/texture_bake.h"
 
 namespace {
 
@@ -18,8 +18,8 @@ Image filled(int w, int h, uint8_t (*grey)(int x, int y)) {
 TEST(FitToPowersOfTwo, EachSideTakesTheNearestPowerUpToTheLargest) {
     const struct {
         int width, height, largest, wantWidth, wantHeight;
-    } cases[] = {{24, 40, 4096, 16, 32}, {1, 3, 4096, 1, 2}, {1, 5, 4096, 1, 4}, {5000, 100, 4096, 4096, 128}, {256, 256, 64, 64, 64},
-                 {200, 211, 4096, 256, 256}};
+    } cases[] = {{24, 40, 4096, 16, 32},       {1, 3, 4096, 1, 2},     {1, 5, 4096, 1, 4},
+                 {5000, 100, 4096, 4096, 128}, {256, 256, 64, 64, 64}, {200, 211, 4096, 256, 256}};
     for (const auto& c : cases) {
         const Image fitted = FitToPowersOfTwo(Image(c.width, c.height), c.largest, true);
         EXPECT_EQ(fitted.width, c.wantWidth) << c.width << "x" << c.height;

@@ -32,7 +32,8 @@ TEST(EngineForm, OnlyTrianglesWithDdsTexturesOfTheEnginesKinds) {
         bool engine;
     } cases[] = {
         {"engine", kTriangle, "newmtl a\nmap_Kd c.dds\nmap_Kn n.DDS\n", true},
-        {"quad", "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nusemtl a\nf 1 2 4 3\n", "newmtl a\nmap_Kd c.dds\n", false},
+        {"quad", "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nusemtl a\nf 1 2 4 3\n", "newmtl a\nmap_Kd c.dds\n",
+         false},
         {"png", kTriangle, "newmtl a\nmap_Kd c.png\n", false},
         {"dxt5", kTriangle, "newmtl a\nmap_Kd d.dds\n", false},
         {"missing texture", kTriangle, "newmtl a\nmap_Kd gone.dds\n", false},
@@ -89,8 +90,9 @@ TEST_F(ModelCacheTest, AnImportIsMadeOnceForEachContent) {
 }
 
 TEST_F(ModelCacheTest, AChangedPictureMakesANewImport) {
-    const std::string model = files_.write("m.obj", "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\n"
-                                                    "usemtl a\nf 1 2 3\nf 1 2 4\n");
+    const std::string model = files_.write("m.obj",
+                                           "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\n"
+                                           "usemtl a\nf 1 2 3\nf 1 2 4\n");
     files_.write("m.mtl", "newmtl a\nmap_Kd p.png\n");
     pngFile(files_, "p.png", 4, 4, [](uint32_t, uint32_t) { return 0xff0000ffu; });
     const std::optional<fs::path> first = cached(model);

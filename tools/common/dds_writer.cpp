@@ -1,23 +1,20 @@
-#include "tools/common/dds_writer.hpp"
+#include "tools/common/dds_writer.h"
 
+#include <squish.h>
 #include <cstdint>
 #include <cstring>
-#include <squish.h>
 
-#include "tools/common/parallel.hpp"
+#include "tools/common/parallel.h"
 
 namespace {
 
-void put32(std::string& out, std::size_t offset, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        out[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+void put32(std::string& out, std::size_t offset, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) out[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
 int blocksAcross(int size) { return (size + 3) / 4; }
 
-std::string header(int width, int height, int levelCount)
-{
+std::string header(int width, int height, int levelCount) {
     std::string h(128, '\0');
     std::memcpy(h.data(), "DDS ", 4);
     put32(h, 4, 124);
@@ -37,15 +34,13 @@ struct Rgb {
     int r, g, b;
 };
 
-Rgb expand565(std::uint16_t c)
-{
+Rgb expand565(std::uint16_t c) {
     const int r = (c >> 11) & 31, g = (c >> 5) & 63, b = c & 31;
     return {(r << 3) | (r >> 2), (g << 2) | (g >> 4), (b << 3) | (b >> 2)};
 }
 
 // Weighted squared error of a block against its source texels, per valid texel.
-double blockError(const std::uint8_t* block, const std::uint8_t* rgba, int mask, const ChannelWeights& w)
-{
+double blockError(const std::uint8_t* block, const std::uint8_t* rgba, int mask, const ChannelWeights& w) {
     std::uint8_t decoded[64];
     squish::Decompress(decoded, block, squish::kDxt1);
     double sum = 0;
@@ -61,27 +56,25 @@ double blockError(const std::uint8_t* block, const std::uint8_t* rgba, int mask,
     return count ? sum / count : 0;
 }
 
-void writeBlock(std::uint8_t* block, std::uint16_t c0, std::uint16_t c1, std::uint32_t indices)
-{
+void writeBlock(std::uint8_t* block, std::uint16_t c0, std::uint16_t c1, std::uint32_t indices) {
     block[0] = std::uint8_t(c0 & 0xFF);
     block[1] = std::uint8_t(c0 >> 8);
     block[2] = std::uint8_t(c1 & 0xFF);
     block[3] = std::uint8_t(c1 >> 8);
-    for (int i = 0; i < 4; ++i)
-        block[4 + i] = std::uint8_t((indices >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i) block[4 + i] = std::uint8_t((indices >> (8 * i)) & 0xFF);
 }
 
 // The given endpoints in four-colour order, each texel taking its nearest palette entry.
 void nearestIndices(std::uint8_t* block, std::uint16_t hiColour, std::uint16_t loColour, const std::uint8_t* rgba,
-                    int mask, const ChannelWeights& w)
-{
+                    int mask, const ChannelWeights& w) {
     const Rgb hi = expand565(hiColour), lo = expand565(loColour);
-    const Rgb palette[4] = {hi, lo, {(2 * hi.r + lo.r) / 3, (2 * hi.g + lo.g) / 3, (2 * hi.b + lo.b) / 3},
+    const Rgb palette[4] = {hi,
+                            lo,
+                            {(2 * hi.r + lo.r) / 3, (2 * hi.g + lo.g) / 3, (2 * hi.b + lo.b) / 3},
                             {(hi.r + 2 * lo.r) / 3, (hi.g + 2 * lo.g) / 3, (hi.b + 2 * lo.b) / 3}};
     std::uint32_t indices = 0;
     for (int k = 0; k < 16; ++k) {
-        if (!(mask & (1 << k)))
-            continue;
+        if (!(mask & (1 << k))) continue;
         const std::uint8_t* t = rgba + 4 * k;
         int best = 0;
         double bestError = 1e30;
@@ -99,13 +92,11 @@ void nearestIndices(std::uint8_t* block, std::uint16_t hiColour, std::uint16_t l
 }
 
 // One colour for the whole block, its mean, as the first endpoint of a four-colour block.
-void meanColour(std::uint8_t* block, const std::uint8_t* rgba, int mask)
-{
+void meanColour(std::uint8_t* block, const std::uint8_t* rgba, int mask) {
     int sum[3] = {0, 0, 0}, count = 0;
     for (int k = 0; k < 16; ++k)
         if (mask & (1 << k)) {
-            for (int c = 0; c < 3; ++c)
-                sum[c] += rgba[4 * k + c];
+            for (int c = 0; c < 3; ++c) sum[c] += rgba[4 * k + c];
             ++count;
         }
     auto channel = [&](int c, int bits) { return (sum[c] * ((1 << bits) - 1) + count * 255 / 2) / (count * 255); };
@@ -119,12 +110,10 @@ void meanColour(std::uint8_t* block, const std::uint8_t* rgba, int mask)
 // libsquish may pick the three-colour mode (first colour not above the second); the
 // engine's own block decoder always reads four colours, so such blocks are re-expressed
 // in four-colour mode, by the better of swapped endpoints and the block's mean colour.
-void forceFourColours(std::uint8_t* block, const std::uint8_t* rgba, int mask, const ChannelWeights& w)
-{
+void forceFourColours(std::uint8_t* block, const std::uint8_t* rgba, int mask, const ChannelWeights& w) {
     const std::uint16_t c0 = std::uint16_t(block[0] | (block[1] << 8));
     const std::uint16_t c1 = std::uint16_t(block[2] | (block[3] << 8));
-    if (c0 > c1)
-        return;
+    if (c0 > c1) return;
     if (c0 == c1) {
         std::memset(block + 4, 0, 4);  // every texel takes the single colour
         return;
@@ -135,8 +124,7 @@ void forceFourColours(std::uint8_t* block, const std::uint8_t* rgba, int mask, c
     std::memcpy(block, blockError(swapped, rgba, mask, w) <= blockError(mean, rgba, mask, w) ? swapped : mean, 8);
 }
 
-std::string compressLevel(const Image& image, ChannelWeights weights)
-{
+std::string compressLevel(const Image& image, ChannelWeights weights) {
     // The fast fit is kept where it is already within about two levels per channel; the
     // slow cluster fit does the rest.
     const double goodEnough = 4.0 * (weights[0] + weights[1] + weights[2]);
@@ -168,10 +156,8 @@ std::string compressLevel(const Image& image, ChannelWeights weights)
 
 }  // namespace
 
-std::string ddsBytes(const std::vector<Image>& levels, ChannelWeights weights)
-{
+std::string ddsBytes(const std::vector<Image>& levels, ChannelWeights weights) {
     std::string out = header(levels.front().width, levels.front().height, static_cast<int>(levels.size()));
-    for (const Image& level : levels)
-        out += compressLevel(level, weights);
+    for (const Image& level : levels) out += compressLevel(level, weights);
     return out;
 }

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "tools/common/parallel.hpp"
+#include "tools/common/parallel.h"
 #include "tools/data/paint.h"
 #include "tools/data/relief.h"
 #include "tools/data/sculpture.h"

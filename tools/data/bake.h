@@ -1,7 +1,7 @@
 // Bakes the colour texture and the tangent-space normal map over the chart layout.
 #pragma once
 
-#include "tools/common/image.hpp"
+#include "tools/common/image.h"
 #include "tools/data/surface.h"
 
 struct BakedTextures {

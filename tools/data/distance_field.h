@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tools/common/vec3.hpp"
+#include "tools/common/vec3.h"
 
 inline double sdSphere(Vec3 p, Vec3 c, double r) { return length(p - c) - r; }
 

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <string>
 
-#include "tools/common/dds_writer.hpp"
-#include "tools/common/mipmap.hpp"
+#include "tools/common/dds_writer.h"
+#include "tools/common/mipmap.h"
 #include "tools/data/bake.h"
 #include "tools/data/model_writer.h"
 #include "tools/data/mp3_writer.h"

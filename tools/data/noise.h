@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "tools/common/vec3.hpp"
+#include "tools/common/vec3.h"
 
 std::uint32_t hash3(int x, int y, int z, std::uint32_t seed);
 

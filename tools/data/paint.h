@@ -1,7 +1,7 @@
 // Colour of the idol's surface: patinated bronze skin, gold inlays, ivory horns, granite.
 #pragma once
 
-#include "tools/common/vec3.hpp"
+#include "tools/common/vec3.h"
 #include "tools/data/relief.h"
 #include "tools/data/sculpture.h"
 

@@ -2,7 +2,7 @@
 // ringed horn, and decorated bands on the plinth.
 #pragma once
 
-#include "tools/common/vec3.hpp"
+#include "tools/common/vec3.h"
 #include "tools/data/sculpture.h"
 
 struct Relief {

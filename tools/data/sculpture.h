@@ -2,7 +2,7 @@
 // crowned, horned head, folded arms holding an orb, a pleated robe and dorsal plates.
 #pragma once
 
-#include "tools/common/vec3.hpp"
+#include "tools/common/vec3.h"
 
 enum class Material { Skin, Robe, Gold, Bone, Plinth, Recess };
 

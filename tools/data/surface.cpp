@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tools/common/parallel.hpp"
+#include "tools/common/parallel.h"
 #include "tools/data/sculpture.h"
 
 namespace {

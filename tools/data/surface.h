@@ -5,7 +5,7 @@
 #include <array>
 #include <vector>
 
-#include "tools/common/vec3.hpp"
+#include "tools/common/vec3.h"
 #include "tools/data/atlas.h"
 
 // One chart's grid of columns x rows quads. Samples reach two rings beyond the chart's edge

@@ -1,18 +1,18 @@
-#include "tools/import/assimp_scene.hpp"
+#include "tools/import/assimp_scene.h"
 
 #include <assimp/DefaultIOSystem.h>
-#include <assimp/Importer.hpp>
-#include <assimp/ProgressHandler.hpp>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
+#include <assimp/Importer.hpp>
+#include <assimp/ProgressHandler.hpp>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
 
-#include "tools/import/picture_files.hpp"
-#include "tools/import/vertex_colours.hpp"
+#include "tools/import/picture_files.h"
+#include "tools/import/vertex_colours.h"
 
 namespace fs = std::filesystem;
 
@@ -27,10 +27,8 @@ constexpr unsigned kSteps = aiProcess_Triangulate | aiProcess_JoinIdenticalVerti
 class ReadingProgress : public Assimp::ProgressHandler {
 public:
     explicit ReadingProgress(ImportReport& report) : report_(report) {}
-    bool Update(float percentage) override
-    {
-        if (percentage >= 0)
-            report_.progress("reading, " + std::to_string(int(percentage * 100)) + "%", true);
+    bool Update(float percentage) override {
+        if (percentage >= 0) report_.progress("reading, " + std::to_string(int(percentage * 100)) + "%", true);
         return true;
     }
 
@@ -43,11 +41,9 @@ private:
 class RecordingFiles : public Assimp::DefaultIOSystem {
 public:
     explicit RecordingFiles(std::vector<std::string>& files) : files_(files) {}
-    Assimp::IOStream* Open(const char* file, const char* mode) override
-    {
+    Assimp::IOStream* Open(const char* file, const char* mode) override {
         Assimp::IOStream* stream = DefaultIOSystem::Open(file, mode);
-        if (stream && std::find(files_.begin(), files_.end(), file) == files_.end())
-            files_.push_back(file);
+        if (stream && std::find(files_.begin(), files_.end(), file) == files_.end()) files_.push_back(file);
         return stream;
     }
 
@@ -85,15 +81,11 @@ bool finite(const aiVector3D& v) { return std::isfinite(v.x) && std::isfinite(v.
 class SceneReader {
 public:
     SceneReader(const aiScene& scene, const fs::path& folder, ImportReport& report)
-        : scene_(scene), folder_(folder), report_(report)
-    {
-    }
+        : scene_(scene), folder_(folder), report_(report) {}
 
-    Model read()
-    {
+    Model read() {
         for (unsigned m = 0; m < scene_.mNumMeshes; ++m)
-            if (scene_.mMeshes[m])
-                readMesh(*scene_.mMeshes[m]);
+            if (scene_.mMeshes[m]) readMesh(*scene_.mMeshes[m]);
         report_.leaveOut("animations", int(scene_.mNumAnimations));
         report_.leaveOut("cameras", int(scene_.mNumCameras));
         report_.leaveOut("lights", int(scene_.mNumLights));
@@ -102,17 +94,14 @@ public:
 
 private:
     // The engine's material for an assimp one, made on first use.
-    int material(unsigned index)
-    {
+    int material(unsigned index) {
         auto known = materials_.find(index);
-        if (known != materials_.end())
-            return known->second;
+        if (known != materials_.end()) return known->second;
         ModelMaterial out;
         const aiMaterial* source = index < scene_.mNumMaterials ? scene_.mMaterials[index] : nullptr;
         if (source) {
             aiString name;
-            if (source->Get(AI_MATKEY_NAME, name) == AI_SUCCESS)
-                out.name = name.C_Str();
+            if (source->Get(AI_MATKEY_NAME, name) == AI_SUCCESS) out.name = name.C_Str();
             aiColor4D colour;
             // A base colour (glTF's) multiplies its picture; a diffuse colour is only the plain look.
             const bool base = source->Get(AI_MATKEY_BASE_COLOR, colour) == AI_SUCCESS;
@@ -120,8 +109,7 @@ private:
                 out.colour = {colour.r, colour.g, colour.b};
             // Base colours are linear light; the engine's texels are as shown on screen.
             if (base) {
-                for (float& c : out.colour)
-                    c = c > 0 ? std::pow(c, 1 / 2.2f) : 0;
+                for (float& c : out.colour) c = c > 0 ? std::pow(c, 1 / 2.2f) : 0;
                 out.tint = out.colour;
             }
             out.colourPicture = picture(*source, {aiTextureType_BASE_COLOR, aiTextureType_DIFFUSE});
@@ -136,31 +124,25 @@ private:
                 report_.leaveOut("transparency (drawn opaque)");
         }
         for (auto* channels : {&out.colour, &out.tint})
-            for (float& c : *channels)
-                c = std::isfinite(c) ? std::clamp(c, 0.0f, 1.0f) : 0.8f;
+            for (float& c : *channels) c = std::isfinite(c) ? std::clamp(c, 0.0f, 1.0f) : 0.8f;
         model_.materials.push_back(out);
         return materials_[index] = int(model_.materials.size() - 1);
     }
 
     // The first texture of the given kinds that can be found, as a picture index, or -1.
-    int picture(const aiMaterial& material, std::initializer_list<aiTextureType> types)
-    {
+    int picture(const aiMaterial& material, std::initializer_list<aiTextureType> types) {
         for (aiTextureType type : types) {
             aiString name;
-            if (material.GetTextureCount(type) == 0 || material.GetTexture(type, 0, &name) != AI_SUCCESS)
-                continue;
+            if (material.GetTextureCount(type) == 0 || material.GetTexture(type, 0, &name) != AI_SUCCESS) continue;
             const int found = picture(name.C_Str());
-            if (found >= 0)
-                return found;
+            if (found >= 0) return found;
         }
         return -1;
     }
 
-    int picture(const std::string& name)
-    {
+    int picture(const std::string& name) {
         auto known = pictures_.find(name);
-        if (known != pictures_.end())
-            return known->second;
+        if (known != pictures_.end()) return known->second;
         PictureSource source;
         source.label = name;
         const auto [embedded, embeddedIndex] = scene_.GetEmbeddedTextureAndIndex(name.c_str());
@@ -189,17 +171,13 @@ private:
 
     // A mesh's own colours, where its material has no colour picture, come from the palette:
     // a material of its own names it.
-    int materialOf(const aiMesh& mesh, bool& palette)
-    {
+    int materialOf(const aiMesh& mesh, bool& palette) {
         const int shared = material(mesh.mMaterialIndex);
         palette = mesh.HasVertexColors(0) && model_.materials[shared].colourPicture < 0;
-        if (mesh.HasVertexColors(0) && !palette)
-            report_.leaveOut("vertex colours (under a colour picture)");
-        if (!palette)
-            return shared;
+        if (mesh.HasVertexColors(0) && !palette) report_.leaveOut("vertex colours (under a colour picture)");
+        if (!palette) return shared;
         auto known = paletteMaterials_.find(shared);
-        if (known != paletteMaterials_.end())
-            return known->second;
+        if (known != paletteMaterials_.end()) return known->second;
         if (palettePicture_ < 0) {
             PictureSource source;
             source.label = "vertex colours";
@@ -214,8 +192,7 @@ private:
     }
 
     // Each face gets corners of its own at the palette's entry for the mean of its colours.
-    static void paintFaces(const aiMesh& mesh, TriangleGroup& group)
-    {
+    static void paintFaces(const aiMesh& mesh, TriangleGroup& group) {
         std::vector<ModelVertex> vertices;
         vertices.reserve(group.triangles.size() * 3);
         for (auto& t : group.triangles) {
@@ -235,12 +212,9 @@ private:
         group.hasUv = true;
     }
 
-    void readMesh(const aiMesh& mesh)
-    {
-        if (!(mesh.mPrimitiveTypes & aiPrimitiveType_TRIANGLE) || !mesh.mVertices)
-            return;
-        if (mesh.HasBones())
-            report_.leaveOut("skinned meshes (drawn in their rest pose)");
+    void readMesh(const aiMesh& mesh) {
+        if (!(mesh.mPrimitiveTypes & aiPrimitiveType_TRIANGLE) || !mesh.mVertices) return;
+        if (mesh.HasBones()) report_.leaveOut("skinned meshes (drawn in their rest pose)");
         report_.leaveOut("morph targets", int(mesh.mNumAnimMeshes));
         if (mesh.GetNumUVChannels() > 1)
             report_.leaveOut("extra texture coordinate sets", int(mesh.GetNumUVChannels() - 1));
@@ -263,22 +237,18 @@ private:
         int invalid = 0;
         for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
             const aiFace& face = mesh.mFaces[f];
-            if (face.mNumIndices != 3)
-                continue;
+            if (face.mNumIndices != 3) continue;
             const std::array<std::uint32_t, 3> corners{face.mIndices[0], face.mIndices[1], face.mIndices[2]};
             bool usable = true;
-            for (std::uint32_t c : corners)
-                usable = usable && c < mesh.mNumVertices && finite(mesh.mVertices[c]);
+            for (std::uint32_t c : corners) usable = usable && c < mesh.mNumVertices && finite(mesh.mVertices[c]);
             if (usable)
                 group.triangles.push_back(corners);
             else
                 ++invalid;
         }
         report_.leaveOut("triangles with unusable corners", invalid);
-        if (palette)
-            paintFaces(mesh, group);
-        if (!group.triangles.empty())
-            model_.groups.push_back(std::move(group));
+        if (palette) paintFaces(mesh, group);
+        if (!group.triangles.empty()) model_.groups.push_back(std::move(group));
     }
 
     const aiScene& scene_;
@@ -297,13 +267,11 @@ struct Census {
     int polygons = 0, lines = 0, points = 0;
 };
 
-Census countPrimitives(const aiScene& scene)
-{
+Census countPrimitives(const aiScene& scene) {
     Census census;
     for (unsigned m = 0; m < scene.mNumMeshes; ++m) {
         const aiMesh* mesh = scene.mMeshes[m];
-        if (mesh && mesh->mNumFaces == 0)
-            census.points += int(mesh->mNumVertices);  // a point cloud
+        if (mesh && mesh->mNumFaces == 0) census.points += int(mesh->mNumVertices);  // a point cloud
         for (unsigned f = 0; mesh && f < mesh->mNumFaces; ++f) {
             const unsigned n = mesh->mFaces[f].mNumIndices;
             census.polygons += n >= 3;
@@ -314,22 +282,18 @@ Census countPrimitives(const aiScene& scene)
     return census;
 }
 
-void renumberMeshes(aiNode* node, const std::vector<int>& renumbered)
-{
-    if (!node)
-        return;
+void renumberMeshes(aiNode* node, const std::vector<int>& renumbered) {
+    if (!node) return;
     unsigned kept = 0;
     for (unsigned i = 0; i < node->mNumMeshes; ++i)
         if (node->mMeshes[i] < renumbered.size() && renumbered[node->mMeshes[i]] >= 0)
             node->mMeshes[kept++] = unsigned(renumbered[node->mMeshes[i]]);
     node->mNumMeshes = kept;
-    for (unsigned c = 0; c < node->mNumChildren; ++c)
-        renumberMeshes(node->mChildren[c], renumbered);
+    for (unsigned c = 0; c < node->mNumChildren; ++c) renumberMeshes(node->mChildren[c], renumbered);
 }
 
 // A mesh without vertices or faces fails assimp's checks and with them the whole scene.
-void dropEmptyMeshes(aiScene& scene, ImportReport& report)
-{
+void dropEmptyMeshes(aiScene& scene, ImportReport& report) {
     std::vector<int> renumbered(scene.mNumMeshes, -1);
     unsigned kept = 0;
     for (unsigned m = 0; m < scene.mNumMeshes; ++m) {
@@ -347,8 +311,7 @@ void dropEmptyMeshes(aiScene& scene, ImportReport& report)
 }
 
 // Closes the holes some loaders leave in the node tree; returns whether there were any.
-bool closeHoles(aiNode& node, std::vector<bool>& placed)
-{
+bool closeHoles(aiNode& node, std::vector<bool>& placed) {
     bool holes = false;
     unsigned kept = 0;
     for (unsigned c = 0; c < node.mNumChildren; ++c) {
@@ -361,25 +324,20 @@ bool closeHoles(aiNode& node, std::vector<bool>& placed)
     }
     node.mNumChildren = kept;
     for (unsigned i = 0; i < node.mNumMeshes; ++i)
-        if (node.mMeshes[i] < placed.size())
-            placed[node.mMeshes[i]] = true;
+        if (node.mMeshes[i] < placed.size()) placed[node.mMeshes[i]] = true;
     return holes;
 }
 
 // The meshes the lost nodes placed are placed at the root, as they are without a tree.
-void mendNodeTree(aiScene& scene, ImportReport& report)
-{
+void mendNodeTree(aiScene& scene, ImportReport& report) {
     std::vector<bool> placed(scene.mNumMeshes);
     const bool holes = !scene.mRootNode || closeHoles(*scene.mRootNode, placed);
-    if (!holes)
-        return;
-    if (!scene.mRootNode)
-        scene.mRootNode = new aiNode("root");
+    if (!holes) return;
+    if (!scene.mRootNode) scene.mRootNode = new aiNode("root");
     aiNode& root = *scene.mRootNode;
     std::vector<unsigned> meshes(root.mMeshes, root.mMeshes + root.mNumMeshes);
     for (unsigned m = 0; m < scene.mNumMeshes; ++m)
-        if (!placed[m])
-            meshes.push_back(m);
+        if (!placed[m]) meshes.push_back(m);
     delete[] root.mMeshes;
     root.mMeshes = new unsigned[meshes.size()];
     std::copy(meshes.begin(), meshes.end(), root.mMeshes);
@@ -389,8 +347,7 @@ void mendNodeTree(aiScene& scene, ImportReport& report)
 
 }  // namespace
 
-std::optional<Model> ReadScene(const fs::path& file, ImportReport& report, std::string& error)
-{
+std::optional<Model> ReadScene(const fs::path& file, ImportReport& report, std::string& error) {
     Assimp::Importer importer;
     std::vector<std::string> files;
     importer.SetIOHandler(new RecordingFiles(files));
@@ -400,8 +357,7 @@ std::optional<Model> ReadScene(const fs::path& file, ImportReport& report, std::
     const aiScene* scene = importer.ReadFile(file.string(), 0);
     if (!scene) {
         error = importer.GetErrorString();
-        if (error.empty())
-            error = "not a model assimp reads";
+        if (error.empty()) error = "not a model assimp reads";
         return std::nullopt;
     }
     const Census census = countPrimitives(*scene);
@@ -409,8 +365,7 @@ std::optional<Model> ReadScene(const fs::path& file, ImportReport& report, std::
     report.leaveOut("points", census.points);
     if (census.polygons == 0) {
         error = "no triangles in it";
-        if (census.lines)
-            error += ", only " + std::to_string(census.lines) + " line segments";
+        if (census.lines) error += ", only " + std::to_string(census.lines) + " line segments";
         if (census.points)
             error += std::string(census.lines ? " and " : ", only ") + std::to_string(census.points) + " points";
         return std::nullopt;
@@ -426,8 +381,7 @@ std::optional<Model> ReadScene(const fs::path& file, ImportReport& report, std::
     Model model = SceneReader(*scene, file.parent_path(), report).read();
     model.files = files;
     for (const PictureSource& picture : model.pictures)
-        if (!picture.path.empty())
-            model.files.push_back(picture.path);
+        if (!picture.path.empty()) model.files.push_back(picture.path);
     if (model.groups.empty()) {
         error = "no usable triangles in it";
         return std::nullopt;

@@ -1,4 +1,4 @@
-#include "tools/import/importer.hpp"
+#include "tools/import/importer.h"
 
 #include <cstdio>
 #include <functional>
@@ -6,12 +6,12 @@
 #include <memory>
 #include <optional>
 
-#include "tools/import/assimp_scene.hpp"
-#include "tools/import/memory_cap.hpp"
-#include "tools/import/mesh_prep.hpp"
-#include "tools/import/obj_text.hpp"
-#include "tools/import/safe_names.hpp"
-#include "tools/import/texture_writer.hpp"
+#include "tools/import/assimp_scene.h"
+#include "tools/import/memory_cap.h"
+#include "tools/import/mesh_prep.h"
+#include "tools/import/obj_text.h"
+#include "tools/import/safe_names.h"
+#include "tools/import/texture_writer.h"
 
 namespace fs = std::filesystem;
 
@@ -24,8 +24,7 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-bool writeText(const fs::path& path, const std::function<bool(std::FILE*)>& write)
-{
+bool writeText(const fs::path& path, const std::function<bool(std::FILE*)>& write) {
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
     return file && write(file.get()) && std::fclose(file.release()) == 0;
 }
@@ -33,8 +32,7 @@ bool writeText(const fs::path& path, const std::function<bool(std::FILE*)>& writ
 // The materials the groups use, in order of first use, each with its two textures; the groups
 // then name them by their place in the list. Empty when a texture cannot be written.
 std::vector<WrittenMaterial> usedMaterials(std::vector<TriangleGroup>& groups, const Model& model,
-                                           TextureWriter& textures)
-{
+                                           TextureWriter& textures) {
     std::vector<WrittenMaterial> materials;
     std::map<int, int> written;
     for (TriangleGroup& g : groups) {
@@ -48,8 +46,7 @@ std::vector<WrittenMaterial> usedMaterials(std::vector<TriangleGroup>& groups, c
             m.colour = source.colour;
             std::optional<std::string> colour = textures.colourOf(source);
             std::optional<std::string> normal = colour ? textures.normalOf(source) : std::nullopt;
-            if (!normal)
-                return {};
+            if (!normal) return {};
             m.colourTexture = *colour, m.normalTexture = *normal;
             materials.push_back(m);
         }
@@ -61,8 +58,7 @@ std::vector<WrittenMaterial> usedMaterials(std::vector<TriangleGroup>& groups, c
 }  // namespace
 
 ImportResult ImportModel(const fs::path& input, const fs::path& folder, const ImportOptions& options,
-                         ImportReport& report)
-{
+                         ImportReport& report) {
     const MemoryCap cap;
     ImportResult result;
     std::error_code error;
@@ -71,8 +67,7 @@ ImportResult ImportModel(const fs::path& input, const fs::path& folder, const Im
         return result;
     }
     std::optional<Model> model = ReadScene(input, report, result.error);
-    if (!model)
-        return result;
+    if (!model) return result;
     fs::create_directories(folder, error);
     if (error) {
         result.error = "cannot make " + folder.string() + ": " + error.message();
@@ -80,8 +75,7 @@ ImportResult ImportModel(const fs::path& input, const fs::path& folder, const Im
     }
 
     report.progress("shaping the triangles");
-    if (!options.keepScale)
-        FrameModel(*model, kFramedRadius);
+    if (!options.keepScale) FrameModel(*model, kFramedRadius);
     CompleteVertices(*model);
     AddBackFaces(*model);
     std::vector<TriangleGroup> groups = EngineGroups(*model, report);
@@ -104,8 +98,7 @@ ImportResult ImportModel(const fs::path& input, const fs::path& folder, const Im
     }
 
     std::size_t triangles = 0, vertices = 0;
-    for (const TriangleGroup& g : groups)
-        triangles += g.triangles.size(), vertices += g.vertices.size();
+    for (const TriangleGroup& g : groups) triangles += g.triangles.size(), vertices += g.vertices.size();
     if ((folder / library).string().size() + 1 + 40 > kEnginePath)
         report.note("the engine takes paths of up to " + std::to_string(kEnginePath) +
                     " characters: load the model from a shorter folder");

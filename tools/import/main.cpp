@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "tools/import/importer.hpp"
+#include "tools/import/importer.h"
 
 namespace {
 
@@ -15,8 +15,7 @@ bool isPowerOfTwo(long n) { return n > 0 && (n & (n - 1)) == 0; }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     ImportOptions options;
     const char* paths[2] = {nullptr, nullptr};
     int pathCount = 0;
@@ -27,7 +26,8 @@ int main(int argc, char** argv)
             char* end = nullptr;
             const long side = std::strtol(argv[++i], &end, 10);
             if (*end != '\0' || !isPowerOfTwo(side) || side > 4096) {
-                std::fprintf(stderr, "quorvex-import: --largest-texture wants a power of two up to 4096, not %s\n", argv[i]);
+                std::fprintf(stderr, "quorvex-import: --largest-texture wants a power of two up to 4096, not %s\n",
+                             argv[i]);
                 return 2;
             }
             options.largestTexture = int(side);

@@ -1,10 +1,10 @@
-#include "tools/import/mesh_prep.hpp"
+#include "tools/import/mesh_prep.h"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 
-#include "tools/common/vec3.hpp"
+#include "tools/common/vec3.h"
 
 namespace {
 
@@ -12,14 +12,12 @@ Vec3 vec(const std::array<float, 3>& a) { return {a[0], a[1], a[2]}; }
 
 std::array<float, 3> floats(Vec3 v) { return {float(v.x), float(v.y), float(v.z)}; }
 
-Vec3 faceNormal(const TriangleGroup& g, const std::array<std::uint32_t, 3>& t)
-{
+Vec3 faceNormal(const TriangleGroup& g, const std::array<std::uint32_t, 3>& t) {
     const Vec3 p0 = vec(g.vertices[t[0]].position);
     return cross(vec(g.vertices[t[1]].position) - p0, vec(g.vertices[t[2]].position) - p0);
 }
 
-void boxOf(const Model& model, Vec3& low, Vec3& high)
-{
+void boxOf(const Model& model, Vec3& low, Vec3& high) {
     low = {INFINITY, INFINITY, INFINITY}, high = {-INFINITY, -INFINITY, -INFINITY};
     for (const TriangleGroup& g : model.groups)
         for (const auto& t : g.triangles)
@@ -30,27 +28,22 @@ void boxOf(const Model& model, Vec3& low, Vec3& high)
             }
 }
 
-void mendNormals(TriangleGroup& g)
-{
+void mendNormals(TriangleGroup& g) {
     std::vector<Vec3> faces(g.vertices.size());
     for (const auto& t : g.triangles) {
         const Vec3 n = faceNormal(g, t);
-        for (std::uint32_t c : t)
-            faces[c] = faces[c] + n;
+        for (std::uint32_t c : t) faces[c] = faces[c] + n;
     }
     for (std::size_t i = 0; i < g.vertices.size(); ++i) {
         Vec3 n = normalize(vec(g.vertices[i].normal));
-        if (!(length(n) > 0.5))
-            n = normalize(faces[i]);
-        if (!(length(n) > 0.5))
-            n = {0, 0, 1};
+        if (!(length(n) > 0.5)) n = normalize(faces[i]);
+        if (!(length(n) > 0.5)) n = {0, 0, 1};
         g.vertices[i].normal = floats(n);
     }
 }
 
 // Each face takes the box side it faces most, so its coordinates always span an area.
-void projectOntoBox(TriangleGroup& g, Vec3 low, Vec3 high)
-{
+void projectOntoBox(TriangleGroup& g, Vec3 low, Vec3 high) {
     const double span = std::max({high.x - low.x, high.y - low.y, high.z - low.z, 1e-30});
     std::map<std::pair<std::uint32_t, int>, std::uint32_t> copies;
     std::vector<ModelVertex> vertices;
@@ -80,8 +73,7 @@ struct Frame {
 };
 
 // The engine's face frame, from positions and coordinates as it reads them (v turned over).
-Frame faceFrame(const TriangleGroup& g, const std::array<std::uint32_t, 3>& t)
-{
+Frame faceFrame(const TriangleGroup& g, const std::array<std::uint32_t, 3>& t) {
     const ModelVertex &a = g.vertices[t[0]], &b = g.vertices[t[1]], &c = g.vertices[t[2]];
     const double u0 = a.uv[0], u1 = b.uv[0], u2 = c.uv[0];
     const double v0 = 1.0f - a.uv[1], v1 = 1.0f - b.uv[1], v2 = 1.0f - c.uv[1];
@@ -89,8 +81,7 @@ Frame faceFrame(const TriangleGroup& g, const std::array<std::uint32_t, 3>& t)
     const double d = du1 * dv2 - dv1 * du2;
     const double scale = std::abs(du1 * dv2) + std::abs(dv1 * du2);
     Frame f{{}, {}, false};
-    if (!(std::abs(d) > 1e-12) || !(std::abs(d) > 1e-5 * scale))
-        return f;
+    if (!(std::abs(d) > 1e-12) || !(std::abs(d) > 1e-5 * scale)) return f;
     const Vec3 e1 = vec(b.position) - vec(a.position), e2 = vec(c.position) - vec(a.position);
     f.tangent = (e1 * dv2 - e2 * dv1) * (1.0 / d);
     f.bitangent = (e1 * du2 - e2 * du1) * (1.0 / d);
@@ -101,53 +92,44 @@ Frame faceFrame(const TriangleGroup& g, const std::array<std::uint32_t, 3>& t)
 }
 
 // A coordinate moved by a texel of the largest texture, or by more where floats are coarser.
-void nudge(ModelVertex& corner, int axis)
-{
+void nudge(ModelVertex& corner, int axis) {
     const float step = std::max(1.0f / 4096, std::abs(corner.uv[axis]) * 1e-4f);
     corner.uv[axis] += step;
 }
 
 }  // namespace
 
-void FrameModel(Model& model, float radius)
-{
+void FrameModel(Model& model, float radius) {
     Vec3 low, high;
     boxOf(model, low, high);
-    if (!(low.x <= high.x))
-        return;
+    if (!(low.x <= high.x)) return;
     const Vec3 centre = (low + high) * 0.5;
     const double half = length(high - low) * 0.5;
     const double scale = half > 0 && std::isfinite(half) ? radius / half : 1.0;
     for (TriangleGroup& g : model.groups)
-        for (ModelVertex& v : g.vertices)
-            v.position = floats((vec(v.position) - centre) * scale);
+        for (ModelVertex& v : g.vertices) v.position = floats((vec(v.position) - centre) * scale);
 }
 
-void CompleteVertices(Model& model)
-{
+void CompleteVertices(Model& model) {
     Vec3 low, high;
     boxOf(model, low, high);
     for (TriangleGroup& g : model.groups) {
         mendNormals(g);
-        if (!g.hasUv)
-            projectOntoBox(g, low, high);
+        if (!g.hasUv) projectOntoBox(g, low, high);
     }
 }
 
-void AddBackFaces(Model& model)
-{
+void AddBackFaces(Model& model) {
     Vec3 low, high;
     boxOf(model, low, high);
     const Vec3 size = high - low;
     const bool flat = std::min({size.x, size.y, size.z}) <= 1e-6 * length(size);
     for (TriangleGroup& g : model.groups) {
-        if (!flat && !model.materials[std::size_t(g.material)].twoSided)
-            continue;
+        if (!flat && !model.materials[std::size_t(g.material)].twoSided) continue;
         const std::size_t vertices = g.vertices.size(), triangles = g.triangles.size();
         for (std::size_t i = 0; i < vertices; ++i) {
             ModelVertex back = g.vertices[i];
-            for (float& n : back.normal)
-                n = -n;
+            for (float& n : back.normal) n = -n;
             g.vertices.push_back(back);
         }
         for (std::size_t t = 0; t < triangles; ++t) {
@@ -158,8 +140,7 @@ void AddBackFaces(Model& model)
     }
 }
 
-std::size_t MendTangentFrames(TriangleGroup& g)
-{
+std::size_t MendTangentFrames(TriangleGroup& g) {
     std::size_t dropped = 0;
     std::vector<std::array<std::uint32_t, 3>> kept;
     std::vector<Frame> frames;
@@ -199,8 +180,7 @@ std::size_t MendTangentFrames(TriangleGroup& g)
     std::vector<bool> claimed(g.vertices.size());
     for (auto& t : g.triangles)
         for (std::uint32_t& c : t) {
-            if (!cancels[c])
-                continue;
+            if (!cancels[c]) continue;
             if (!claimed[c]) {
                 claimed[c] = true;
                 continue;
@@ -211,20 +191,16 @@ std::size_t MendTangentFrames(TriangleGroup& g)
     return dropped;
 }
 
-std::vector<TriangleGroup> EngineGroups(Model& model, ImportReport& report)
-{
+std::vector<TriangleGroup> EngineGroups(Model& model, ImportReport& report) {
     // Materials by the triangles they cover; the least used share one when there are too many.
     std::vector<std::size_t> used(model.materials.size());
-    for (const TriangleGroup& g : model.groups)
-        used[g.material] += g.triangles.size();
+    for (const TriangleGroup& g : model.groups) used[g.material] += g.triangles.size();
     std::vector<int> order;
     for (std::size_t m = 0; m < used.size(); ++m)
-        if (used[m])
-            order.push_back(int(m));
+        if (used[m]) order.push_back(int(m));
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return used[a] > used[b]; });
     std::vector<int> target(model.materials.size(), -1);
-    for (std::size_t i = 0; i < order.size(); ++i)
-        target[order[i]] = order[std::min(i, kMostMaterials - 1)];
+    for (std::size_t i = 0; i < order.size(); ++i) target[order[i]] = order[std::min(i, kMostMaterials - 1)];
     if (order.size() > kMostMaterials) {
         ModelMaterial& shared = model.materials[order[kMostMaterials - 1]];
         Vec3 sum;
@@ -239,17 +215,14 @@ std::vector<TriangleGroup> EngineGroups(Model& model, ImportReport& report)
     }
 
     std::vector<std::size_t> merged(model.materials.size());
-    for (const TriangleGroup& g : model.groups)
-        merged[target[g.material]] += g.triangles.size();
+    for (const TriangleGroup& g : model.groups) merged[target[g.material]] += g.triangles.size();
     auto piecesOf = [&](std::size_t size) {
         std::size_t count = 0;
-        for (std::size_t triangles : merged)
-            count += (triangles + size - 1) / size;
+        for (std::size_t triangles : merged) count += (triangles + size - 1) / size;
         return count;
     };
     std::size_t pieceSize = kGroupTriangles;
-    while (piecesOf(pieceSize) > kMostGroups)
-        pieceSize *= 2;
+    while (piecesOf(pieceSize) > kMostGroups) pieceSize *= 2;
     if (pieceSize > kGroupTriangles)
         report.note("groups of up to " + std::to_string(pieceSize) + " triangles: more than the viewer draws in one");
 
@@ -260,16 +233,13 @@ std::vector<TriangleGroup> EngineGroups(Model& model, ImportReport& report)
         TriangleGroup piece;
         std::vector<std::uint32_t> renumbered;
         auto finish = [&] {
-            if (piece.triangles.empty())
-                return;
+            if (piece.triangles.empty()) return;
             dropped += MendTangentFrames(piece);
-            if (!piece.triangles.empty())
-                pieces.push_back(std::move(piece));
+            if (!piece.triangles.empty()) pieces.push_back(std::move(piece));
             piece = TriangleGroup{};
         };
         for (const TriangleGroup& g : model.groups) {
-            if (target[g.material] != material)
-                continue;
+            if (target[g.material] != material) continue;
             renumbered.assign(g.vertices.size(), UINT32_MAX);
             for (const auto& t : g.triangles) {
                 if (piece.triangles.size() == pieceSize) {

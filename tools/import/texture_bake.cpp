@@ -1,23 +1,20 @@
-#include "tools/import/texture_bake.hpp"
+#include "tools/import/texture_bake.h"
 
 #include <stb_image_resize.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "tools/common/vec3.hpp"
+#include "tools/common/vec3.h"
 
 namespace {
 
 constexpr int kPlainSide = 8;
 
-int nearestPowerOfTwo(int side, int largest)
-{
+int nearestPowerOfTwo(int side, int largest) {
     int power = 1;
-    while (power * 2 <= side)
-        power *= 2;
-    if (side - power > power * 2 - side)
-        power *= 2;  // nearer the next one up
+    while (power * 2 <= side) power *= 2;
+    if (side - power > power * 2 - side) power *= 2;  // nearer the next one up
     return std::min(power, largest);
 }
 
@@ -27,12 +24,10 @@ std::uint8_t encode(double c) { return static_cast<std::uint8_t>(std::lround(cla
 
 }  // namespace
 
-Image FitToPowersOfTwo(const Image& picture, int largestSide, bool colour)
-{
+Image FitToPowersOfTwo(const Image& picture, int largestSide, bool colour) {
     const int width = nearestPowerOfTwo(picture.width, largestSide);
     const int height = nearestPowerOfTwo(picture.height, largestSide);
-    if (width == picture.width && height == picture.height)
-        return picture;
+    if (width == picture.width && height == picture.height) return picture;
     Image out(width, height);
     if (colour)
         stbir_resize_uint8_srgb(picture.rgba.data(), picture.width, picture.height, 0, out.rgba.data(), width, height,
@@ -42,8 +37,7 @@ Image FitToPowersOfTwo(const Image& picture, int largestSide, bool colour)
     return out;
 }
 
-Image NormalsFromHeights(const Image& heights)
-{
+Image NormalsFromHeights(const Image& heights) {
     // Heights span a small fraction of the picture's width; wide pictures get their detail.
     const double strength = std::clamp(heights.width / 128.0, 1.0, 16.0);
     Image out(heights.width, heights.height);
@@ -60,8 +54,7 @@ Image NormalsFromHeights(const Image& heights)
     return out;
 }
 
-bool LooksLikeNormalMap(const Image& picture)
-{
+bool LooksLikeNormalMap(const Image& picture) {
     const std::size_t count = std::size_t(picture.width) * picture.height;
     std::size_t outward = 0, grey = 0;
     for (std::size_t i = 0; i < count; ++i) {
@@ -73,8 +66,7 @@ bool LooksLikeNormalMap(const Image& picture)
     return count > 0 && outward > count * 9 / 10 && grey < count / 2;
 }
 
-Image PlainColour(const std::array<float, 3>& colour)
-{
+Image PlainColour(const std::array<float, 3>& colour) {
     Image out(kPlainSide, kPlainSide);
     for (int y = 0; y < kPlainSide; ++y)
         for (int x = 0; x < kPlainSide; ++x)

@@ -1,16 +1,16 @@
-#include "tools/import/texture_writer.hpp"
+#include "tools/import/texture_writer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 
-#include "tools/common/dds_writer.hpp"
-#include "tools/common/mipmap.hpp"
-#include "tools/common/vec3.hpp"
-#include "tools/import/picture_decode.hpp"
-#include "tools/import/safe_names.hpp"
-#include "tools/import/texture_bake.hpp"
+#include "tools/common/dds_writer.h"
+#include "tools/common/mipmap.h"
+#include "tools/common/vec3.h"
+#include "tools/import/picture_decode.h"
+#include "tools/import/safe_names.h"
+#include "tools/import/texture_bake.h"
 
 namespace fs = std::filesystem;
 
@@ -18,32 +18,27 @@ namespace {
 
 constexpr std::array<float, 3> kWhite{1.0f, 1.0f, 1.0f};
 
-bool writeBytes(const fs::path& path, const std::string& bytes)
-{
+bool writeBytes(const fs::path& path, const std::string& bytes) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(bytes.data(), std::streamsize(bytes.size()));
     return bool(file);
 }
 
 // DXT1 in the engine's four-colour blocks keeps no transparency.
-bool hasSeeThroughTexels(const Image& picture)
-{
+bool hasSeeThroughTexels(const Image& picture) {
     for (std::size_t i = 3; i < picture.rgba.size(); i += 4)
-        if (picture.rgba[i] < 128)
-            return true;
+        if (picture.rgba[i] < 128) return true;
     return false;
 }
 
-std::string hex(const std::array<float, 3>& colour)
-{
+std::string hex(const std::array<float, 3>& colour) {
     char text[8];
     auto byte = [](float c) { return int(std::lround(clamp01(c) * 255)) & 0xff; };
     std::snprintf(text, sizeof text, "%02x%02x%02x", byte(colour[0]), byte(colour[1]), byte(colour[2]));
     return text;
 }
 
-Image tinted(Image picture, const std::array<float, 3>& tint)
-{
+Image tinted(Image picture, const std::array<float, 3>& tint) {
     for (std::size_t i = 0; i < picture.rgba.size(); i += 4)
         for (int c = 0; c < 3; ++c)
             picture.rgba[i + c] = std::uint8_t(std::lround(picture.rgba[i + c] * clamp01(tint[c])));
@@ -55,8 +50,7 @@ std::string colourDds(const Image& image) { return ddsBytes(colourMipChain(image
 std::string normalDds(const Image& image) { return ddsBytes(normalMipChain(image), kUniformWeights); }
 
 // Texture files are named after the picture's file, read with backslashes as separators.
-std::string pictureStem(int index, const std::string& label)
-{
+std::string pictureStem(int index, const std::string& label) {
     std::string portable = label;
     std::replace(portable.begin(), portable.end(), '\\', '/');
     char prefix[16];
@@ -68,35 +62,26 @@ std::string pictureStem(int index, const std::string& label)
 
 TextureWriter::TextureWriter(const fs::path& folder, const Model& model, const ImportOptions& options,
                              ImportReport& report)
-    : folder_(folder), model_(model), options_(options), report_(report)
-{
-}
+    : folder_(folder), model_(model), options_(options), report_(report) {}
 
-std::optional<std::string> TextureWriter::colourOf(const ModelMaterial& material)
-{
+std::optional<std::string> TextureWriter::colourOf(const ModelMaterial& material) {
     if (material.colourPicture >= 0)
-        if (auto name = fromPicture(material.colourPicture, Use::Colour, material.tint))
-            return name;
+        if (auto name = fromPicture(material.colourPicture, Use::Colour, material.tint)) return name;
     return once("colour_" + hex(material.colour), [&] { return colourDds(PlainColour(material.colour)); });
 }
 
-std::optional<std::string> TextureWriter::normalOf(const ModelMaterial& material)
-{
+std::optional<std::string> TextureWriter::normalOf(const ModelMaterial& material) {
     if (material.normalPicture >= 0)
-        if (auto name = fromPicture(material.normalPicture, Use::Normals, kWhite))
-            return name;
+        if (auto name = fromPicture(material.normalPicture, Use::Normals, kWhite)) return name;
     if (material.heightPicture >= 0)
-        if (auto name = fromPicture(material.heightPicture, Use::Heights, kWhite))
-            return name;
+        if (auto name = fromPicture(material.heightPicture, Use::Heights, kWhite)) return name;
     return once("flat_normal", [] { return normalDds(FlatNormals()); });
 }
 
 template <typename Make>
-std::optional<std::string> TextureWriter::once(const std::string& stem, Make make)
-{
+std::optional<std::string> TextureWriter::once(const std::string& stem, Make make) {
     auto known = names_.find(stem);
-    if (known != names_.end())
-        return known->second;
+    if (known != names_.end()) return known->second;
     const std::string name = stem + ".dds";
     if (!writeBytes(folder_ / name, make())) {
         failure_ = "cannot write " + (folder_ / name).string();
@@ -105,15 +90,12 @@ std::optional<std::string> TextureWriter::once(const std::string& stem, Make mak
     return names_[stem] = name;
 }
 
-std::optional<std::string> TextureWriter::fromPicture(int index, Use use, const std::array<float, 3>& tint)
-{
+std::optional<std::string> TextureWriter::fromPicture(int index, Use use, const std::array<float, 3>& tint) {
     const PictureSource& source = model_.pictures[std::size_t(index)];
     const std::string stem = pictureStem(index, source.label) + (use == Use::Colour ? "" : "_normal") +
                              (tint == kWhite ? "" : "_x" + hex(tint));
-    if (names_.count(stem))
-        return names_[stem];
-    if (refused_.count(index))
-        return std::nullopt;
+    if (names_.count(stem)) return names_[stem];
+    if (refused_.count(index)) return std::nullopt;
     report_.progress("texture " + std::to_string(++decoded_) + ": " + source.label);
     std::string error;
     std::optional<Image> picture = DecodePicture(source, error);
@@ -123,12 +105,10 @@ std::optional<std::string> TextureWriter::fromPicture(int index, Use use, const 
         report_.note("unreadable picture " + source.label + ": " + error);
         return std::nullopt;
     }
-    if (use == Use::Colour && hasSeeThroughTexels(*picture))
-        report_.leaveOut("see-through texels (drawn opaque)");
+    if (use == Use::Colour && hasSeeThroughTexels(*picture)) report_.leaveOut("see-through texels (drawn opaque)");
     const Image fitted = FitToPowersOfTwo(*picture, options_.largestTexture, use == Use::Colour);
     return once(stem, [&] {
-        if (use == Use::Colour)
-            return colourDds(tint == kWhite ? fitted : tinted(fitted, tint));
+        if (use == Use::Colour) return colourDds(tint == kWhite ? fitted : tinted(fitted, tint));
         return normalDds(use == Use::Heights && !LooksLikeNormalMap(fitted) ? NormalsFromHeights(fitted) : fitted);
     });
 }

@@ -1,22 +1,21 @@
-#include "tools/import/vertex_colours.hpp"
+#include "tools/import/vertex_colours.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-constexpr int kLevels = 16;                         // per channel
-constexpr int kAcross = 64;                         // colours in a row of the palette
-constexpr int kBlock = 4;                           // texels a side of one colour
-constexpr int kSide = kAcross * kBlock;             // 256 texels
+constexpr int kLevels = 16;              // per channel
+constexpr int kAcross = 64;              // colours in a row of the palette
+constexpr int kBlock = 4;                // texels a side of one colour
+constexpr int kSide = kAcross * kBlock;  // 256 texels
 static_assert(kAcross * kAcross == kLevels * kLevels * kLevels);
 
 int level(float c) { return int(std::lround(std::clamp(c, 0.0f, 1.0f) * (kLevels - 1))); }
 
 }  // namespace
 
-Image ColourPalette()
-{
+Image ColourPalette() {
     Image palette(kSide, kSide);
     for (int y = 0; y < kSide; ++y)
         for (int x = 0; x < kSide; ++x) {
@@ -29,8 +28,7 @@ Image ColourPalette()
     return palette;
 }
 
-std::array<float, 2> PaletteUv(const std::array<float, 3>& colour)
-{
+std::array<float, 2> PaletteUv(const std::array<float, 3>& colour) {
     const int index = (level(colour[0]) * kLevels + level(colour[1])) * kLevels + level(colour[2]);
     const float x = float((index % kAcross) * kBlock + kBlock / 2), y = float((index / kAcross) * kBlock + kBlock / 2);
     return {x / kSide, 1.0f - y / kSide};

@@ -11,7 +11,7 @@ namespace {
 std::atomic<int> wheelSteps{0};
 
 // Runs for every event SDL queues; the host's input pump leaves wheel events unread.
-int CountWheel(void*, SDL_Event* event) {
+int countWheel(void*, SDL_Event* event) {
     if (event->type == SDL_MOUSEWHEEL) {
         int steps = event->wheel.y;
         wheelSteps += event->wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -steps : steps;
@@ -21,9 +21,9 @@ int CountWheel(void*, SDL_Event* event) {
 
 }  // namespace
 
-void WatchWheel() { SDL_AddEventWatch(CountWheel, nullptr); }
+void WatchWheel() { SDL_AddEventWatch(countWheel, nullptr); }
 
-void StopWheel() { SDL_DelEventWatch(CountWheel, nullptr); }
+void StopWheel() { SDL_DelEventWatch(countWheel, nullptr); }
 
 int TakeWheelSteps() { return wheelSteps.exchange(0); }
 

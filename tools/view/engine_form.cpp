@@ -11,22 +11,22 @@ namespace {
 
 constexpr size_t kLongestLine = 255;
 
-std::string Lower(std::string text) {
+std::string lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return text;
 }
 
-bool StartsWith(const std::string& line, const char* word) { return line.rfind(word, 0) == 0; }
+bool startsWith(const std::string& line, const char* word) { return line.rfind(word, 0) == 0; }
 
 // The first word after the statement's keyword.
-std::string Argument(const std::string& line) {
+std::string argument(const std::string& line) {
     size_t start = line.find_first_not_of(" \t", line.find_first_of(" \t"));
     if (start == std::string::npos) return "";
     size_t end = line.find_first_of(" \t\r", start);
     return line.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
-int Corners(const std::string& line) {
+int corners(const std::string& line) {
     int corners = 0;
     bool inWord = false;
     for (size_t i = 1; i < line.size() && line[i] != '#'; ++i) {
@@ -38,27 +38,28 @@ int Corners(const std::string& line) {
 }
 
 // A DDS file of DXT1 blocks, the only kind the engine reads.
-bool Dxt1File(const fs::path& path) {
+bool dxt1File(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
     char header[128] = {};
-    return file.read(header, sizeof header) && std::string(header, 4) == "DDS " && std::string(header + 84, 4) == "DXT1";
+    return file.read(header, sizeof header) && std::string(header, 4) == "DDS " &&
+           std::string(header + 84, 4) == "DXT1";
 }
 
 // Only the engine's texture statements, each naming a DXT1 DDS file beside the model (the
 // engine takes texture names relative to the model's folder); counts the colour ones.
-bool EngineLibrary(const fs::path& path, const fs::path& folder, int& colourTextures) {
+bool engineLibrary(const fs::path& path, const fs::path& folder, int& colourTextures) {
     std::ifstream file(path);
     if (!file) return false;
     std::string line;
     while (std::getline(file, line)) {
         if (line.size() > kLongestLine) return false;
-        const std::string lower = Lower(line);
-        bool texture = StartsWith(lower, "map_") || StartsWith(lower, "bump") || StartsWith(lower, "disp") ||
-                       StartsWith(lower, "decal") || StartsWith(lower, "refl") || StartsWith(lower, "norm");
+        const std::string folded = lower(line);
+        bool texture = startsWith(folded, "map_") || startsWith(folded, "bump") || startsWith(folded, "disp") ||
+                       startsWith(folded, "decal") || startsWith(folded, "refl") || startsWith(folded, "norm");
         if (!texture) continue;
-        if (!StartsWith(line, "map_Kd") && !StartsWith(line, "map_Kn")) return false;
-        if (!Dxt1File(folder / Argument(line))) return false;
-        colourTextures += StartsWith(line, "map_Kd");
+        if (!startsWith(line, "map_Kd") && !startsWith(line, "map_Kn")) return false;
+        if (!dxt1File(folder / argument(line))) return false;
+        colourTextures += startsWith(line, "map_Kd");
     }
     return true;
 }
@@ -66,16 +67,16 @@ bool EngineLibrary(const fs::path& path, const fs::path& folder, int& colourText
 }  // namespace
 
 bool IsEngineForm(const fs::path& file) {
-    if (Lower(file.extension().string()) != ".obj") return false;
+    if (lower(file.extension().string()) != ".obj") return false;
     std::ifstream model(file);
     if (!model) return false;
     int libraries = 0, colourTextures = 0;
     std::string line;
     while (std::getline(model, line)) {
         if (line.size() > kLongestLine) return false;
-        if (line[0] == 'f' && Corners(line) != 3) return false;
-        if (StartsWith(line, "mtllib")) {
-            if (!EngineLibrary(file.parent_path() / Argument(line), file.parent_path(), colourTextures)) return false;
+        if (line[0] == 'f' && corners(line) != 3) return false;
+        if (startsWith(line, "mtllib")) {
+            if (!engineLibrary(file.parent_path() / argument(line), file.parent_path(), colourTextures)) return false;
             ++libraries;
         }
     }

@@ -31,14 +31,14 @@ constexpr uint16_t kSelectDown = 0x68, kSelectUp = 0xe8;
 constexpr float kTurnPerPixel = 0.01f, kWheelStep = 0.9f;
 constexpr float kNearest = 5.0f, kFarthest = 300.0f;
 
-int64_t Now() {
-    timeval now;
-    gettimeofday(&now, nullptr);
-    return int64_t(now.tv_sec) * 1000000 + now.tv_usec;
+int64_t now() {
+    timeval time;
+    gettimeofday(&time, nullptr);
+    return int64_t(time.tv_sec) * 1000000 + time.tv_usec;
 }
 
 // The window's inner size is two thirds of the desktop: pick the desktop that gives the size.
-void UseHeadlessDisplayOf(int width, int height) {
+void useHeadlessDisplayOf(int width, int height) {
     std::string desktop = std::to_string((3 * width + 1) / 2) + "x" + std::to_string((3 * height + 1) / 2);
     setenv("QUORVEX_VIDEO_DRIVER", "offscreen", 1);
     setenv("QUORVEX_DESKTOP", desktop.c_str(), 1);
@@ -51,7 +51,7 @@ struct Controls {
 };
 
 // Esc ends; a drag with the left button turns and tilts the model; the wheel moves it.
-bool EscPressed(Controls& controls) {
+bool escPressed(Controls& controls) {
     bool escape = false;
     while (auto* message = reinterpret_cast<IntuiMessage*>(IExec->GetMsg(WS->window->UserPort))) {
         if (message->Class == IDCMP_VANILLAKEY) escape = escape || message->Code == 27;
@@ -71,7 +71,7 @@ bool EscPressed(Controls& controls) {
     return escape;
 }
 
-bool SavePng(const std::string& path) {
+bool savePng(const std::string& path) {
     host::raster::Image image;
     image.width = WS->width;
     image.height = WS->height;
@@ -86,13 +86,13 @@ bool SavePng(const std::string& path) {
     return false;
 }
 
-void ShowInWindow(Object& object, float scale, const std::string& name) {
+void showInWindow(Object& object, float scale, const std::string& name) {
     Controls controls;
     std::string title;
-    int64_t launch = Now();
+    int64_t launch = now();
     WatchWheel();
-    while (!EscPressed(controls)) {
-        int32_t microseconds = int32_t(Now() - launch);
+    while (!escPressed(controls)) {
+        int32_t microseconds = int32_t(now() - launch);
         if (controls.turning) controls.orbit.yaw = float(microseconds * 0.000002);
         DrawScene(object, scale, controls.orbit, microseconds);
         int under = SubUnderPointer(object, scale, controls.orbit);
@@ -102,7 +102,7 @@ void ShowInWindow(Object& object, float scale, const std::string& name) {
     StopWheel();
 }
 
-int Show(const ViewOptions& options, const std::string& path, const std::string& name) {
+int show(const ViewOptions& options, const std::string& path, const std::string& name) {
     Object* object = KOV_OpenWavefront(path.c_str());
     float scale = object ? FrameModel(*object) : 0.0f;
     int status = 0;
@@ -116,9 +116,9 @@ int Show(const ViewOptions& options, const std::string& path, const std::string&
         orbit.yaw = float(microseconds * 0.000002);
         DrawScene(*object, scale, orbit, microseconds);
         DrawScene(*object, scale, orbit, microseconds);
-        status = SavePng(options.png) ? 0 : 1;
+        status = savePng(options.png) ? 0 : 1;
     } else {
-        ShowInWindow(*object, scale, name);
+        showInWindow(*object, scale, name);
     }
     if (object) KOV_FreeObject(object);
     return status;
@@ -126,7 +126,7 @@ int Show(const ViewOptions& options, const std::string& path, const std::string&
 
 // The engine-form OBJ to load: the file itself, or its import in the cache, which is then
 // loaded from its own folder so that the engine's paths stay short wherever the cache is.
-std::optional<std::string> EngineModel(ViewOptions& options) {
+std::optional<std::string> engineModel(ViewOptions& options) {
     const fs::path file = options.model;
     if (IsEngineForm(file)) return options.model;
     const fs::path root = CacheRoot();
@@ -150,9 +150,9 @@ std::optional<std::string> EngineModel(ViewOptions& options) {
 int main(int argc, char** argv) {
     auto options = ParseViewOptions(argc, argv);
     if (!options) return 2;
-    std::optional<std::string> path = EngineModel(*options);
+    std::optional<std::string> path = engineModel(*options);
     if (!path) return 1;
-    if (!options->png.empty()) UseHeadlessDisplayOf(options->width, options->height);
+    if (!options->png.empty()) useHeadlessDisplayOf(options->width, options->height);
     setenv("QUORVEX_MODE", "cancel", 1);  // always a window
     if (!KOV_OpenRessources()) {
         KOV_CloseRessources(nullptr);
@@ -163,7 +163,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     WS->lightCount = 1;
-    int status = Show(*options, *path, fs::path(options->model).filename().string());
+    int status = show(*options, *path, fs::path(options->model).filename().string());
     KOV_CloseWorkSpace(nullptr);
     KOV_CloseRessources(nullptr);
     return status;

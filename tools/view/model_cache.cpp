@@ -7,7 +7,7 @@
 #include <fstream>
 #include <vector>
 
-#include "tools/import/importer.hpp"
+#include "tools/import/importer.h"
 
 namespace fs = std::filesystem;
 
@@ -18,7 +18,7 @@ constexpr const char* kImportForm = "quorvex-import 1";
 constexpr const char* kModelName = "model";
 
 // FNV-1a, 64 bits, over the file and the settings; a different file gives another folder.
-std::optional<std::string> ContentKey(const fs::path& file, int largestTexture) {
+std::optional<std::string> contentKey(const fs::path& file, int largestTexture) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return std::nullopt;
     uint64_t hash = 0xcbf29ce484222325ull;
@@ -42,7 +42,7 @@ std::optional<std::string> ContentKey(const fs::path& file, int largestTexture) 
 // library or pictures changed since is imported again.
 constexpr const char* kSources = "sources";
 
-std::string Stamp(const fs::path& path) {
+std::string stamp(const fs::path& path) {
     std::error_code error;
     auto size = fs::file_size(path, error);
     if (error) return "";
@@ -51,22 +51,22 @@ std::string Stamp(const fs::path& path) {
     return std::to_string(size) + " " + std::to_string(time.time_since_epoch().count());
 }
 
-bool WriteSources(const fs::path& folder, const std::vector<fs::path>& sources) {
+bool writeSources(const fs::path& folder, const std::vector<fs::path>& sources) {
     std::ofstream out(folder / kSources);
     for (const fs::path& source : sources) {
         std::error_code error;
         const fs::path path = fs::absolute(source, error);
-        out << Stamp(path) << " " << path.string() << "\n";
+        out << stamp(path) << " " << path.string() << "\n";
     }
     return bool(out);
 }
 
-bool SourcesUnchanged(const fs::path& folder) {
+bool sourcesUnchanged(const fs::path& folder) {
     std::ifstream in(folder / kSources);
     if (!in) return false;
     for (std::string line; std::getline(in, line);) {
         size_t first = line.find(' '), second = first == std::string::npos ? first : line.find(' ', first + 1);
-        if (second == std::string::npos || line.substr(0, second) != Stamp(line.substr(second + 1))) return false;
+        if (second == std::string::npos || line.substr(0, second) != stamp(line.substr(second + 1))) return false;
     }
     return true;
 }
@@ -82,7 +82,7 @@ fs::path CacheRoot() {
 }
 
 std::optional<fs::path> CachedImport(const fs::path& file, const fs::path& root, int largestTexture) {
-    std::optional<std::string> key = ContentKey(file, largestTexture);
+    std::optional<std::string> key = contentKey(file, largestTexture);
     if (!key) {
         std::fprintf(stderr, "quorvex-view: %s: cannot read it\n", file.c_str());
         return std::nullopt;
@@ -91,7 +91,7 @@ std::optional<fs::path> CachedImport(const fs::path& file, const fs::path& root,
     const fs::path obj = folder / (std::string(kModelName) + ".obj");
     std::error_code error;
     if (fs::is_regular_file(obj, error)) {
-        if (SourcesUnchanged(folder)) return obj;
+        if (sourcesUnchanged(folder)) return obj;
         std::fprintf(stderr, "quorvex-view: %s or a file it names changed since its import\n", file.c_str());
         fs::remove_all(folder, error);
     }
@@ -116,7 +116,7 @@ std::optional<fs::path> CachedImport(const fs::path& file, const fs::path& root,
         std::fprintf(stderr, "quorvex-view: %s: %s\n", file.c_str(), result.error.c_str());
         return std::nullopt;
     }
-    if (!WriteSources(partial, result.sources)) {
+    if (!writeSources(partial, result.sources)) {
         fs::remove_all(partial, error);
         std::fprintf(stderr, "quorvex-view: cannot write in %s\n", partial.c_str());
         return std::nullopt;

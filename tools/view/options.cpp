@@ -43,7 +43,8 @@ std::optional<ViewOptions> ParseViewOptions(int argc, char** argv) {
             char* end = nullptr;
             long side = std::strtol(value, &end, 10);
             if (*end != '\0' || side < 1 || side > 4096 || (side & (side - 1)) != 0) {
-                std::fprintf(stderr, "quorvex-view: --largest-texture wants a power of two up to 4096, not %s\n", value);
+                std::fprintf(stderr, "quorvex-view: --largest-texture wants a power of two up to 4096, not %s\n",
+                             value);
                 return std::nullopt;
             }
             options.largestTexture = int(side);

@@ -7,7 +7,7 @@ struct ViewOptions {
     std::string model;
     std::string png;  // empty: show in a window
     int width = 1280, height = 720;
-    double seconds = 0.0;      // the instant drawn into the PNG
+    double seconds = 0.0;       // the instant drawn into the PNG
     int largestTexture = 4096;  // texels a side of the textures an import makes
 };
 

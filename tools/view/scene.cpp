@@ -1,8 +1,8 @@
 #include "tools/view/scene.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 
 #include "app/demo.h"
@@ -18,7 +18,7 @@ constexpr float kFramedRadius = 15.0f;
 // The pipeline leaves out, with one line, a Sub that does not fit the buffers; the viewer
 // refuses such a model up front instead, with its reason. Clipping may add vertices and
 // triangles, so half of each buffer is the most a Sub may take.
-bool FitsTheBuffers(const Object& object) {
+bool fitsTheBuffers(const Object& object) {
     for (uint32_t s = 0; s < object.subCount && s < MAX_SUBS; ++s) {
         const Sub* sub = object.subs[s];
         if (!sub) continue;
@@ -44,7 +44,7 @@ float FrameModel(Object& object) {
         low[2] = std::min(low[2], sub->minZ), high[2] = std::max(high[2], sub->maxZ);
     }
     if (!(low[0] <= high[0])) return 0.0f;
-    if (!FitsTheBuffers(object)) return 0.0f;
+    if (!fitsTheBuffers(object)) return 0.0f;
     float centre[3], radius = 0.0f;
     for (int axis = 0; axis < 3; ++axis) {
         centre[axis] = (low[axis] + high[axis]) * 0.5f;
@@ -69,7 +69,7 @@ namespace {
 // The model placed as the orbit says, onto the view matrix, as on a turntable: the tilt about
 // the screen's horizontal axis acts after the turn about the model's vertical axis. One
 // placement turns before it tilts, so this takes two, the lights carried through both.
-void PlaceModel(float scale, const Orbit& orbit) {
+void placeModel(float scale, const Orbit& orbit) {
     KOV_SetModelMatrix(0.0f, 0.0f, -orbit.distance, orbit.pitch, 0.0f, 0.0f, 1.0f);
     float world[MAX_LIGHTS][3];
     for (uint32_t i = 0; i < WS->lightCount && i < MAX_LIGHTS; ++i) {
@@ -84,7 +84,7 @@ void PlaceModel(float scale, const Orbit& orbit) {
 
 // The query answers whether the ray leaves the box before a distance: the least such distance
 // is where it leaves, found by halving.
-float ExitDistance(const float* origin, const float* direction, const Sub* sub) {
+float exitDistance(const float* origin, const float* direction, const Sub* sub) {
     float far = 1.0f;
     while (!KOV_RayBoxQuery(origin, direction, sub, far)) {
         far *= 2.0f;
@@ -111,7 +111,7 @@ void DrawScene(Object& object, float scale, const Orbit& orbit, int32_t microsec
         if (!sub || sub->vertexCount == 0) continue;
         KOV_SetBoundingBox(sub);
         kovPushMatrix();
-        PlaceModel(scale, orbit);
+        placeModel(scale, orbit);
         KOV_RenderSub(sub);
         kovPopMatrix();
     }
@@ -121,7 +121,7 @@ void DrawScene(Object& object, float scale, const Orbit& orbit, int32_t microsec
 int SubUnderPointer(const Object& object, float scale, const Orbit& orbit) {
     KOV_SetViewMatrix(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f);
     kovPushMatrix();
-    PlaceModel(scale, orbit);
+    placeModel(scale, orbit);
     kovMatrixInvert();
     KOV_CreateMouseRay();  // in the model's own space, where the boxes are
     kovPopMatrix();
@@ -130,7 +130,7 @@ int SubUnderPointer(const Object& object, float scale, const Orbit& orbit) {
     for (uint32_t s = 0; s < object.subCount && s < MAX_SUBS; ++s) {
         const Sub* sub = object.subs[s];
         if (!sub || sub->vertexCount == 0) continue;
-        float exit = ExitDistance(WS->rayOrigin, WS->rayDirection, sub);
+        float exit = exitDistance(WS->rayOrigin, WS->rayDirection, sub);
         if (exit < nearestExit) nearestExit = exit, nearest = int(s);
     }
     return nearest;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/common/image.hpp"
+#include "tools/common/image.h"
 
 // How much each of red, green and blue counts when fitting block colours.
 using ChannelWeights = std::array<float, 3>;

@@ -3,8 +3,8 @@
 // groups no larger than the viewer draws and no more of them than a model may have.
 #pragma once
 
-#include "tools/import/model.hpp"
-#include "tools/import/report.hpp"
+#include "tools/import/model.h"
+#include "tools/import/report.h"
 
 // The demo's model fits in a radius of about 1.5.
 inline constexpr float kFramedRadius = 1.5f;

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "tools/import/model.hpp"
-#include "tools/import/report.hpp"
+#include "tools/import/model.h"
+#include "tools/import/report.h"
 
 // The triangles (node placements applied), materials and the pictures they name; what the
 // engine cannot show goes into the report. Nothing, with the reason in `error`, when the file

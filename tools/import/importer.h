@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/import/report.hpp"
+#include "tools/import/report.h"
 
 struct ImportOptions {
     bool keepScale = false;     // false: centred and scaled as the demo frames its model
@@ -14,9 +14,9 @@ struct ImportOptions {
 };
 
 struct ImportResult {
-    std::filesystem::path obj;  // empty when the import failed
-    std::string error;          // why, in one line
-    std::string summary;        // what was made and what was left out
+    std::filesystem::path obj;                   // empty when the import failed
+    std::string error;                           // why, in one line
+    std::string summary;                         // what was made and what was left out
     std::vector<std::filesystem::path> sources;  // the files it read: the model, its libraries, pictures
 };
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "tools/import/model.hpp"
+#include "tools/import/model.h"
 
 // Sides above this are refused before decoding, so a hostile header cannot ask for gigabytes.
 inline constexpr int kLargestPictureSide = 8192;

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "tools/common/image.hpp"
+#include "tools/common/image.h"
 
 // Each side the nearest power of two, at most `largestSide`; colour pictures are resampled in
 // sRGB, others (normals, heights) linearly.

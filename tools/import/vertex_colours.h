@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "tools/common/image.hpp"
+#include "tools/common/image.h"
 
 // Four bits a channel, each colour a 4 x 4 block of texels, so that DXT1 keeps it exactly.
 Image ColourPalette();

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/common/image.hpp"
+#include "tools/common/image.h"
 
 struct ModelVertex {
     std::array<float, 3> position{};
@@ -24,17 +24,17 @@ struct TriangleGroup {
 
 // A picture a material names: a file found on disk, or one the model carries inside it.
 struct PictureSource {
-    std::string label;                 // as the model names it, for messages
-    std::string path;                  // the file on disk, or empty
-    std::vector<std::uint8_t> encoded; // an embedded PNG, JPEG, ...
-    Image pixels;                      // an embedded picture given as texels
+    std::string label;                  // as the model names it, for messages
+    std::string path;                   // the file on disk, or empty
+    std::vector<std::uint8_t> encoded;  // an embedded PNG, JPEG, ...
+    Image pixels;                       // an embedded picture given as texels
 };
 
 struct ModelMaterial {
     std::string name;
     std::array<float, 3> colour{0.8f, 0.8f, 0.8f};
     std::array<float, 3> tint{1.0f, 1.0f, 1.0f};  // multiplies the colour picture
-    int colourPicture = -1;  // indices into Model::pictures
+    int colourPicture = -1;                       // indices into Model::pictures
     int heightPicture = -1;
     int normalPicture = -1;
     bool twoSided = false;  // seen from both sides: the engine culls back faces

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/import/model.hpp"
+#include "tools/import/model.h"
 
 struct WrittenMaterial {
     std::string name;  // a safe name, unique in the library

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "tools/common/image.hpp"
+#include "tools/common/image.h"
 
 std::vector<Image> colourMipChain(const Image& level0);
 

@@ -8,8 +8,8 @@
 #include <set>
 #include <string>
 
-#include "tools/import/importer.hpp"
-#include "tools/import/model.hpp"
+#include "tools/import/importer.h"
+#include "tools/import/model.h"
 
 class TextureWriter {
 public:
