@@ -1,7 +1,7 @@
 #!/bin/sh
 # On a real X server (Xvfb): the mode requester comes up, Esc cancels it, the demo's window
-# opens, and Esc from xdotool ends the program within LIMIT_MS (a second; sanitizer builds
-# run slower).
+# opens, and Esc from xdotool ends the program within LIMIT_MS, well before the demo's own end.
+# The time from Esc to the exit is printed.
 # Usage: xvfb_escape.sh QUORVEX RUN_DIR WORK_DIR LIMIT_MS
 set -u
 quorvex=$1 run=$2 work=$3 limit=$4
@@ -33,6 +33,7 @@ done
 wait "$demo"
 status=$?
 demo=
+echo "exit $(( ($(date +%s%N) - pressed) / 1000000 )) ms after Esc"
 cat "$work/stderr"
 [ "$status" -eq 0 ] || { echo "exit status $status"; exit 1; }
 [ "$(cat "$work/stdout")" = "Audio problem" ] || { echo "standard output:"; cat "$work/stdout"; exit 1; }
