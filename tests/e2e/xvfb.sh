@@ -1,20 +1,21 @@
 # Shared by the Xvfb runs (sourced): start_xvfb WORK_DIR starts a server on a free display,
 # exports DISPLAY and removes the server at exit; focus_new_window OTHER waits for a visible
-# window titled Quorvex other than OTHER, focuses it and prints its id.
+# window titled Quorvex other than OTHER, focuses it and prints its id. The waits are bounds
+# for a loaded machine, not judgements of speed.
 start_xvfb() {
     exec 3>"$1/display"
     Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >"$1/xvfb.log" 2>&1 &
     xvfb=$!
     exec 3>&-
     trap 'kill "$xvfb" 2>/dev/null; [ -n "${demo:-}" ] && kill -9 "$demo" 2>/dev/null' EXIT
-    for _ in $(seq 50); do [ -s "$1/display" ] && break; sleep 0.1; done
+    for _ in $(seq 300); do [ -s "$1/display" ] && break; sleep 0.1; done
     [ -s "$1/display" ] || { echo "Xvfb did not start"; cat "$1/xvfb.log"; exit 1; }
     DISPLAY=":$(cat "$1/display")"
     export DISPLAY
 }
 
 focus_new_window() {
-    for _ in $(seq 100); do
+    for _ in $(seq 600); do
         for id in $(xdotool search --onlyvisible --name '^Quorvex$' 2>/dev/null); do
             if [ "$id" != "$1" ]; then
                 xdotool windowfocus --sync "$id" 2>/dev/null && { echo "$id"; return 0; }
