@@ -1,8 +1,9 @@
 // Draws on all cores, behind the caller's back. Each draw call takes its vertices and indices
-// at once (converted once per vertex) and returns; the workers then set up and bin its
-// triangles into screen tiles (runs of triangles as workers come free) and shade the tiles,
-// each tile taking its fills and triangles in submission order. Fills wait for the next draw,
-// whose pass over the tiles they join, and only a draw wakes the workers.
+// (converted once per vertex, by every free worker) and returns; the workers then set up and
+// bin its triangles into screen tiles (runs of triangles as workers come free) and shade the
+// tiles, each tile taking its fills and triangles in submission order. Fills wait for the next
+// draw, whose pass over the tiles they join: only a draw, or a wait for drawing, wakes the
+// workers.
 #pragma once
 #include <atomic>
 #include <cstdint>
