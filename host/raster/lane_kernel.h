@@ -1,17 +1,17 @@
 // The fragment kernel over QUORVEX_LANES pixels at a time, built once per instruction set by
-// lane_kernel_<set>.cpp (which defines QUORVEX_LANES and QUORVEX_LANE_NAMESPACE first; and, to
-// hand the last few fragments of a triangle to a kernel half as wide built before it in the
-// same file, QUORVEX_HALF_NAMESPACE; that one defines QUORVEX_LANE_HALF and is the shading
-// half alone). It
-// computes exactly what the scalar path of pixel_pipeline.cpp computes, in the same order of
-// operations, so every tier draws the same pixels; the tests hold them to that.
+// lane_kernel_<set>.cpp, which defines QUORVEX_LANES and QUORVEX_LANE_NAMESPACE first. A file
+// may build a kernel half as wide before the full one (defining QUORVEX_LANE_HALF: the shading
+// half alone) and name it in QUORVEX_HALF_NAMESPACE, so that the full one hands it the last
+// few fragments of a triangle. The kernel computes exactly what the scalar path of
+// pixel_pipeline.cpp computes, in the same order of operations, so every tier draws the same
+// pixels; the tests hold them to that.
 //
 // A triangle is shaded in two passes: coverage and depth over runs of pixels along each row
 // (depth is tested and written there, since nothing later discards a fragment), which packs
 // the surviving pixels into a list; then the shading proper over full lanes of that list.
 //
-// Everything here has internal linkage (and touches no inline function shared with other
-// files), so code built for a wider instruction set cannot stand in for the baseline's.
+// All but ShadeLanes has internal linkage (and no inline function shared with other files is
+// used), so code built for a wider instruction set cannot stand in for the baseline's.
 #include <immintrin.h>
 
 #include <cstdint>
