@@ -7,6 +7,7 @@
 
 #include "host/exec/faults_state.h"
 #include "host/exec/paths.h"
+#include "host/exec/tag_list.h"
 #include "host/exec/tasks.h"
 #include "platform/dos.h"
 
@@ -29,10 +30,10 @@ Process* CreateNewProcTags(const TagItem* tags) {
     void (*entry)() = nullptr;
     std::string name = "process";
     int priority = 0;
-    for (const TagItem* tag = tags; tag && tag->ti_Tag != TAG_DONE; ++tag) {
-        if (tag->ti_Tag == NP_Entry) entry = reinterpret_cast<void (*)()>(tag->ti_Data);
-        if (tag->ti_Tag == NP_Name && tag->ti_Data) name = reinterpret_cast<const char*>(tag->ti_Data);
-        if (tag->ti_Tag == NP_Priority) priority = static_cast<int>(static_cast<intptr_t>(tag->ti_Data));
+    for (const TagItem& tag : TagList(tags)) {
+        if (tag.ti_Tag == NP_Entry) entry = reinterpret_cast<void (*)()>(tag.ti_Data);
+        if (tag.ti_Tag == NP_Name && tag.ti_Data) name = reinterpret_cast<const char*>(tag.ti_Data);
+        if (tag.ti_Tag == NP_Priority) priority = static_cast<int>(static_cast<intptr_t>(tag.ti_Data));
     }
     if (!entry || faults::ShouldFail(faults::Kind::Process, name.c_str())) return nullptr;
     auto process = std::make_unique<Process>(Process{name, priority});

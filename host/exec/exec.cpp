@@ -7,6 +7,7 @@
 #include "host/exec/faults_state.h"
 #include "host/exec/ports.h"
 #include "host/exec/registry.h"
+#include "host/exec/tag_list.h"
 #include "host/exec/tasks.h"
 
 namespace host {
@@ -130,9 +131,9 @@ void* AllocSysObjectTags(uint32_t type, const TagItem* tags) {
     if (type != ASOT_IOREQUEST) return nullptr;
     MsgPort* replyPort = nullptr;
     uint32_t size = sizeof(IOStdReq);
-    for (const TagItem* tag = tags; tag && tag->ti_Tag != TAG_DONE; ++tag) {
-        if (tag->ti_Tag == ASOIOR_ReplyPort) replyPort = reinterpret_cast<MsgPort*>(tag->ti_Data);
-        if (tag->ti_Tag == ASOIOR_Size) size = static_cast<uint32_t>(tag->ti_Data);
+    for (const TagItem& tag : TagList(tags)) {
+        if (tag.ti_Tag == ASOIOR_ReplyPort) replyPort = reinterpret_cast<MsgPort*>(tag.ti_Data);
+        if (tag.ti_Tag == ASOIOR_Size) size = static_cast<uint32_t>(tag.ti_Data);
     }
     return CreateIORequest(replyPort, size);
 }
