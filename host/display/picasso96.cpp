@@ -7,6 +7,7 @@
 #include "host/display/mode_ids.h"
 #include "host/display/mode_requester.h"
 #include "host/display/video.h"
+#include "host/exec/tag_list.h"
 
 namespace host::display {
 
@@ -19,15 +20,15 @@ struct RequestTags {
 
 RequestTags ReadTags(const TagItem* tags) {
     RequestTags t;
-    for (const TagItem* tag = tags; tag != nullptr && tag->ti_Tag != TAG_DONE; ++tag) {
-        int value = int(std::min<uintptr_t>(tag->ti_Data, INT32_MAX));
-        switch (tag->ti_Tag) {
+    for (const TagItem& tag : TagList(tags)) {
+        int value = int(std::min<uintptr_t>(tag.ti_Data, INT32_MAX));
+        switch (tag.ti_Tag) {
             case P96MA_MaxWidth: t.maxWidth = value; break;
             case P96MA_MaxHeight: t.maxHeight = value; break;
             case P96MA_MinDepth: t.minDepth = value; break;
             case P96MA_MaxDepth: t.maxDepth = value; break;
             case P96MA_WindowTitle:
-                if (tag->ti_Data) t.title = reinterpret_cast<const char*>(tag->ti_Data);
+                if (tag.ti_Data) t.title = reinterpret_cast<const char*>(tag.ti_Data);
                 break;
             default: break;
         }

@@ -11,6 +11,7 @@
 #include "host/display/bitmaps.h"
 #include "host/display/mode_ids.h"
 #include "host/display/video.h"
+#include "host/exec/tag_list.h"
 
 namespace host::display {
 
@@ -55,13 +56,13 @@ Screen* OpenScreenTags(const NewScreen*, const TagItem* tags) {
     int width = 0, height = 0, depth = 0;
     std::optional<Mode> mode;
     std::string title;
-    for (const TagItem* tag = tags; tag != nullptr && tag->ti_Tag != TAG_DONE; ++tag) {
-        switch (tag->ti_Tag) {
-            case SA_Width: width = int(tag->ti_Data); break;
-            case SA_Height: height = int(tag->ti_Data); break;
-            case SA_Depth: depth = int(tag->ti_Data); break;
-            case SA_DisplayID: mode = ModeOfId(uint32_t(tag->ti_Data)); break;
-            case SA_Title: title = tag->ti_Data ? reinterpret_cast<const char*>(tag->ti_Data) : ""; break;
+    for (const TagItem& tag : TagList(tags)) {
+        switch (tag.ti_Tag) {
+            case SA_Width: width = int(tag.ti_Data); break;
+            case SA_Height: height = int(tag.ti_Data); break;
+            case SA_Depth: depth = int(tag.ti_Data); break;
+            case SA_DisplayID: mode = ModeOfId(uint32_t(tag.ti_Data)); break;
+            case SA_Title: title = tag.ti_Data ? reinterpret_cast<const char*>(tag.ti_Data) : ""; break;
             default: break;
         }
     }

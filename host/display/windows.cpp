@@ -8,6 +8,7 @@
 #include "host/display/input.h"
 #include "host/display/video.h"
 #include "host/exec/ports.h"
+#include "host/exec/tag_list.h"
 
 namespace host::display {
 
@@ -32,9 +33,9 @@ struct WindowTags {
 
 WindowTags ReadTags(const TagItem* tags) {
     WindowTags t;
-    for (const TagItem* tag = tags; tag != nullptr && tag->ti_Tag != TAG_DONE; ++tag) {
-        int value = int(std::min<uintptr_t>(tag->ti_Data, INT16_MAX));
-        switch (tag->ti_Tag) {
+    for (const TagItem& tag : TagList(tags)) {
+        int value = int(std::min<uintptr_t>(tag.ti_Data, INT16_MAX));
+        switch (tag.ti_Tag) {
             case WA_Width: t.width = value; break;
             case WA_Height: t.height = value; break;
             case WA_InnerWidth: t.innerWidth = value; break;
@@ -43,12 +44,12 @@ WindowTags ReadTags(const TagItem* tags) {
             case WA_MinHeight: t.minHeight = value; break;
             case WA_MaxWidth: t.maxWidth = value; break;
             case WA_MaxHeight: t.maxHeight = value; break;
-            case WA_CustomScreen: t.customScreen = reinterpret_cast<Screen*>(tag->ti_Data); break;
-            case WA_Borderless: t.borderless = tag->ti_Data != 0; break;
-            case WA_SizeGadget: t.sizeGadget = tag->ti_Data != 0; break;
-            case WA_Activate: t.activate = tag->ti_Data != 0; break;
-            case WA_IDCMP: t.idcmp = uint32_t(tag->ti_Data); break;
-            case WA_Flags: t.flags = uint32_t(tag->ti_Data); break;
+            case WA_CustomScreen: t.customScreen = reinterpret_cast<Screen*>(tag.ti_Data); break;
+            case WA_Borderless: t.borderless = tag.ti_Data != 0; break;
+            case WA_SizeGadget: t.sizeGadget = tag.ti_Data != 0; break;
+            case WA_Activate: t.activate = tag.ti_Data != 0; break;
+            case WA_IDCMP: t.idcmp = uint32_t(tag.ti_Data); break;
+            case WA_Flags: t.flags = uint32_t(tag.ti_Data); break;
             default: break;
         }
     }

@@ -1,5 +1,6 @@
 #include "host/raster/combiner.h"
 
+#include "host/exec/tag_list.h"
 #include "platform/warp3d.h"
 
 namespace host::raster {
@@ -38,16 +39,16 @@ bool ParseCombiner(const TagItem* tags, Combiner& combiner) {
     Combiner parsed{};
     for (CombinerStage& stage : parsed.stages) stage = {W3D_COMBINE_DISABLE, W3D_ARG_TEXTURE, W3D_ARG_PREVIOUS};
     CombinerStage* stage = nullptr;
-    for (const TagItem* tag = tags; tag->ti_Tag != TAG_DONE; ++tag) {
-        uintptr_t value = tag->ti_Data;
-        if (tag->ti_Tag == W3D_BLEND_STAGE) {
+    for (const TagItem& tag : TagList(tags)) {
+        uintptr_t value = tag.ti_Data;
+        if (tag.ti_Tag == W3D_BLEND_STAGE) {
             if (value >= kCombinerStages) return false;
             stage = &parsed.stages[value];
             *stage = DefaultStage();
             continue;
         }
         if (stage == nullptr) return false;
-        switch (tag->ti_Tag) {
+        switch (tag.ti_Tag) {
             case W3D_BLEND_COLOR_OP:
                 if (!ValidColorOp(value)) return false;
                 stage->colorOp = static_cast<uint32_t>(value);
@@ -55,7 +56,7 @@ bool ParseCombiner(const TagItem* tags, Combiner& combiner) {
             case W3D_BLEND_COLOR_ARG1:
             case W3D_BLEND_COLOR_ARG2:
                 if (!ValidArgument(value)) return false;
-                (tag->ti_Tag == W3D_BLEND_COLOR_ARG1 ? stage->arg1 : stage->arg2) = static_cast<uint32_t>(value);
+                (tag.ti_Tag == W3D_BLEND_COLOR_ARG1 ? stage->arg1 : stage->arg2) = static_cast<uint32_t>(value);
                 break;
             case W3D_BLEND_ALPHA_OP:
                 // The only alpha operation: the previous alpha, times the texture's when the stage reads one.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "host/exec/tag_list.h"
 #include "host/raster/settings.h"
 #include "host/raster/vertex_fetch.h"
 
@@ -48,9 +49,9 @@ W3D_Context* CreateContext(const TagItem* tags, uint32_t* error) {
     };
     BitMap* bitmap = nullptr;
     int32_t yOffset = 0;
-    for (const TagItem* tag = tags; tag != nullptr && tag->ti_Tag != TAG_DONE; ++tag) {
-        if (tag->ti_Tag == W3D_CC_BITMAP) bitmap = reinterpret_cast<BitMap*>(tag->ti_Data);
-        if (tag->ti_Tag == W3D_CC_YOFFSET) yOffset = static_cast<int32_t>(tag->ti_Data);
+    for (const TagItem& tag : TagList(tags)) {
+        if (tag.ti_Tag == W3D_CC_BITMAP) bitmap = reinterpret_cast<BitMap*>(tag.ti_Data);
+        if (tag.ti_Tag == W3D_CC_YOFFSET) yOffset = static_cast<int32_t>(tag.ti_Data);
     }
     if (bitmap == nullptr || bitmap->Pixels == nullptr || bitmap->BytesPerRow < size_t(bitmap->Width) * 4)
         return fail(W3D_ILLEGALINPUT);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 
+#include "host/exec/tag_list.h"
 #include "host/raster/texel_formats.h"
 #include "host/raster/texel_resample.h"
 
@@ -97,13 +98,13 @@ void CountUsableLevels(W3D_Texture& texture) {
 W3D_Texture* CreateTexture(const TagItem* tags, int32_t* error) {
     const void* image = nullptr;
     uint32_t format = 0, width = 0, height = 0, mipmapMask = 0;
-    for (const TagItem* tag = tags; tag != nullptr && tag->ti_Tag != TAG_DONE; ++tag) {
-        switch (tag->ti_Tag) {
-            case W3D_ATO_IMAGE: image = reinterpret_cast<const void*>(tag->ti_Data); break;
-            case W3D_ATO_FORMAT: format = static_cast<uint32_t>(tag->ti_Data); break;
-            case W3D_ATO_WIDTH: width = static_cast<uint32_t>(tag->ti_Data); break;
-            case W3D_ATO_HEIGHT: height = static_cast<uint32_t>(tag->ti_Data); break;
-            case W3D_ATO_MIPMAP: mipmapMask = static_cast<uint32_t>(tag->ti_Data); break;
+    for (const TagItem& tag : TagList(tags)) {
+        switch (tag.ti_Tag) {
+            case W3D_ATO_IMAGE: image = reinterpret_cast<const void*>(tag.ti_Data); break;
+            case W3D_ATO_FORMAT: format = static_cast<uint32_t>(tag.ti_Data); break;
+            case W3D_ATO_WIDTH: width = static_cast<uint32_t>(tag.ti_Data); break;
+            case W3D_ATO_HEIGHT: height = static_cast<uint32_t>(tag.ti_Data); break;
+            case W3D_ATO_MIPMAP: mipmapMask = static_cast<uint32_t>(tag.ti_Data); break;
             default: break;
         }
     }

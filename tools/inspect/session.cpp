@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "assets/textures.h"
+#include "host/exec/tag_list.h"
 #include "host/raster/warp3d_host.h"
 #include "platform/exec.h"
 
@@ -51,11 +52,11 @@ uint32_t Session::query(W3D_Context* context, uint32_t what, uint32_t format) {
 W3D_Texture* Session::allocTexObj(W3D_Context* context, uint32_t* error, const TagItem* tags) {
     W3D_Texture* texture = active_->host_->W3D_AllocTexObjTags(context, error, tags);
     TextureNote note;
-    for (const TagItem* tag = tags; tag->ti_Tag != TAG_DONE; tag++) {
-        if (tag->ti_Tag == W3D_ATO_WIDTH) note.width = uint32_t(tag->ti_Data);
-        if (tag->ti_Tag == W3D_ATO_HEIGHT) note.height = uint32_t(tag->ti_Data);
-        if (tag->ti_Tag == W3D_ATO_FORMAT) note.format = uint32_t(tag->ti_Data);
-        if (tag->ti_Tag == W3D_ATO_MIPMAP) note.mipmap = uint32_t(tag->ti_Data);
+    for (const TagItem& tag : host::TagList(tags)) {
+        if (tag.ti_Tag == W3D_ATO_WIDTH) note.width = uint32_t(tag.ti_Data);
+        if (tag.ti_Tag == W3D_ATO_HEIGHT) note.height = uint32_t(tag.ti_Data);
+        if (tag.ti_Tag == W3D_ATO_FORMAT) note.format = uint32_t(tag.ti_Data);
+        if (tag.ti_Tag == W3D_ATO_MIPMAP) note.mipmap = uint32_t(tag.ti_Data);
     }
     if (texture) active_->notes_[texture] = note;
     return texture;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "host/exec/tag_list.h"
 #include "host/raster/combiner.h"
 #include "host/raster/texel_formats.h"
 #include "host/raster/vertex_fetch.h"
@@ -52,8 +53,8 @@ GLenum DepthFunction(uint32_t compare) {
 
 W3D_Context* CreateContextTags(uint32_t* error, const TagItem* tags) {
     BitMap* bitmap = nullptr;
-    for (const TagItem* tag = tags; tag != nullptr && tag->ti_Tag != TAG_DONE; ++tag)
-        if (tag->ti_Tag == W3D_CC_BITMAP) bitmap = reinterpret_cast<BitMap*>(tag->ti_Data);
+    for (const TagItem& tag : TagList(tags))
+        if (tag.ti_Tag == W3D_CC_BITMAP) bitmap = reinterpret_cast<BitMap*>(tag.ti_Data);
     if (bitmap == nullptr) {
         if (error) *error = static_cast<uint32_t>(W3D_ILLEGALINPUT);
         return nullptr;
@@ -326,12 +327,12 @@ void Upload(PeerTexture& t, const void* image, int32_t level) {
 W3D_Texture* AllocTexObjTags(W3D_Context*, uint32_t* error, const TagItem* tags) {
     auto* t = new PeerTexture;
     const void* image = nullptr;
-    for (const TagItem* tag = tags; tag->ti_Tag != TAG_DONE; ++tag) {
-        if (tag->ti_Tag == W3D_ATO_IMAGE) image = reinterpret_cast<const void*>(tag->ti_Data);
-        if (tag->ti_Tag == W3D_ATO_FORMAT) t->format = static_cast<uint32_t>(tag->ti_Data);
-        if (tag->ti_Tag == W3D_ATO_WIDTH) t->width = static_cast<uint32_t>(tag->ti_Data);
-        if (tag->ti_Tag == W3D_ATO_HEIGHT) t->height = static_cast<uint32_t>(tag->ti_Data);
-        if (tag->ti_Tag == W3D_ATO_MIPMAP) t->buildsMipmaps = tag->ti_Data != 0;
+    for (const TagItem& tag : TagList(tags)) {
+        if (tag.ti_Tag == W3D_ATO_IMAGE) image = reinterpret_cast<const void*>(tag.ti_Data);
+        if (tag.ti_Tag == W3D_ATO_FORMAT) t->format = static_cast<uint32_t>(tag.ti_Data);
+        if (tag.ti_Tag == W3D_ATO_WIDTH) t->width = static_cast<uint32_t>(tag.ti_Data);
+        if (tag.ti_Tag == W3D_ATO_HEIGHT) t->height = static_cast<uint32_t>(tag.ti_Data);
+        if (tag.ti_Tag == W3D_ATO_MIPMAP) t->buildsMipmaps = tag.ti_Data != 0;
     }
     uint32_t levels = 1;
     while ((std::max(t->width, t->height) >> (levels - 1)) > 1) ++levels;
