@@ -92,7 +92,7 @@ void Capture::Run() {
         queuedBytes_ -= frame.image.pixels.size() * 4;
         guard.unlock();
         std::string reason;
-        if (!failed_ && !host::raster::WritePng(frame.path, frame.image, &reason)) {
+        if (!failed_ && !host::WritePng(frame.path, frame.image, &reason)) {
             std::fprintf(stderr, "quorvex: %s; no more frames saved\n", reason.c_str());
             failed_ = true;
         }

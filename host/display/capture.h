@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/raster/image_file.h"
+#include "host/image/png_file.h"
 #include "platform/graphics.h"
 
 namespace host::display {
@@ -33,7 +33,7 @@ private:
     Capture(std::string folder, double intervalSeconds);
     struct Frame {
         std::string path;
-        host::raster::Image image;
+        host::Image image;
     };
     void Run();
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "host/raster/image_file.h"
+#include "host/image/png_file.h"
 #include "tests/assets/assets_fixture.h"
 
 namespace {
@@ -61,9 +61,9 @@ TEST_F(InspectToolTest, WritesLevelZeroAsTheEngineDecodesIt) {
     const ToolRun run = inspect("texture " + texture + " --png " + png);
     EXPECT_EQ(run.status, 0);
     EXPECT_THAT(run.out, HasSubstr("t.dds, 4x4 DXT1, 1 levels)"));
-    host::raster::Image image;
+    host::Image image;
     std::string reason;
-    ASSERT_TRUE(host::raster::ReadPng(png, image, &reason)) << reason;
+    ASSERT_TRUE(host::ReadPng(png, image, &reason)) << reason;
     ASSERT_EQ(image.width, 4u);
     EXPECT_EQ(image.pixels[0], 0xffff0000u);  // red
     EXPECT_EQ(image.pixels[1], 0xff0000ffu);  // blue

@@ -21,14 +21,14 @@
 
 #include "demo_model_frame.h"
 #include "fragment_count.h"
-#include "host/raster/image_file.h"
+#include "host/image/image_compare.h"
 #include "host/raster/warp3d_host.h"
 #include "raster_frame.h"
 #include "tests/support/llvmpipe/llvmpipe_peer.h"
 
 namespace {
 
-using host::raster::Image;
+using host::Image;
 
 constexpr unsigned kWarmUpFrames = 2;
 
@@ -265,7 +265,7 @@ Run MeasureOurs(const FrameSpec& frame, unsigned threads, unsigned frames) {
 void SaveImage(const Options& options, const Image& image, const std::string& name) {
     if (options.images.empty()) return;
     std::string reason;
-    if (!host::raster::WritePng(options.images + "/" + name, image, &reason)) std::fprintf(stderr, "%s\n", reason.c_str());
+    if (!host::WritePng(options.images + "/" + name, image, &reason)) std::fprintf(stderr, "%s\n", reason.c_str());
 }
 
 // One table: the frame at every thread count. False when a target is missed.
@@ -296,7 +296,7 @@ bool Report(const Options& options, const FrameSpec& spec) {
             allPassed = false;
             continue;
         }
-        double psnr = host::raster::Psnr(ours.image, peer.image);
+        double psnr = host::Psnr(ours.image, peer.image);
         double mine = Median(ours.milliseconds), theirs = Median(peer.milliseconds);
         bool met = theirs / mine >= 3.0 && psnr >= 45.0;
         std::string perPixel = threads == 1 && coverage.pixels > 0 ? std::to_string(mine * 1e6 / coverage.pixels) : "";

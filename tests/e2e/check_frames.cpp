@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "host/raster/image_file.h"
+#include "host/image/png_file.h"
 
 namespace {
 
-using host::raster::Image;
+using host::Image;
 
 struct Rgb {
     int r, g, b;
@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < paths.size(); ++i) {
         Image image;
         std::string reason;
-        if (!host::raster::ReadPng(paths[i], image, &reason) || image.width < 3 || image.height < 3) {
+        if (!host::ReadPng(paths[i], image, &reason) || image.width < 3 || image.height < 3) {
             std::fprintf(stderr, "%s: not a readable frame %s\n", paths[i].c_str(), reason.c_str());
             return 1;
         }

@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "host/raster/image_file.h"
+#include "host/image/png_file.h"
 
 namespace {
 
@@ -29,9 +29,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s PNG [--textured]\n", argv[0]);
         return 2;
     }
-    host::raster::Image image;
+    host::Image image;
     std::string reason;
-    if (!host::raster::ReadPng(argv[1], image, &reason)) {
+    if (!host::ReadPng(argv[1], image, &reason)) {
         std::fprintf(stderr, "%s: %s\n", argv[1], reason.c_str());
         return 1;
     }

@@ -26,9 +26,9 @@ TEST(DisplayCapture, OneFramePerIntervalFromTheFirstIntervalOn) {
         for (int frame = 0; frame < 6; ++frame) capture->Offer(bitmap, 1, 1, 4, 2, seconds[frame], frame + 1);
     }
     EXPECT_EQ(Files(folder.path()), (std::vector<std::string>{"frame-000003.png", "frame-000005.png"}));
-    host::raster::Image image;
+    host::Image image;
     std::string reason;
-    ASSERT_TRUE(host::raster::ReadPng(folder.path() + "/frame-000003.png", image, &reason)) << reason;
+    ASSERT_TRUE(host::ReadPng(folder.path() + "/frame-000003.png", image, &reason)) << reason;
     EXPECT_EQ(image.width, 4u);
     EXPECT_EQ(image.height, 2u);
     EXPECT_EQ(image.pixels[0], 0xff808090u);
@@ -46,8 +46,8 @@ TEST(DisplayCapture, ClipsToTheBitmapAndIntervalZeroTakesEveryFrame) {
         capture->Offer(bitmap, 5, 0, 2, 2, 0.1, 2);  // wholly outside: nothing
     }
     ASSERT_EQ(Files(folder.path()), (std::vector<std::string>{"frame-000001.png"}));
-    host::raster::Image image;
-    ASSERT_TRUE(host::raster::ReadPng(folder.path() + "/frame-000001.png", image, nullptr));
+    host::Image image;
+    ASSERT_TRUE(host::ReadPng(folder.path() + "/frame-000001.png", image, nullptr));
     EXPECT_EQ(image.width, 2u);
     EXPECT_EQ(image.height, 2u);
 }

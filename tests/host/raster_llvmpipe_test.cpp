@@ -1,5 +1,6 @@
 // The reference scenes drawn by llvmpipe through OpenGL must look like ours. Without any EGL
 // display the comparison is skipped with a message; a display without a usable llvmpipe fails.
+#include "host/image/image_compare.h"
 #include "raster_scene.h"
 
 namespace raster_test {
@@ -21,11 +22,11 @@ TEST_P(RasterAgainstLlvmpipe, LooksLikeLlvmpipe) {
     ASSERT_NE(theirs.Context(), nullptr);
     scene.draw(ours);
     scene.draw(theirs);
-    double psnr = host::raster::Psnr(ours.Picture(), theirs.Picture());
+    double psnr = host::Psnr(ours.Picture(), theirs.Picture());
     std::string stem = std::string(QUORVEX_BINARY_DIR) + "/" + scene.name;
     if (psnr < scene.peerPsnr) {  // both pictures, to look at
-        host::raster::WritePng(stem + "-ours.png", ours.Picture(), nullptr);
-        host::raster::WritePng(stem + "-llvmpipe.png", theirs.Picture(), nullptr);
+        host::WritePng(stem + "-ours.png", ours.Picture(), nullptr);
+        host::WritePng(stem + "-llvmpipe.png", theirs.Picture(), nullptr);
     }
     RecordProperty("psnr", std::to_string(psnr));
     EXPECT_GE(psnr, scene.peerPsnr) << "pictures in " << stem << "-ours.png and -llvmpipe.png";

@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "host/raster/image_file.h"
+#include "host/image/png_file.h"
 #include "tests/support/llvmpipe/llvmpipe_peer.h"
 #include "host/raster/warp3d_host.h"
 #include "host/raster/texel_formats.h"
 
 namespace raster_test {
 
-using host::raster::Image;
+using host::Image;
 
 struct Vertex {
     float x, y, z;

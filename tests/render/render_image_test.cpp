@@ -7,7 +7,7 @@
 
 namespace {
 
-using host::raster::Image;
+using host::Image;
 
 // The same compiler draws the same bits: the tolerance is for another compiler's rounding.
 constexpr ImageTolerance kTolerance{45.0, 8};

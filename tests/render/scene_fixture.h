@@ -10,8 +10,8 @@
 
 #include "assets/textures.h"
 #include "assets/wavefront.h"
+#include "host/image/png_file.h"
 #include "host/raster/bitmap_sync.h"
-#include "host/raster/image_file.h"
 #include "host/raster/warp3d_host.h"
 #include "render/batchs.h"
 #include "render/particles.h"
@@ -167,7 +167,7 @@ protected:
         kovPopMatrix();
     }
 
-    host::raster::Image image() const {
+    host::Image image() const {
         host::raster::FinishWritesTo(&bitmap_);
         return {kImageWidth, kImageHeight, pixels_};
     }

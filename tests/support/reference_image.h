@@ -3,17 +3,13 @@
 #pragma once
 #include <string>
 
-#include "host/raster/image_file.h"
+#include "host/image/png_file.h"
 
 struct ImageTolerance {
     double minimumPsnr;     // dB over the whole picture
     int largestDifference;  // in any channel of any pixel, 0 to 255
 };
 
-// The largest difference of any red, green or blue value between two pictures of one size
-// (256 when their sizes differ).
-int LargestDifference(const host::raster::Image& a, const host::raster::Image& b);
-
 // `reference` is relative to the source tree. On a mismatch the drawn picture is left in
 // <build>/reference-images/ to look at.
-void ExpectMatchesReference(const host::raster::Image& drawn, const std::string& reference, ImageTolerance tolerance);
+void ExpectMatchesReference(const host::Image& drawn, const std::string& reference, ImageTolerance tolerance);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "assets/dxt1_decode.h"
-#include "host/raster/image_file.h"
+#include "host/image/png_file.h"
 #include "tests/assets/assets_fixture.h"
 #include "tools/import/importer.h"
 
@@ -46,13 +46,13 @@ inline DdsFile readDds(const std::filesystem::path& path) {
 // A picture of w x h texels, each 0xAARRGGBB from texel(x, y).
 template <typename Texel>
 std::string pngFile(const TempDir& dir, const std::string& relative, uint32_t w, uint32_t h, Texel texel) {
-    host::raster::Image image;
+    host::Image image;
     image.width = w, image.height = h;
     for (uint32_t y = 0; y < h; ++y)
         for (uint32_t x = 0; x < w; ++x) image.pixels.push_back(texel(x, y));
     const std::string path = dir.write(relative, "");
     std::string reason;
-    EXPECT_TRUE(host::raster::WritePng(path, image, &reason)) << reason;
+    EXPECT_TRUE(host::WritePng(path, image, &reason)) << reason;
     return path;
 }
 

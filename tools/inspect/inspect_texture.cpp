@@ -2,7 +2,7 @@
 #include <string>
 
 #include "assets/textures.h"
-#include "host/raster/image_file.h"
+#include "host/image/png_file.h"
 #include "tools/inspect/inspect.h"
 
 namespace {
@@ -10,8 +10,8 @@ namespace {
 uint32_t expand(uint32_t value, uint32_t max) { return (value * 255 + max / 2) / max; }
 
 // The decoded R5G6B5 texels as 0xAARRGGBB.
-host::raster::Image toImage(const Texture* texture, const TextureNote& note) {
-    host::raster::Image image;
+host::Image toImage(const Texture* texture, const TextureNote& note) {
+    host::Image image;
     image.width = note.width;
     image.height = note.height;
     const uint16_t* texels = reinterpret_cast<const uint16_t*>(texture->image);
@@ -30,7 +30,7 @@ bool writeDecoded(Session& session, const char* path, const char* pngPath) {
     const TextureNote* note = texture ? session.note(texture->handle) : nullptr;
     if (!note) return false;
     std::string reason;
-    if (!host::raster::WritePng(pngPath, toImage(texture, *note), &reason)) {
+    if (!host::WritePng(pngPath, toImage(texture, *note), &reason)) {
         fprintf(stderr, "quorvex-inspect: %s\n", reason.c_str());
         return false;
     }

@@ -13,7 +13,7 @@
 
 #include "assets/objects.h"
 #include "assets/wavefront.h"
-#include "host/raster/image_file.h"
+#include "host/image/png_file.h"
 #include "platform/resources.h"
 #include "platform/workspace.h"
 #include "tools/view/desktop_window.h"
@@ -72,7 +72,7 @@ bool escPressed(Controls& controls) {
 }
 
 bool savePng(const std::string& path) {
-    host::raster::Image image;
+    host::Image image;
     image.width = WS->width;
     image.height = WS->height;
     image.pixels.resize(size_t(image.width) * image.height);
@@ -81,7 +81,7 @@ bool savePng(const std::string& path) {
         for (uint32_t x = 0; x < image.width; ++x) image.pixels[size_t(y) * image.width + x] = row[x] | 0xff000000u;
     }
     std::string reason;
-    if (host::raster::WritePng(path, image, &reason)) return true;
+    if (host::WritePng(path, image, &reason)) return true;
     std::fprintf(stderr, "quorvex-view: %s\n", reason.c_str());
     return false;
 }

@@ -1,12 +1,10 @@
-#include "host/raster/image_file.h"
+#include "host/image/png_file.h"
 
 #include <png.h>
 
-#include <cmath>
 #include <cstring>
-#include <limits>
 
-namespace host::raster {
+namespace host {
 
 bool WritePng(const std::string& path, const Image& image, std::string* reason) {
     png_image png;
@@ -43,19 +41,4 @@ bool ReadPng(const std::string& path, Image& image, std::string* reason) {
     return true;
 }
 
-double Psnr(const Image& a, const Image& b) {
-    if (a.width != b.width || a.height != b.height || a.pixels.size() != b.pixels.size() || a.pixels.empty())
-        return 0.0;
-    double squares = 0.0;
-    for (size_t i = 0; i < a.pixels.size(); ++i) {
-        for (int shift = 0; shift < 24; shift += 8) {
-            double d = double(a.pixels[i] >> shift & 255) - double(b.pixels[i] >> shift & 255);
-            squares += d * d;
-        }
-    }
-    if (squares == 0.0) return std::numeric_limits<double>::infinity();
-    double mse = squares / (3.0 * double(a.pixels.size()));
-    return 10.0 * std::log10(255.0 * 255.0 / mse);
-}
-
-}  // namespace host::raster
+}  // namespace host

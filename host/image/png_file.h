@@ -1,10 +1,10 @@
-// 0xAARRGGBB images as PNG files (reference images, captures) and their comparison.
+// 0xAARRGGBB pictures and their PNG files (captures, the tools' pictures, reference images).
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace host::raster {
+namespace host {
 
 struct Image {
     uint32_t width = 0, height = 0;
@@ -15,8 +15,4 @@ struct Image {
 bool WritePng(const std::string& path, const Image& image, std::string* reason);
 bool ReadPng(const std::string& path, Image& image, std::string* reason);
 
-// Peak signal-to-noise ratio over the red, green and blue channels, in dB (infinite when equal;
-// images of different sizes compare as 0).
-double Psnr(const Image& a, const Image& b);
-
-}  // namespace host::raster
+}  // namespace host
