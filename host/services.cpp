@@ -3,13 +3,13 @@
 #include "host/display/display_host.h"
 #include "host/exec/registry.h"
 #include "host/exec/timer_device.h"
+#include "host/gl/driver_choice.h"
 #include "host/mpega/mpega_library.h"
-#include "host/raster/warp3d_host.h"
 
 namespace host {
 
-const LibraryEntry* const kLibraries[] = {&kExecLibrary,      &kMpegaLibrary,     &kIntuitionLibrary,
-                                          &kGraphicsLibrary,  &kPicasso96Library, &kWarp3DLibrary};
+const LibraryEntry* const kLibraries[] = {&kExecLibrary,     &kMpegaLibrary,     &kIntuitionLibrary,
+                                          &kGraphicsLibrary, &kPicasso96Library, &kChosenWarp3DLibrary};
 const int kLibraryCount = sizeof(kLibraries) / sizeof(kLibraries[0]);
 
 const DeviceOps* const kDevices[] = {&kTimerDevice, &kAhiDevice};

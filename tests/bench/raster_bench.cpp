@@ -1,5 +1,5 @@
-// The frame benchmark: two frames drawn by our rasterizer and by Mesa's llvmpipe in the same
-// run, in milliseconds per frame (median) at several thread counts, with the PSNR between the
+// The frame benchmark: two frames drawn by our rasterizer and by the OpenGL driver on Mesa's
+// llvmpipe (its times include handing the pixels to the bitmap) in the same run, in milliseconds per frame (median) at several thread counts, with the PSNR between the
 // two pictures, the pixels the frame's triangles cover and, at 1 thread, the time per pixel.
 // The sphere frame is fill-bound (a large bumpy sphere, about 11 pixels per triangle); the demo
 // frame is the demo's own (its model and textures through the engine's pipeline, a few pixels
@@ -21,10 +21,10 @@
 
 #include "demo_model_frame.h"
 #include "fragment_count.h"
+#include "host/gl/warp3d_gl.h"
 #include "host/image/image_compare.h"
 #include "host/raster/warp3d_host.h"
 #include "raster_frame.h"
-#include "tests/support/llvmpipe/llvmpipe_peer.h"
 
 namespace {
 
@@ -124,8 +124,7 @@ void Time(Replay& replay, unsigned frames, Run& run) {
     }
 }
 
-template <typename CopyOut>
-Run Measure(Warp3DIFace* iface, const FrameSpec& spec, unsigned frames, CopyOut copyOut) {
+Run Measure(Warp3DIFace* iface, const FrameSpec& spec, unsigned frames) {
     Run run;
     Image& image = run.image;
     image.width = spec.width;
@@ -138,7 +137,6 @@ Run Measure(Warp3DIFace* iface, const FrameSpec& spec, unsigned frames, CopyOut 
             return;
         }
         Time(replay, frames, run);
-        copyOut(replay.Context());
         run.ok = true;
     };
     if (spec.scene == Scene::Sphere) {
@@ -220,11 +218,17 @@ Run MeasureLlvmpipe(const FrameSpec& frame, unsigned threads, unsigned frames) {
     if (child == 0) {
         close(channel[0]);
         setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 1);
-        host::raster::GlStatus status;
+        // The OpenGL driver on Mesa's llvmpipe, whatever graphics card there is.
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        setenv("GALLIUM_DRIVER", "llvmpipe", 1);
         std::string reason;
-        Warp3DIFace* iface = host::raster::LlvmpipeWarp3DInterface(&status, &reason);
+        Warp3DIFace* iface = host::gl::GlWarp3DInterface(&reason);
+        if (iface != nullptr && host::gl::GlRenderer().find("llvmpipe") == std::string::npos) {
+            reason = "the OpenGL renderer is not llvmpipe but " + host::gl::GlRenderer();
+            iface = nullptr;
+        }
         Run result;
-        if (iface != nullptr) result = Measure(iface, frame, frames, host::raster::LlvmpipeCopyToBitMap);
+        if (iface != nullptr) result = Measure(iface, frame, frames);
         if (iface != nullptr && !result.ok) reason = result.reason;
         uint32_t length = result.ok ? 0 : uint32_t(reason.size());
         WriteAll(channel[1], &length, sizeof length);
@@ -259,7 +263,7 @@ Run MeasureLlvmpipe(const FrameSpec& frame, unsigned threads, unsigned frames) {
 
 Run MeasureOurs(const FrameSpec& frame, unsigned threads, unsigned frames) {
     setenv("QUORVEX_RASTER_THREADS", std::to_string(threads).c_str(), 1);
-    return Measure(HostWarp3DInterface(), frame, frames, [](W3D_Context*) {});
+    return Measure(HostWarp3DInterface(), frame, frames);
 }
 
 void SaveImage(const Options& options, const Image& image, const std::string& name) {

@@ -1,5 +1,5 @@
 // Shared by the rasterizer tests: a bitmap with a context on it, vertex records, textures, and
-// the small scenes that are checked against reference images and against llvmpipe.
+// the small scenes that are checked against reference images and against the OpenGL driver.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "host/image/png_file.h"
-#include "tests/support/llvmpipe/llvmpipe_peer.h"
 #include "host/raster/warp3d_host.h"
 #include "host/raster/texel_formats.h"
 
@@ -40,8 +39,7 @@ inline std::vector<float> Records(const std::vector<Vertex>& vertices) {
 // A context of either rasterizer on a bitmap of its own, the states cleared to a known start.
 class Session {
 public:
-    Session(Warp3DIFace* iface, uint32_t width, uint32_t height, bool peer = false)
-        : iface_(iface), peer_(peer) {
+    Session(Warp3DIFace* iface, uint32_t width, uint32_t height) : iface_(iface) {
         image_.width = width;
         image_.height = height;
         image_.pixels.assign(size_t(width) * height, 0);
@@ -109,17 +107,15 @@ public:
         return texture;
     }
 
-    // The picture as drawn (llvmpipe hands it over only when asked).
+    // The picture as drawn.
     const Image& Picture() {
         iface_->W3D_WaitIdle(context_);
-        if (peer_) host::raster::LlvmpipeCopyToBitMap(context_);
         return image_;
     }
     uint32_t Pixel(uint32_t x, uint32_t y) { return Picture().pixels[size_t(y) * image_.width + x]; }
 
 private:
     Warp3DIFace* iface_;
-    bool peer_;
     Image image_;
     BitMap bitmap_{};
     W3D_Context* context_ = nullptr;
@@ -255,7 +251,7 @@ inline void JitteredMesh(float x0, float y0, float x1, float y1, int cols, int r
 struct Scene {
     const char* name;
     uint32_t width, height;
-    double peerPsnr;  // the least PSNR against llvmpipe, in dB
+    double peerPsnr;  // the least PSNR against the OpenGL driver, in dB
     std::function<void(Session&)> draw;
 };
 

@@ -1,6 +1,6 @@
 // The rasterizer's pictures against the committed reference images. Set
 // QUORVEX_UPDATE_REFERENCES=1 to write them afresh (then check them by eye and against
-// llvmpipe, raster_llvmpipe_test).
+// the OpenGL driver, gl_scenes_test).
 #include <cmath>
 
 #include "raster_scene.h"

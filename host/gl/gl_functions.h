@@ -1,13 +1,10 @@
-// Mesa's llvmpipe through EGL on the surfaceless platform, an OpenGL compatibility context,
-// with every entry point looked up at run time (nothing links against EGL or GL).
+// The OpenGL entry points the driver uses, looked up at run time (nothing links against EGL or GL).
 #pragma once
-#include <string>
-
 #define GL_GLEXT_PROTOTYPES 0
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-namespace host::raster {
+namespace host::gl {
 
 #define QUORVEX_GL_FUNCTIONS(X)                                                                                 \
     X(const GLubyte*, GetString, (GLenum))                                                                      \
@@ -29,6 +26,7 @@ namespace host::raster {
     X(void, Disable, (GLenum))                                                                                  \
     X(void, DepthFunc, (GLenum))                                                                                \
     X(void, DepthMask, (GLboolean))                                                                             \
+    X(void, ColorMask, (GLboolean, GLboolean, GLboolean, GLboolean))                                            \
     X(void, BlendFunc, (GLenum, GLenum))                                                                        \
     X(void, FrontFace, (GLenum))                                                                                \
     X(void, CullFace, (GLenum))                                                                                 \
@@ -43,9 +41,7 @@ namespace host::raster {
     X(void, GenerateMipmap, (GLenum))                                                                           \
     X(void, ActiveTexture, (GLenum))                                                                            \
     X(void, ClientActiveTexture, (GLenum))                                                                      \
-    X(void, TexEnvi, (GLenum, GLenum, GLint))                                                                   \
     X(void, EnableClientState, (GLenum))                                                                        \
-    X(void, DisableClientState, (GLenum))                                                                       \
     X(void, VertexPointer, (GLint, GLenum, GLsizei, const void*))                                               \
     X(void, ColorPointer, (GLint, GLenum, GLsizei, const void*))                                                \
     X(void, SecondaryColorPointer, (GLint, GLenum, GLsizei, const void*))                                       \
@@ -53,8 +49,25 @@ namespace host::raster {
     X(void, DrawElements, (GLenum, GLsizei, GLenum, const void*))                                               \
     X(void, Finish, ())                                                                                         \
     X(void, ReadPixels, (GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*))                                \
+    X(void, TexSubImage2D, (GLenum, GLint, GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, const void*))        \
+    X(void, FramebufferTexture2D, (GLenum, GLenum, GLenum, GLuint, GLint))                                      \
     X(void, PixelStorei, (GLenum, GLint))                                                                       \
-    X(void, Scissor, (GLint, GLint, GLsizei, GLsizei))
+    X(void, Scissor, (GLint, GLint, GLsizei, GLsizei))                                                          \
+    X(GLuint, CreateShader, (GLenum))                                                                           \
+    X(void, ShaderSource, (GLuint, GLsizei, const GLchar* const*, const GLint*))                               \
+    X(void, CompileShader, (GLuint))                                                                            \
+    X(void, GetShaderiv, (GLuint, GLenum, GLint*))                                                              \
+    X(void, GetShaderInfoLog, (GLuint, GLsizei, GLsizei*, GLchar*))                                             \
+    X(void, DeleteShader, (GLuint))                                                                             \
+    X(GLuint, CreateProgram, ())                                                                                \
+    X(void, AttachShader, (GLuint, GLuint))                                                                     \
+    X(void, LinkProgram, (GLuint))                                                                              \
+    X(void, GetProgramiv, (GLuint, GLenum, GLint*))                                                             \
+    X(void, DeleteProgram, (GLuint))                                                                            \
+    X(void, UseProgram, (GLuint))                                                                               \
+    X(GLint, GetUniformLocation, (GLuint, const GLchar*))                                                       \
+    X(void, Uniform1i, (GLint, GLint))                                                                          \
+    X(void, Uniform2f, (GLint, GLfloat, GLfloat))
 
 struct Gl {
 #define QUORVEX_GL_POINTER(result, name, parameters) result(*name) parameters = nullptr;
@@ -62,14 +75,4 @@ struct Gl {
 #undef QUORVEX_GL_POINTER
 };
 
-enum class GlStatus {
-    Ready,
-    NoDisplay,    // no EGL, or its surfaceless display cannot be opened at all
-    Unsuitable,   // a display, but no llvmpipe compatibility context with what the peer needs
-};
-
-// Opens the display and makes the context current on first use (LP_NUM_THREADS must be set
-// before that); the same answer afterwards. reason gets one line when the status is not Ready.
-GlStatus OpenLlvmpipe(const Gl** gl, std::string* reason);
-
-}  // namespace host::raster
+}  // namespace host::gl

@@ -1,40 +1,49 @@
-#include "tests/support/llvmpipe/llvmpipe_gl.h"
+#include "host/gl/gl_device.h"
 
 #include <dlfcn.h>
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
-namespace host::raster {
+namespace host::gl {
 
 namespace {
 
 struct Opened {
-    GlStatus status = GlStatus::NoDisplay;
+    bool ready = false;
     std::string reason;
-    Gl gl;
+    GlDevice device;
 };
 
 using GetProcAddress = void* (*)(const char*);
 
-Opened Open() {
-    Opened opened;
-    // Mesa picks its software rasterizer from these; a caller's own choice stands.
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    setenv("GALLIUM_DRIVER", "llvmpipe", 0);
+bool HasExtension(const char* extensions, const char* name) {
+    if (extensions == nullptr) return false;
+    const size_t length = std::strlen(name);
+    for (const char* at = std::strstr(extensions, name); at != nullptr; at = std::strstr(at + 1, name))
+        if ((at == extensions || at[-1] == ' ') && (at[length] == ' ' || at[length] == '\0')) return true;
+    return false;
+}
+
+bool IsSoftware(const std::string& renderer) {
+    for (const char* name : {"llvmpipe", "softpipe", "swrast"})
+        if (renderer.find(name) != std::string::npos) return true;
+    return false;
+}
+
+void Open(Opened& opened) {
     void* library = dlopen("libEGL.so.1", RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
         opened.reason = "libEGL.so.1 cannot be loaded";
-        return opened;
+        return;
     }
     auto getProc = reinterpret_cast<GetProcAddress>(dlsym(library, "eglGetProcAddress"));
     if (getProc == nullptr) {
         opened.reason = "libEGL.so.1 has no eglGetProcAddress";
-        return opened;
+        return;
     }
     auto getDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(getProc("eglGetPlatformDisplayEXT"));
     auto initialize = reinterpret_cast<PFNEGLINITIALIZEPROC>(getProc("eglInitialize"));
@@ -44,20 +53,18 @@ Opened Open() {
     auto makeCurrent = reinterpret_cast<PFNEGLMAKECURRENTPROC>(getProc("eglMakeCurrent"));
     if (!getDisplay || !initialize || !bindApi || !chooseConfig || !createContext || !makeCurrent) {
         opened.reason = "EGL lacks the surfaceless platform entry points";
-        return opened;
+        return;
     }
     EGLDisplay display = getDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     EGLint major = 0, minor = 0;
     if (display == EGL_NO_DISPLAY || !initialize(display, &major, &minor)) {
         opened.reason = "the EGL surfaceless display cannot be opened";
-        return opened;
+        return;
     }
-    opened.status = GlStatus::Unsuitable;
     if (!bindApi(EGL_OPENGL_API)) {
         opened.reason = "EGL offers no desktop OpenGL";
-        return opened;
+        return;
     }
-    // Drawing goes to framebuffer objects, so any configuration will do, or none at all.
     const EGLint configAttributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
     EGLConfig config = EGL_NO_CONFIG_KHR;
     EGLint configs = 0;
@@ -67,43 +74,38 @@ Opened Open() {
     EGLContext context = createContext(display, config, EGL_NO_CONTEXT, contextAttributes);
     if (context == EGL_NO_CONTEXT || !makeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
         opened.reason = "no current OpenGL compatibility context without a surface";
-        return opened;
+        return;
     }
-    Gl& gl = opened.gl;
+    Gl& gl = opened.device.gl;
 #define QUORVEX_GL_LOAD(result, name, parameters)                                                  \
     gl.name = reinterpret_cast<result(*) parameters>(getProc("gl" #name));                         \
     if (gl.name == nullptr) {                                                                      \
         opened.reason = "OpenGL lacks gl" #name;                                                   \
-        return opened;                                                                             \
+        return;                                                                                    \
     }
     QUORVEX_GL_FUNCTIONS(QUORVEX_GL_LOAD)
 #undef QUORVEX_GL_LOAD
     const char* renderer = reinterpret_cast<const char*>(gl.GetString(GL_RENDERER));
-    if (renderer == nullptr || std::strstr(renderer, "llvmpipe") == nullptr) {
-        opened.reason = std::string("the OpenGL renderer is not llvmpipe: ") + (renderer ? renderer : "none");
-        return opened;
-    }
+    opened.device.renderer = renderer != nullptr ? renderer : "an unnamed renderer";
+    opened.device.software = IsSoftware(opened.device.renderer);
     const char* extensions = reinterpret_cast<const char*>(gl.GetString(GL_EXTENSIONS));
-    for (const char* needed : {"GL_ARB_texture_env_combine", "GL_ARB_texture_env_dot3", "GL_EXT_secondary_color",
-                               "GL_EXT_texture_compression_s3tc", "GL_ARB_depth_clamp"}) {
-        if (extensions == nullptr || std::strstr(extensions, needed) == nullptr) {
-            opened.reason = std::string("llvmpipe lacks ") + needed;
-            return opened;
-        }
+    // Depths beyond the near plane are drawn, not clipped; the rest is OpenGL 3.0 or GLSL 1.20.
+    if (!HasExtension(extensions, "GL_ARB_depth_clamp")) {
+        opened.reason = opened.device.renderer + " lacks GL_ARB_depth_clamp";
+        return;
     }
-    opened.status = GlStatus::Ready;
-    return opened;
+    opened.device.s3tc = HasExtension(extensions, "GL_EXT_texture_compression_s3tc");
+    opened.ready = true;
 }
 
 }  // namespace
 
-GlStatus OpenLlvmpipe(const Gl** gl, std::string* reason) {
+const GlDevice* OpenGlDevice(std::string* reason) {
     static std::once_flag once;
     static Opened opened;
-    std::call_once(once, [] { opened = Open(); });
-    if (gl != nullptr) *gl = &opened.gl;
+    std::call_once(once, [] { Open(opened); });
     if (reason != nullptr) *reason = opened.reason;
-    return opened.status;
+    return opened.ready ? &opened.device : nullptr;
 }
 
-}  // namespace host::raster
+}  // namespace host::gl

@@ -1,0 +1,20 @@
+// Which rasterizer serves Warp3D.library: QUORVEX_RASTER=soft, gl or auto (the default: OpenGL
+// when its renderer is not a software one, the software rasterizer otherwise). A driver asked
+// for that cannot start is said in one line on standard error, and the other one serves.
+#pragma once
+#include <string>
+
+#include "host/exec/registry.h"
+#include "platform/warp3d.h"
+
+namespace host {
+
+// Chosen on the first call, the same afterwards.
+Warp3DIFace* ChosenWarp3DInterface();
+// "soft", or "gl (" + the OpenGL renderer + ")": for the summary at exit; "none" before the choice.
+std::string RasterDriverName();
+
+// Warp3D.library as the exec registry lists it: the chosen driver's interface.
+extern const LibraryEntry kChosenWarp3DLibrary;
+
+}  // namespace host

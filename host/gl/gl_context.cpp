@@ -1,0 +1,366 @@
+#include "host/gl/gl_context.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "host/exec/tag_list.h"
+#include "host/gl/combiner_program.h"
+#include "host/raster/vertex_fetch.h"
+
+namespace host::gl {
+
+namespace {
+
+using host::raster::kVertexBytes;
+using host::raster::kVertexColor0;
+using host::raster::kVertexColor1;
+using host::raster::kVertexTex0;
+using host::raster::kVertexTex1;
+
+constexpr uint32_t kKnownStates = W3D_AUTOTEXMANAGEMENT | W3D_TEXMAPPING | W3D_PERSPECTIVE | W3D_GOURAUD |
+                                  W3D_ZBUFFER | W3D_ZBUFFERUPDATE | W3D_BLENDING | W3D_FOGGING | W3D_DITHERING |
+                                  W3D_SPECULAR | W3D_CULLFACE | W3D_STATE_EXTRA_A | W3D_STATE_EXTRA_B;
+
+bool ValidBitmap(const BitMap* bitmap) {
+    return bitmap != nullptr && bitmap->Pixels != nullptr && bitmap->BytesPerRow >= size_t(bitmap->Width) * 4;
+}
+
+bool On(const GlContext& c, uint32_t state) { return (c.states & state) != 0; }
+
+struct Rect {
+    int32_t x0, y0, x1, y1;  // draw coordinates, y down; empty when x1 <= x0 or y1 <= y0
+    bool Empty() const { return x1 <= x0 || y1 <= y0; }
+};
+
+// Where the framebuffer and the draw region's bitmap overlap: what lands in the bitmap.
+Rect Overlap(const GlContext& c) {
+    const int64_t top = std::max<int64_t>(0, -int64_t(c.yOffset));
+    const int64_t bottom = std::min<int64_t>(c.height, int64_t(c.bitmap->Height) - c.yOffset);
+    return {0, int32_t(std::min<int64_t>(top, c.height)), int32_t(std::min(c.width, c.bitmap->Width)),
+            int32_t(std::max<int64_t>(bottom, 0))};
+}
+
+// What drawing and clearing may touch: the overlap, within the scissor.
+Rect Clip(const GlContext& c) {
+    Rect clip = Overlap(c);
+    if (c.scissored) {
+        const W3D_Scissor& s = c.scissor;
+        clip.x0 = std::max(clip.x0, s.left);
+        clip.y0 = std::max(clip.y0, s.top);
+        clip.x1 = int32_t(std::min<int64_t>(clip.x1, int64_t(s.left) + s.width));
+        clip.y1 = int32_t(std::min<int64_t>(clip.y1, int64_t(s.top) + s.height));
+    }
+    return clip;
+}
+
+void ScissorTo(const GlContext& c, const Rect& r) {
+    const Gl& gl = c.device->gl;
+    gl.Enable(GL_SCISSOR_TEST);
+    if (r.Empty())
+        gl.Scissor(0, 0, 0, 0);
+    else
+        gl.Scissor(r.x0, int32_t(c.height) - r.y1, r.x1 - r.x0, r.y1 - r.y0);
+}
+
+uint32_t* BitmapRow(const GlContext& c, int32_t y) {
+    return c.bitmap->Pixels + size_t(y + c.yOffset) * (c.bitmap->BytesPerRow / 4);
+}
+uint32_t* FramebufferRow(GlContext& c, int32_t y) { return &c.rows[size_t(c.height - 1 - uint32_t(y)) * c.width]; }
+
+// Whether the bitmap still shows what the framebuffer last gave it or took from it.
+bool BitmapUnchanged(GlContext& c) {
+    const Rect r = Overlap(c);
+    for (int32_t y = r.y0; y < r.y1; ++y)
+        if (std::memcmp(BitmapRow(c, y), FramebufferRow(c, y), size_t(r.x1) * 4) != 0) return false;
+    return true;
+}
+
+// Before drawing over what the bitmap shows: the framebuffer must hold the bitmap's pixels.
+void Adopt(GlContext& c) {
+    if (c.holds == c.bitmap && (c.unlanded || BitmapUnchanged(c))) return;
+    const Rect r = Overlap(c);
+    std::fill(c.rows.begin(), c.rows.end(), 0u);
+    for (int32_t y = r.y0; y < r.y1; ++y) std::memcpy(FramebufferRow(c, y), BitmapRow(c, y), size_t(r.x1) * 4);
+    const Gl& gl = c.device->gl;
+    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    gl.BindTexture(GL_TEXTURE_2D, c.color);
+    gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(c.width), GLsizei(c.height), GL_BGRA,
+                     GL_UNSIGNED_INT_8_8_8_8_REV, c.rows.data());
+    c.holds = c.bitmap;
+}
+
+// After a write: outside the hardware lock it lands at once, as nobody else would land it.
+int32_t Wrote(GlContext& c) {
+    c.unlanded = true;
+    if (c.locks == 0) Land(c);
+    return W3D_SUCCESS;
+}
+
+GLenum Factor(uint32_t factor) {
+    if (factor == W3D_SRC_ALPHA) return GL_SRC_ALPHA;
+    if (factor == W3D_ONE_MINUS_SRC_ALPHA) return GL_ONE_MINUS_SRC_ALPHA;
+    return GL_ONE;
+}
+
+GLenum DepthFunction(uint32_t compare) {
+    if (compare == W3D_Z_GEQUAL) return GL_GEQUAL;
+    if (compare == W3D_Z_GREATER) return GL_GREATER;
+    return GL_LEQUAL;
+}
+
+void ApplyStates(const GlContext& c) {
+    const Gl& gl = c.device->gl;
+    auto set = [&gl](GLenum capability, bool on) { on ? gl.Enable(capability) : gl.Disable(capability); };
+    const bool depthTest = c.hasDepth && On(c, W3D_ZBUFFER);
+    const bool depthWrite = c.hasDepth && On(c, W3D_ZBUFFERUPDATE);
+    // OpenGL writes depth only while testing; writing without the test is an "always" test.
+    set(GL_DEPTH_TEST, depthTest || depthWrite);
+    gl.DepthFunc(depthTest ? DepthFunction(c.depthCompare) : GL_ALWAYS);
+    gl.DepthMask(depthWrite ? GL_TRUE : GL_FALSE);
+    set(GL_BLEND, On(c, W3D_BLENDING));
+    gl.BlendFunc(Factor(c.source), Factor(c.destination));
+    set(GL_CULL_FACE, On(c, W3D_CULLFACE));
+    gl.ShadeModel(On(c, W3D_GOURAUD) ? GL_SMOOTH : GL_FLAT);
+    set(GL_DITHER, On(c, W3D_DITHERING) && c.bitmap->Depth < 24);
+    for (int unit = 0; unit < 2; ++unit) {
+        const GlTexture* texture = On(c, W3D_TEXMAPPING) ? c.units[unit] : nullptr;
+        gl.ActiveTexture(GL_TEXTURE0 + unit);
+        gl.BindTexture(GL_TEXTURE_2D, texture != nullptr ? texture->name : c.white);
+    }
+    gl.ActiveTexture(GL_TEXTURE0);
+}
+
+void PointArrays(const GlContext& c) {
+    const Gl& gl = c.device->gl;
+    const auto* v = c.vertices;
+    const auto stride = GLsizei(c.stride);
+    gl.VertexPointer(3, GL_FLOAT, stride, v);
+    gl.ColorPointer(4, GL_FLOAT, stride, v + kVertexColor0);
+    gl.SecondaryColorPointer(3, GL_FLOAT, stride, v + kVertexColor1);
+    gl.ClientActiveTexture(GL_TEXTURE0);
+    gl.TexCoordPointer(3, GL_FLOAT, stride, v + kVertexTex0);  // u, v and the perspective weight
+    gl.ClientActiveTexture(GL_TEXTURE1);
+    gl.TexCoordPointer(2, GL_FLOAT, stride, v + kVertexTex1);
+}
+
+void DeleteObjects(const GlContext& c) {
+    const Gl& gl = c.device->gl;
+    gl.DeleteFramebuffers(1, &c.framebuffer);
+    gl.DeleteTextures(1, &c.color);
+    gl.DeleteRenderbuffers(1, &c.depth);
+    gl.DeleteTextures(1, &c.white);
+}
+
+}  // namespace
+
+W3D_Context* CreateContext(const GlDevice& device, const TagItem* tags, uint32_t* error) {
+    auto fail = [&](int32_t code) -> W3D_Context* {
+        if (error != nullptr) *error = static_cast<uint32_t>(code);
+        return nullptr;
+    };
+    BitMap* bitmap = nullptr;
+    int32_t yOffset = 0;
+    for (const TagItem& tag : host::TagList(tags)) {
+        if (tag.ti_Tag == W3D_CC_BITMAP) bitmap = reinterpret_cast<BitMap*>(tag.ti_Data);
+        if (tag.ti_Tag == W3D_CC_YOFFSET) yOffset = static_cast<int32_t>(tag.ti_Data);
+    }
+    if (!ValidBitmap(bitmap) || bitmap->Width == 0 || bitmap->Height == 0) return fail(W3D_ILLEGALINPUT);
+    auto* c = new (std::nothrow) GlContext;
+    if (c == nullptr) return fail(W3D_NOMEMORY);
+    c->device = &device;
+    c->bitmap = bitmap;
+    c->yOffset = yOffset;
+    c->width = bitmap->Width;
+    c->height = bitmap->Height;
+    const Gl& gl = device.gl;
+    while (gl.GetError() != GL_NO_ERROR) {
+    }
+    gl.GenFramebuffers(1, &c->framebuffer);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, c->framebuffer);
+    gl.GenTextures(1, &c->color);
+    gl.BindTexture(GL_TEXTURE_2D, c->color);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(c->width), GLsizei(c->height), 0, GL_BGRA,
+                  GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, c->color, 0);
+    gl.GenRenderbuffers(1, &c->depth);
+    gl.BindRenderbuffer(GL_RENDERBUFFER, c->depth);
+    gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT32F, GLsizei(c->width), GLsizei(c->height));
+    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, c->depth);
+    const uint32_t white = 0xffffffff;
+    gl.GenTextures(1, &c->white);
+    gl.BindTexture(GL_TEXTURE_2D, c->white);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &white);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    const bool complete = gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (!complete || gl.GetError() != GL_NO_ERROR) {
+        DeleteObjects(*c);
+        delete c;
+        return fail(W3D_NOMEMORY);
+    }
+    try {
+        c->rows.assign(size_t(c->width) * c->height, 0u);
+    } catch (const std::bad_alloc&) {
+        DeleteObjects(*c);
+        delete c;
+        return fail(W3D_NOMEMORY);
+    }
+    gl.Viewport(0, 0, GLsizei(c->width), GLsizei(c->height));
+    gl.Enable(GL_DEPTH_CLAMP);  // depths outside [0, 1] are drawn, not clipped
+    gl.ProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
+    // The y flip to OpenGL's upward rows turns the screen's counter-clockwise front faces into
+    // OpenGL's counter-clockwise ones.
+    gl.FrontFace(GL_CCW);
+    gl.CullFace(GL_BACK);
+    gl.EnableClientState(GL_VERTEX_ARRAY);
+    gl.EnableClientState(GL_COLOR_ARRAY);
+    gl.EnableClientState(GL_SECONDARY_COLOR_ARRAY);
+    for (GLenum unit : {GL_TEXTURE0, GL_TEXTURE1}) {
+        gl.ClientActiveTexture(unit);
+        gl.EnableClientState(GL_TEXTURE_COORD_ARRAY);
+    }
+    if (error != nullptr) *error = W3D_SUCCESS;
+    return reinterpret_cast<W3D_Context*>(c);
+}
+
+void DestroyContext(GlContext& c) {
+    Land(c);
+    DeleteObjects(c);
+    delete &c;
+}
+
+int32_t AllocDepthBuffer(GlContext& c) {
+    if (!c.hasDepth) {
+        c.hasDepth = true;
+        ClearDepthBuffer(c, 0.0);
+    }
+    return W3D_SUCCESS;
+}
+
+int32_t FreeDepthBuffer(GlContext& c) {
+    if (!c.hasDepth) return W3D_NOZBUFFER;
+    c.hasDepth = false;
+    return W3D_SUCCESS;
+}
+
+int32_t ClearDepthBuffer(GlContext& c, double value) {
+    if (!c.hasDepth) return W3D_NOZBUFFER;
+    const Gl& gl = c.device->gl;
+    gl.Disable(GL_SCISSOR_TEST);  // the whole depth buffer, whatever the draw region
+    gl.DepthMask(GL_TRUE);
+    gl.ClearDepth(value);
+    gl.Clear(GL_DEPTH_BUFFER_BIT);
+    return W3D_SUCCESS;
+}
+
+void Land(GlContext& c) {
+    if (!c.unlanded) return;
+    c.unlanded = false;
+    const Gl& gl = c.device->gl;
+    gl.PixelStorei(GL_PACK_ALIGNMENT, 4);
+    gl.ReadPixels(0, 0, GLsizei(c.width), GLsizei(c.height), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, c.rows.data());
+    const Rect r = Overlap(c);
+    for (int32_t y = r.y0; y < r.y1; ++y) std::memcpy(BitmapRow(c, y), FramebufferRow(c, y), size_t(r.x1) * 4);
+}
+
+void Lock(GlContext& c) { ++c.locks; }
+
+void Unlock(GlContext& c) {
+    if (c.locks > 0) --c.locks;
+    if (c.locks == 0) Land(c);
+}
+
+int32_t SetState(GlContext& c, uint32_t state, uint32_t action) {
+    if (action != W3D_ENABLE && action != W3D_DISABLE) return W3D_ILLEGALINPUT;
+    if (state == W3D_STATE_EXTRA_C) return W3D_SUCCESS;  // accepted, nothing to do
+    if (state == 0 || (state & ~kKnownStates) != 0 || (state & (state - 1)) != 0) return W3D_ILLEGALINPUT;
+    if (action == W3D_ENABLE)
+        c.states |= state;
+    else
+        c.states &= ~state;
+    return W3D_SUCCESS;
+}
+
+int32_t SetBlendMode(GlContext& c, uint32_t source, uint32_t destination) {
+    auto valid = [](uint32_t f) { return f == W3D_ONE || f == W3D_SRC_ALPHA || f == W3D_ONE_MINUS_SRC_ALPHA; };
+    if (!valid(source) || !valid(destination)) return W3D_ILLEGALINPUT;
+    c.source = source;
+    c.destination = destination;
+    return W3D_SUCCESS;
+}
+
+void SetDepthCompare(GlContext& c, uint32_t mode) {
+    if (mode == W3D_Z_GEQUAL || mode == W3D_Z_LEQUAL || mode == W3D_Z_GREATER) c.depthCompare = mode;
+}
+
+int32_t ClearBuffers(GlContext& c, const W3D_Color* color, const double* depth) {
+    if (depth != nullptr) {
+        int32_t result = ClearDepthBuffer(c, *depth);
+        if (result != W3D_SUCCESS) return result;
+    }
+    if (color == nullptr) return W3D_SUCCESS;
+    const Rect clip = Clip(c), overlap = Overlap(c);
+    const bool whole = clip.x0 == overlap.x0 && clip.y0 == overlap.y0 && clip.x1 == overlap.x1 && clip.y1 == overlap.y1;
+    if (whole)
+        c.holds = c.bitmap;
+    else
+        Adopt(c);
+    const Gl& gl = c.device->gl;
+    ScissorTo(c, clip);
+    gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    auto unit = [](float v) { return std::clamp(v, 0.0f, 1.0f); };
+    gl.ClearColor(unit(color->r), unit(color->g), unit(color->b), unit(color->a));
+    gl.Clear(GL_COLOR_BUFFER_BIT);
+    return Wrote(c);
+}
+
+int32_t SetDrawRegion(GlContext& c, BitMap* bitmap, int32_t yOffset, const W3D_Scissor* scissor) {
+    if (!ValidBitmap(bitmap)) return W3D_ILLEGALINPUT;
+    if (bitmap != c.bitmap || yOffset != c.yOffset) {
+        Land(c);  // what was drawn belongs to the region it was drawn into
+        if (yOffset != c.yOffset) c.holds = nullptr;
+    }
+    c.bitmap = bitmap;
+    c.yOffset = yOffset;
+    c.scissored = scissor != nullptr;
+    if (scissor != nullptr) c.scissor = *scissor;
+    return W3D_SUCCESS;
+}
+
+int32_t SetVertexArray(GlContext& c, void* array, uint32_t stride, uint32_t format) {
+    if (array == nullptr || format != W3D_VERTEXFORMAT_DRAWVERTEX || stride < kVertexBytes) return W3D_ILLEGALINPUT;
+    c.vertices = static_cast<const uint8_t*>(array);
+    c.stride = stride;
+    return W3D_SUCCESS;
+}
+
+int32_t DrawElements(GlContext& c, uint32_t primitive, uint32_t indexType, uint32_t count, const void* indices) {
+    if (primitive != W3D_PRIMITIVE_TRIANGLES || (indexType != W3D_INDEX_UWORD && indexType != W3D_INDEX_ULONG))
+        return W3D_ILLEGALINPUT;
+    if (count < 3) return W3D_SUCCESS;
+    if (indices == nullptr || c.vertices == nullptr) return W3D_ILLEGALINPUT;
+    const Gl& gl = c.device->gl;
+    std::string reason;
+    const CombinerProgram* program = ProgramFor(gl, c.combiner, On(c, W3D_SPECULAR), &reason);
+    if (program == nullptr) {
+        std::fprintf(stderr, "quorvex: %s\n", reason.c_str());
+        return W3D_ILLEGALINPUT;
+    }
+    const Rect clip = Clip(c);
+    if (clip.Empty()) return W3D_SUCCESS;
+    Adopt(c);
+    ScissorTo(c, clip);
+    gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    ApplyStates(c);
+    gl.UseProgram(program->program);
+    gl.Uniform2f(program->size, float(c.width), float(c.height));
+    gl.Uniform1i(program->perspective, On(c, W3D_PERSPECTIVE) ? 1 : 0);
+    PointArrays(c);
+    gl.DrawElements(GL_TRIANGLES, GLsizei(count / 3 * 3), indexType == W3D_INDEX_ULONG ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                    indices);
+    return Wrote(c);
+}
+
+}  // namespace host::gl

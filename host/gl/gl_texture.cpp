@@ -1,0 +1,142 @@
+#include "host/gl/gl_texture.h"
+
+#include <algorithm>
+#include <new>
+
+#include "host/exec/tag_list.h"
+#include "host/raster/texel_formats.h"
+
+namespace host::gl {
+
+namespace {
+
+constexpr uint32_t kMaxTextureSize = 4096;
+
+bool ValidSize(uint32_t size) { return size != 0 && size <= kMaxTextureSize && (size & (size - 1)) == 0; }
+
+GLint Filter(uint32_t filter) {
+    if (filter == W3D_NEAREST) return GL_NEAREST;
+    if (filter == W3D_LINEAR_MIP_LINEAR) return GL_LINEAR_MIPMAP_LINEAR;
+    return GL_LINEAR;
+}
+
+// One level into the texture object; false when OpenGL refuses it.
+bool Upload(const GlDevice& device, GlTexture& t, const void* image, int32_t level) {
+    const Gl& gl = device.gl;
+    const uint32_t w = std::max(1u, t.width >> level), h = std::max(1u, t.height >> level);
+    while (gl.GetError() != GL_NO_ERROR) {
+    }
+    gl.ActiveTexture(GL_TEXTURE0);
+    gl.BindTexture(GL_TEXTURE_2D, t.name);
+    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // A chain built here comes from decoded texels, as the software rasterizer builds it.
+    if (t.format == W3D_DXT1 && device.s3tc && !t.buildsMipmaps) {
+        gl.CompressedTexImage2D(GL_TEXTURE_2D, level, GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, GLsizei(w), GLsizei(h), 0,
+                                GLsizei(host::raster::Dxt1LevelBytes(w, h)), image);
+    } else if (t.format == W3D_DXT1) {
+        std::vector<uint32_t> texels(size_t(w) * h);
+        host::raster::DecodeDxt1(static_cast<const uint8_t*>(image), w, h, texels.data());
+        gl.TexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, GLsizei(w), GLsizei(h), 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                      texels.data());
+    } else {
+        gl.TexImage2D(GL_TEXTURE_2D, level, GL_RGB8, GLsizei(w), GLsizei(h), 0, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, image);
+    }
+    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    if (gl.GetError() != GL_NO_ERROR) return false;
+    t.present[size_t(level)] = true;
+    if (t.buildsMipmaps && level == 0) {
+        gl.GenerateMipmap(GL_TEXTURE_2D);
+        std::fill(t.present.begin(), t.present.end(), true);
+    }
+    int usable = 0;
+    while (usable < int(t.present.size()) && t.present[size_t(usable)]) ++usable;
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, std::max(usable - 1, 0));
+    return true;
+}
+
+}  // namespace
+
+W3D_Texture* CreateTexture(const GlDevice& device, const TagItem* tags, int32_t* error) {
+    const void* image = nullptr;
+    uint32_t format = 0, width = 0, height = 0, mipmapMask = 0;
+    for (const TagItem& tag : host::TagList(tags)) {
+        switch (tag.ti_Tag) {
+            case W3D_ATO_IMAGE: image = reinterpret_cast<const void*>(tag.ti_Data); break;
+            case W3D_ATO_FORMAT: format = static_cast<uint32_t>(tag.ti_Data); break;
+            case W3D_ATO_WIDTH: width = static_cast<uint32_t>(tag.ti_Data); break;
+            case W3D_ATO_HEIGHT: height = static_cast<uint32_t>(tag.ti_Data); break;
+            case W3D_ATO_MIPMAP: mipmapMask = static_cast<uint32_t>(tag.ti_Data); break;
+            default: break;
+        }
+    }
+    if (tags == nullptr || image == nullptr) {
+        *error = W3D_ILLEGALINPUT;
+        return nullptr;
+    }
+    if (format != W3D_DXT1 && format != W3D_R5G6B5) {
+        *error = W3D_UNSUPPORTEDTEXFMT;
+        return nullptr;
+    }
+    if (!ValidSize(width) || !ValidSize(height)) {
+        *error = W3D_UNSUPPORTEDTEXSIZE;
+        return nullptr;
+    }
+    auto* t = new (std::nothrow) GlTexture;
+    if (t == nullptr) {
+        *error = W3D_NOMEMORY;
+        return nullptr;
+    }
+    t->format = format;
+    t->width = width;
+    t->height = height;
+    t->buildsMipmaps = mipmapMask != 0;
+    uint32_t levels = 1;
+    while ((std::max(width, height) >> (levels - 1)) > 1) ++levels;
+    t->present.assign(levels, false);
+    const Gl& gl = device.gl;
+    gl.GenTextures(1, &t->name);
+    gl.ActiveTexture(GL_TEXTURE0);
+    gl.BindTexture(GL_TEXTURE_2D, t->name);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    if (!Upload(device, *t, image, 0)) {
+        DestroyTexture(device, t);
+        *error = W3D_NOMEMORY;
+        return nullptr;
+    }
+    *error = W3D_SUCCESS;
+    return reinterpret_cast<W3D_Texture*>(t);
+}
+
+void DestroyTexture(const GlDevice& device, GlTexture* texture) {
+    device.gl.DeleteTextures(1, &texture->name);
+    delete texture;
+}
+
+int32_t UpdateTextureLevel(const GlDevice& device, GlTexture* texture, const void* image, int32_t level) {
+    if (texture == nullptr || image == nullptr || level < 0 || size_t(level) >= texture->present.size())
+        return W3D_ILLEGALINPUT;
+    return Upload(device, *texture, image, level) ? W3D_SUCCESS : W3D_NOMEMORY;
+}
+
+int32_t SetTextureFilter(const GlDevice& device, GlTexture* texture, uint32_t minFilter, uint32_t magFilter) {
+    bool minValid = minFilter == W3D_NEAREST || minFilter == W3D_LINEAR || minFilter == W3D_LINEAR_MIP_LINEAR;
+    bool magValid = magFilter == W3D_NEAREST || magFilter == W3D_LINEAR;
+    if (texture == nullptr || !minValid || !magValid) return W3D_ILLEGALINPUT;
+    const Gl& gl = device.gl;
+    gl.ActiveTexture(GL_TEXTURE0);
+    gl.BindTexture(GL_TEXTURE_2D, texture->name);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, Filter(minFilter));
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, Filter(magFilter));
+    return W3D_SUCCESS;
+}
+
+int32_t SetTextureWrap(GlTexture* texture, uint32_t sMode, uint32_t tMode) {
+    // Repeat is the only wrap there is, and every texture object starts with it.
+    if (texture == nullptr || sMode != W3D_REPEAT || tMode != W3D_REPEAT) return W3D_ILLEGALINPUT;
+    return W3D_SUCCESS;
+}
+
+}  // namespace host::gl

@@ -1,0 +1,21 @@
+// The rasterizer interface over OpenGL: the same operations and values as the software
+// rasterizer, drawn by whatever OpenGL the EGL surfaceless platform offers. Drawing goes to a
+// framebuffer object of the context's bitmap size; the draw region's bitmap gets the pixels
+// when the hardware lock is released, on W3D_WaitIdle, before the draw region changes, and
+// after every call that draws or clears outside the lock. Calls come from the thread that
+// opened the interface.
+#pragma once
+#include <string>
+
+#include "platform/warp3d.h"
+
+namespace host::gl {
+
+// The interface, or null with a one-line reason when no OpenGL context can be had.
+Warp3DIFace* GlWarp3DInterface(std::string* reason);
+// The OpenGL renderer's name, and whether it is a software one (llvmpipe, softpipe, swrast);
+// meaningful once GlWarp3DInterface has answered non-null.
+const std::string& GlRenderer();
+bool GlRendererIsSoftware();
+
+}  // namespace host::gl
