@@ -3,61 +3,21 @@
 // 2 radians a second (the same picture after pi seconds, other pictures in between), and its
 // brightness follows the flickering light (brighter at intensity 1.5 than at 1.3 either side).
 // Usage: quorvex-scene-check, run in the demo's data folder.
-#include <SDL2/SDL.h>
-
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
-#include "app/demo.h"
-#include "host/display/display_host.h"
-#include "host/display/windows.h"
+#include "tests/e2e/stepped_demo.h"
 
 namespace {
+
+using e2e::Picture;
 
 constexpr int64_t kStep = 78540;   // microseconds a frame: a quarter of the light's period
 constexpr int kTurn = 40;          // frames in one turn: 40 steps are pi seconds
 constexpr int kFrames = kTurn + 6; // frames whose pictures are looked at
-
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint32_t> pixels;
-};
-std::vector<Picture> shown;  // shown[f]: what the window showed at the start of frame f + 1
-
-int clockReads = 0;
-void SteppingClock(timeval* now) {
-    // Two reads at start-up, then two a frame; frame f (from 1) starts (f - 1) steps in, and
-    // the frame after the last one looked at starts after the 30 seconds.
-    int frame = clockReads < 2 ? 1 : clockReads / 2;
-    ++clockReads;
-    int64_t micro = 1000000000LL * 1000000 + (frame > kFrames + 1 ? 31000000 : (frame - 1) * kStep);
-    now->tv_sec = time_t(micro / 1000000);
-    now->tv_usec = suseconds_t(micro % 1000000);
-}
-
-decltype(GraphicsIFace::BltBitMapRastPort) realBlit;
-
-// The window-mode blit, then a copy of what the window shows.
-void BlitAndLook(BitMap* source, int32_t sx, int32_t sy, RastPort* port, int32_t dx, int32_t dy, int32_t width,
-                 int32_t height, uint8_t minterm) {
-    realBlit(source, sx, sy, port, dx, dy, width, height, minterm);
-    host::display::HostWindow* window = host::display::FindWindowOfRastPort(port);
-    if (window == nullptr || !window->surface) return;
-    window->surface->Finish();
-    SDL_Surface* framebuffer = SDL_GetWindowSurface(window->surface->window());
-    if (framebuffer == nullptr || framebuffer->format->BytesPerPixel != 4) return;
-    Picture picture;
-    picture.width = std::min(width, framebuffer->w);
-    picture.height = std::min(height, framebuffer->h);
-    for (int y = 0; y < picture.height; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(framebuffer->pixels) +
-                                                            size_t(y) * framebuffer->pitch);
-        picture.pixels.insert(picture.pixels.end(), row, row + picture.width);
-    }
-    shown.push_back(std::move(picture));
-}
 
 int Channel(uint32_t p, int shift) { return int(p >> shift & 0xff); }
 // The clear colour (0.5, 0.5, 0.55) in bytes, within rounding.
@@ -111,17 +71,7 @@ double Change(const Picture& a, const Picture& b) {
 }  // namespace
 
 int main() {
-    setenv("QUORVEX_VIDEO_DRIVER", "offscreen", 1);
-    setenv("QUORVEX_MODE", "cancel", 1);
-    setenv("QUORVEX_DESKTOP", "960x540", 1);  // a 640 x 360 window
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    unsetenv("QUORVEX_CAPTURE_DIR");
-    readClock = SteppingClock;
-    GraphicsIFace* graphics = HostGraphicsInterface();
-    realBlit = graphics->BltBitMapRastPort;
-    graphics->BltBitMapRastPort = BlitAndLook;
-    QuorvexMain(0, nullptr);
-    graphics->BltBitMapRastPort = realBlit;
+    const std::vector<Picture> shown = e2e::RunSteppedDemo(kStep, kFrames);
 
     if (shown.size() < size_t(kFrames + 1)) {
         std::fprintf(stderr, "%zu pictures shown, wanted %d\n", shown.size(), kFrames + 1);
