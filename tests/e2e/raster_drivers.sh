@@ -1,7 +1,8 @@
 #!/bin/sh
 # Both rasterizers draw the demo: the OpenGL driver's frames at fixed times are within LEAST_DB
 # of the software rasterizer's; QUORVEX_RASTER picks the driver (auto takes OpenGL only on a
-# renderer that is not a software one); OpenGL asked for but not there (EGL finds no vendor)
+# renderer that is not a software one), with S3TC or without it, with DXT1 or R5G6B5 textures;
+# OpenGL asked for but not there (EGL finds no vendor)
 # is said in one line and the software rasterizer draws; an unknown value is said and ignored.
 # Without any OpenGL on the machine the comparison cannot be made: skipped (77).
 # Usage: raster_drivers.sh DRIVER_FRAMES RUN_DIR WORK_DIR LEAST_DB
@@ -30,6 +31,13 @@ grep -q "^gl (" "$work/gl.driver" || { echo "QUORVEX_RASTER=gl drew with: $(cat 
 draw soft QUORVEX_RASTER=soft
 [ "$(cat "$work/soft.driver")" = soft ] || { echo "QUORVEX_RASTER=soft drew with: $(cat "$work/soft.driver")"; fail=1; }
 "$frames" compare "$work/soft" "$work/gl" "$least" || fail=1
+# DXT1 decoded by the driver where OpenGL lacks S3TC; the loader's decoded R5G6B5 textures,
+# whose chains the drivers build.
+draw gl_no_s3tc QUORVEX_RASTER=gl MESA_EXTENSION_OVERRIDE=-GL_EXT_texture_compression_s3tc
+"$frames" compare "$work/soft" "$work/gl_no_s3tc" "$least" || { echo "(OpenGL without S3TC)"; fail=1; }
+draw soft_r5g6b5 QUORVEX_RASTER=soft QUORVEX_DXT1_QUERY=4096
+draw gl_r5g6b5 QUORVEX_RASTER=gl QUORVEX_DXT1_QUERY=4096
+"$frames" compare "$work/soft_r5g6b5" "$work/gl_r5g6b5" "$least" || { echo "(R5G6B5 textures)"; fail=1; }
 
 draw auto -u QUORVEX_RASTER
 if grep -Eq "llvmpipe|softpipe|swrast" "$work/gl.driver"; then wanted=soft; else wanted=$(cat "$work/gl.driver"); fi

@@ -190,14 +190,14 @@ void MipSelection(Session& s) {
 
 const std::vector<Scene>& Scenes() {
     static const std::vector<Scene> scenes = {
-        {"fill_rule", 64, 64, 35, FillRule},
-        {"depth_halves", 64, 64, 35, DepthHalves},
-        {"depth_modes", 64, 64, 35, DepthModes},
-        {"blending", 64, 64, 35, Blending},
-        {"combiner_normal_mapped", 64, 64, 35, NormalMapped},
-        {"combiner_plain", 64, 64, 35, Plain},
-        {"dxt1_modes", 64, 64, 35, Dxt1Modes},
-        // llvmpipe approximates the mip level per 2x2 quad; on this steep floor the bands shift.
+        {"fill_rule", 64, 64, 40, FillRule},
+        {"depth_halves", 64, 64, 40, DepthHalves},
+        {"depth_modes", 64, 64, 40, DepthModes},
+        {"blending", 64, 64, 40, Blending},
+        {"combiner_normal_mapped", 64, 64, 40, NormalMapped},
+        {"combiner_plain", 64, 64, 40, Plain},
+        {"dxt1_modes", 64, 64, 40, Dxt1Modes},
+        // OpenGL approximates the mip level per 2x2 quad; on this steep floor the bands shift.
         {"mip_selection", 64, 64, 22, MipSelection},
     };
     return scenes;
