@@ -1,7 +1,9 @@
 // The Warp3D operations over OpenGL, as the engine calls them, forwarded to the context and
-// texture code. Index values are the caller's guarantee, as for the software rasterizer.
+// texture code; those that reach OpenGL run on its thread. Index values are the caller's
+// guarantee, as for the software rasterizer.
 #include "host/gl/gl_context.h"
 #include "host/gl/gl_texture.h"
+#include "host/gl/gl_thread.h"
 #include "host/gl/warp3d_gl.h"
 #include "host/raster/combiner.h"
 #include "host/raster/settings.h"
@@ -12,10 +14,12 @@ using namespace host::gl;
 
 const GlDevice* device = nullptr;
 
-W3D_Context* CreateContextTags(uint32_t* error, const TagItem* tags) { return CreateContext(*device, tags, error); }
+W3D_Context* CreateContextTags(uint32_t* error, const TagItem* tags) {
+    return OnGlThread([&] { return CreateContext(*device, tags, error); });
+}
 
 void DestroyContextOp(W3D_Context* context) {
-    if (context != nullptr) DestroyContext(*AsGl(context));
+    if (context != nullptr) OnGlThread([&] { DestroyContext(*AsGl(context)); });
 }
 
 uint32_t Hint(W3D_Context* context, uint32_t mode, uint32_t) {
@@ -23,17 +27,19 @@ uint32_t Hint(W3D_Context* context, uint32_t mode, uint32_t) {
     return static_cast<uint32_t>(known ? int32_t(W3D_SUCCESS) : int32_t(W3D_ILLEGALINPUT));
 }
 
-int32_t AllocZBuffer(W3D_Context* context) { return context ? AllocDepthBuffer(*AsGl(context)) : W3D_NOZBUFFER; }
+int32_t AllocZBuffer(W3D_Context* context) {
+    return context ? OnGlThread([&] { return AllocDepthBuffer(*AsGl(context)); }) : W3D_NOZBUFFER;
+}
 
 int32_t FreeZBuffer(W3D_Context* context) { return context ? FreeDepthBuffer(*AsGl(context)) : W3D_NOZBUFFER; }
 
 int32_t ClearZBuffer(W3D_Context* context, const double* value) {
-    return context ? ClearDepthBuffer(*AsGl(context), value ? *value : 0.0) : W3D_NOZBUFFER;
+    return context ? OnGlThread([&] { return ClearDepthBuffer(*AsGl(context), value ? *value : 0.0); }) : W3D_NOZBUFFER;
 }
 
 int32_t WaitIdle(W3D_Context* context) {
     if (context == nullptr) return W3D_ILLEGALINPUT;
-    Land(*AsGl(context));
+    OnGlThread([&] { Land(*AsGl(context)); });
     return W3D_SUCCESS;
 }
 
@@ -44,7 +50,7 @@ int32_t LockHardware(W3D_Context* context) {
 }
 
 void UnLockHardware(W3D_Context* context) {
-    if (context != nullptr) Unlock(*AsGl(context));
+    if (context != nullptr) OnGlThread([&] { Unlock(*AsGl(context)); });
 }
 
 int32_t SetStateOp(W3D_Context* context, uint32_t state, uint32_t action) {
@@ -65,11 +71,12 @@ void SetZCompareMode(W3D_Context* context, uint32_t mode) {
 }
 
 int32_t ClearBuffersOp(W3D_Context* context, const W3D_Color* color, const double* depth, const uint32_t*) {
-    return context ? ClearBuffers(*AsGl(context), color, depth) : W3D_ILLEGALINPUT;
+    return context ? OnGlThread([&] { return ClearBuffers(*AsGl(context), color, depth); }) : W3D_ILLEGALINPUT;
 }
 
 int32_t SetDrawRegionOp(W3D_Context* context, BitMap* bitmap, int32_t yOffset, const W3D_Scissor* scissor) {
-    return context ? SetDrawRegion(*AsGl(context), bitmap, yOffset, scissor) : W3D_ILLEGALINPUT;
+    return context ? OnGlThread([&] { return SetDrawRegion(*AsGl(context), bitmap, yOffset, scissor); })
+                   : W3D_ILLEGALINPUT;
 }
 
 int32_t InterleavedArray(W3D_Context* context, void* array, uint32_t stride, uint32_t format, uint32_t) {
@@ -88,7 +95,8 @@ int32_t SetTextureBlendTags(W3D_Context* context, const TagItem* tags) {
 
 int32_t DrawElementsOp(W3D_Context* context, uint32_t primitive, uint32_t indexType, uint32_t count,
                        const void* indices) {
-    return context ? DrawElements(*AsGl(context), primitive, indexType, count, indices) : W3D_ILLEGALINPUT;
+    return context ? OnGlThread([&] { return DrawElements(*AsGl(context), primitive, indexType, count, indices); })
+                   : W3D_ILLEGALINPUT;
 }
 
 uint32_t Query(W3D_Context*, uint32_t query, uint32_t) {
@@ -97,7 +105,7 @@ uint32_t Query(W3D_Context*, uint32_t query, uint32_t) {
 
 W3D_Texture* AllocTexObjTags(W3D_Context*, uint32_t* error, const TagItem* tags) {
     int32_t code = W3D_SUCCESS;
-    W3D_Texture* texture = CreateTexture(*device, tags, &code);
+    W3D_Texture* texture = OnGlThread([&] { return CreateTexture(*device, tags, &code); });
     if (error != nullptr) *error = static_cast<uint32_t>(code);
     return texture;
 }
@@ -107,11 +115,11 @@ void FreeTexObj(W3D_Context* context, W3D_Texture* texture) {
     if (context != nullptr)
         for (GlTexture*& unit : AsGl(context)->units)
             if (unit == AsGl(texture)) unit = nullptr;
-    DestroyTexture(*device, AsGl(texture));
+    OnGlThread([&] { DestroyTexture(*device, AsGl(texture)); });
 }
 
 int32_t UpdateTexImage(W3D_Context*, W3D_Texture* texture, const void* image, int32_t level, const uint32_t*) {
-    return UpdateTextureLevel(*device, AsGl(texture), image, level);
+    return OnGlThread([&] { return UpdateTextureLevel(*device, AsGl(texture), image, level); });
 }
 
 int32_t SetWrapMode(W3D_Context*, W3D_Texture* texture, uint32_t sMode, uint32_t tMode, const W3D_Color*) {
@@ -119,7 +127,7 @@ int32_t SetWrapMode(W3D_Context*, W3D_Texture* texture, uint32_t sMode, uint32_t
 }
 
 int32_t SetFilter(W3D_Context*, W3D_Texture* texture, uint32_t minFilter, uint32_t magFilter) {
-    return SetTextureFilter(*device, AsGl(texture), minFilter, magFilter);
+    return OnGlThread([&] { return SetTextureFilter(*device, AsGl(texture), minFilter, magFilter); });
 }
 
 Warp3DIFace interface{
@@ -135,7 +143,7 @@ Warp3DIFace interface{
 namespace host::gl {
 
 Warp3DIFace* GlWarp3DInterface(std::string* reason) {
-    device = OpenGlDevice(reason);
+    device = OnGlThread([&] { return OpenGlDevice(reason); });
     return device != nullptr ? &interface : nullptr;
 }
 
@@ -145,5 +153,10 @@ const std::string& GlRenderer() {
 }
 
 bool GlRendererIsSoftware() { return device != nullptr && device->software; }
+
+void CloseGlWarp3DInterface() {
+    device = nullptr;
+    OnGlThread([] { CloseGlDevice(); });
+}
 
 }  // namespace host::gl

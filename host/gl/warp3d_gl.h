@@ -2,8 +2,8 @@
 // rasterizer, drawn by whatever OpenGL the EGL surfaceless platform offers. Drawing goes to a
 // framebuffer object of the context's bitmap size; the draw region's bitmap gets the pixels
 // when the hardware lock is released, on W3D_WaitIdle, before the draw region changes, and
-// after every call that draws or clears outside the lock. Calls come from the thread that
-// opened the interface.
+// after every call that draws or clears outside the lock. OpenGL is called from a thread of
+// the driver's own; calls may come from any thread, one at a time.
 #pragma once
 #include <string>
 
@@ -17,5 +17,7 @@ Warp3DIFace* GlWarp3DInterface(std::string* reason);
 // meaningful once GlWarp3DInterface has answered non-null.
 const std::string& GlRenderer();
 bool GlRendererIsSoftware();
+// Closes OpenGL when the interface is not to be used after all.
+void CloseGlWarp3DInterface();
 
 }  // namespace host::gl
