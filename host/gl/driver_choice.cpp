@@ -36,7 +36,6 @@ void Choose() {
             onGl = true;
             return;
         }
-        if (gl != nullptr) host::gl::CloseGlWarp3DInterface();
         if (asked == Asked::Gl)
             std::fprintf(stderr, "quorvex: QUORVEX_RASTER=gl: %s; drawing with the software rasterizer\n",
                          reason.c_str());

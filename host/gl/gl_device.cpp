@@ -16,14 +16,7 @@ struct Opened {
     bool ready = false;
     std::string reason;
     GlDevice device;
-    EGLDisplay display = EGL_NO_DISPLAY;
-    EGLContext context = EGL_NO_CONTEXT;
-    PFNEGLMAKECURRENTPROC makeCurrent = nullptr;
-    PFNEGLDESTROYCONTEXTPROC destroyContext = nullptr;
-    PFNEGLTERMINATEPROC terminate = nullptr;
 };
-
-Opened opened;
 
 using GetProcAddress = void* (*)(const char*);
 
@@ -58,11 +51,7 @@ void Open(Opened& opened) {
     auto chooseConfig = reinterpret_cast<PFNEGLCHOOSECONFIGPROC>(getProc("eglChooseConfig"));
     auto createContext = reinterpret_cast<PFNEGLCREATECONTEXTPROC>(getProc("eglCreateContext"));
     auto makeCurrent = reinterpret_cast<PFNEGLMAKECURRENTPROC>(getProc("eglMakeCurrent"));
-    opened.makeCurrent = makeCurrent;
-    opened.destroyContext = reinterpret_cast<PFNEGLDESTROYCONTEXTPROC>(getProc("eglDestroyContext"));
-    opened.terminate = reinterpret_cast<PFNEGLTERMINATEPROC>(getProc("eglTerminate"));
-    if (!getDisplay || !initialize || !bindApi || !chooseConfig || !createContext || !makeCurrent ||
-        !opened.destroyContext || !opened.terminate) {
+    if (!getDisplay || !initialize || !bindApi || !chooseConfig || !createContext || !makeCurrent) {
         opened.reason = "EGL lacks the surfaceless platform entry points";
         return;
     }
@@ -72,7 +61,6 @@ void Open(Opened& opened) {
         opened.reason = "the EGL surfaceless display cannot be opened";
         return;
     }
-    opened.display = display;
     if (!bindApi(EGL_OPENGL_API)) {
         opened.reason = "EGL offers no desktop OpenGL";
         return;
@@ -84,7 +72,6 @@ void Open(Opened& opened) {
     const EGLint contextAttributes[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT,
                                         EGL_NONE};
     EGLContext context = createContext(display, config, EGL_NO_CONTEXT, contextAttributes);
-    opened.context = context;
     if (context == EGL_NO_CONTEXT || !makeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
         opened.reason = "no current OpenGL compatibility context without a surface";
         return;
@@ -115,20 +102,10 @@ void Open(Opened& opened) {
 
 const GlDevice* OpenGlDevice(std::string* reason) {
     static std::once_flag once;
+    static Opened opened;
     std::call_once(once, [] { Open(opened); });
     if (reason != nullptr) *reason = opened.reason;
     return opened.ready ? &opened.device : nullptr;
-}
-
-void CloseGlDevice() {
-    if (opened.display == EGL_NO_DISPLAY) return;
-    opened.makeCurrent(opened.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    if (opened.context != EGL_NO_CONTEXT) opened.destroyContext(opened.display, opened.context);
-    opened.terminate(opened.display);
-    opened.display = EGL_NO_DISPLAY;
-    opened.context = EGL_NO_CONTEXT;
-    opened.ready = false;
-    opened.reason = "the OpenGL context was closed";
 }
 
 }  // namespace host::gl

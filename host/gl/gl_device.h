@@ -17,8 +17,5 @@ struct GlDevice {
 // Opens the display and makes the context current on the calling thread on first use; the
 // same answer afterwards. Null, with a one-line reason, when there is no usable context.
 const GlDevice* OpenGlDevice(std::string* reason);
-// Gives the context and display back (after a look at the renderer that did not take it): the
-// thread is free for another API's context, as SDL's GLX one. Nothing may use the device after.
-void CloseGlDevice();
 
 }  // namespace host::gl

@@ -154,9 +154,4 @@ const std::string& GlRenderer() {
 
 bool GlRendererIsSoftware() { return device != nullptr && device->software; }
 
-void CloseGlWarp3DInterface() {
-    device = nullptr;
-    OnGlThread([] { CloseGlDevice(); });
-}
-
 }  // namespace host::gl

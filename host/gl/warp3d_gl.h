@@ -17,7 +17,5 @@ Warp3DIFace* GlWarp3DInterface(std::string* reason);
 // meaningful once GlWarp3DInterface has answered non-null.
 const std::string& GlRenderer();
 bool GlRendererIsSoftware();
-// Closes OpenGL when the interface is not to be used after all.
-void CloseGlWarp3DInterface();
 
 }  // namespace host::gl
