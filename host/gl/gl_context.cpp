@@ -92,7 +92,8 @@ void Adopt(GlContext& c) {
 }
 
 // After a write: outside the hardware lock it lands at once, as nobody else would land it.
-int32_t Wrote(GlContext& c) {
+int32_t Wrote(GlContext& c, bool wholeClear = false) {
+    c.onlyCleared = wholeClear;  // a whole clear covers whatever came before it
     c.unlanded = true;
     if (c.locks == 0) Land(c);
     return W3D_SUCCESS;
@@ -258,9 +259,14 @@ int32_t ClearDepthBuffer(GlContext& c, double value) {
 void Land(GlContext& c) {
     if (!c.unlanded) return;
     c.unlanded = false;
-    const Gl& gl = c.device->gl;
-    gl.PixelStorei(GL_PACK_ALIGNMENT, 4);
-    gl.ReadPixels(0, 0, GLsizei(c.width), GLsizei(c.height), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, c.rows.data());
+    if (c.onlyCleared) {
+        // Nothing to read back: the clear colour is known, and filling is cheaper than reading.
+        std::fill(c.rows.begin(), c.rows.end(), c.clearValue);
+    } else {
+        const Gl& gl = c.device->gl;
+        gl.PixelStorei(GL_PACK_ALIGNMENT, 4);
+        gl.ReadPixels(0, 0, GLsizei(c.width), GLsizei(c.height), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, c.rows.data());
+    }
     const Rect r = Overlap(c);
     for (int32_t y = r.y0; y < r.y1; ++y) std::memcpy(BitmapRow(c, y), FramebufferRow(c, y), size_t(r.x1) * 4);
 }
@@ -311,9 +317,11 @@ int32_t ClearBuffers(GlContext& c, const W3D_Color* color, const double* depth) 
     ScissorTo(c, clip);
     gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     auto unit = [](float v) { return std::clamp(v, 0.0f, 1.0f); };
+    auto byte = [&unit](float v) { return static_cast<uint32_t>(unit(v) * 255.0f + 0.5f); };
     gl.ClearColor(unit(color->r), unit(color->g), unit(color->b), unit(color->a));
     gl.Clear(GL_COLOR_BUFFER_BIT);
-    return Wrote(c);
+    c.clearValue = byte(color->a) << 24 | byte(color->r) << 16 | byte(color->g) << 8 | byte(color->b);
+    return Wrote(c, whole);
 }
 
 int32_t SetDrawRegion(GlContext& c, BitMap* bitmap, int32_t yOffset, const W3D_Scissor* scissor) {

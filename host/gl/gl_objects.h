@@ -31,6 +31,8 @@ struct GlContext {
     W3D_Scissor scissor{};
     const BitMap* holds = nullptr;  // whose pixels the framebuffer holds (null: nobody's)
     bool unlanded = false;          // drawn or cleared since the bitmap last got its pixels
+    bool onlyCleared = false;       // and all of that one clear of the whole region, to clearValue
+    uint32_t clearValue = 0;        // 0xAARRGGBB
     int locks = 0;
     uint32_t states = W3D_GOURAUD | W3D_PERSPECTIVE | W3D_TEXMAPPING;
     uint32_t depthCompare = W3D_Z_LEQUAL, source = W3D_SRC_ALPHA, destination = W3D_ONE_MINUS_SRC_ALPHA;
