@@ -47,7 +47,6 @@ namespace host::gl {
     X(void, SecondaryColorPointer, (GLint, GLenum, GLsizei, const void*))                                       \
     X(void, TexCoordPointer, (GLint, GLenum, GLsizei, const void*))                                             \
     X(void, DrawElements, (GLenum, GLsizei, GLenum, const void*))                                               \
-    X(void, Finish, ())                                                                                         \
     X(void, ReadPixels, (GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*))                                \
     X(void, TexSubImage2D, (GLenum, GLint, GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, const void*))        \
     X(void, FramebufferTexture2D, (GLenum, GLenum, GLenum, GLuint, GLint))                                      \
