@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/gl/driver_choice.h"
+
 namespace host::display {
 
 namespace {
@@ -88,8 +90,8 @@ Video::~Video() {
     if (frames_ > 0) {
         double seconds = std::chrono::duration<double>(last_ - first_).count();
         double rate = seconds > 0.0 ? (frames_ - 1) / seconds : 0.0;
-        std::fprintf(stderr, "quorvex: %d frames in %.1f s, %.1f fps, %dx%d\n", frames_, seconds, rate,
-                     lastSize_.width, lastSize_.height);
+        std::fprintf(stderr, "quorvex: %d frames in %.1f s, %.1f fps, %dx%d, drawn by %s\n", frames_, seconds, rate,
+                     lastSize_.width, lastSize_.height, RasterDriverName().c_str());
     }
     capture_.reset();
     if (started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);

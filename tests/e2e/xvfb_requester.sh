@@ -46,6 +46,6 @@ fail=0
 if [ "$answer" = terminate ]; then
     grep -q "^quorvex: 1 frames in " "$work/stderr" || { echo "more than the first frame ran"; fail=1; }
 else
-    grep -Eq "^quorvex: [0-9]+ frames in .* fps, $size$" "$work/stderr" || { echo "not shown at $size"; fail=1; }
+    grep -Eq "^quorvex: [0-9]+ frames in .* fps, $size, drawn by " "$work/stderr" || { echo "not shown at $size"; fail=1; }
 fi
 exit $fail
