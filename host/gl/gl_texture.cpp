@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <new>
 
-#include "host/exec/tag_list.h"
 #include "host/raster/texel_formats.h"
+#include "host/raster/texture_request.h"
 
 namespace host::gl {
 
@@ -57,26 +57,11 @@ bool Upload(const GlDevice& device, GlTexture& t, const void* image, int32_t lev
 }  // namespace
 
 W3D_Texture* CreateTexture(const GlDevice& device, const TagItem* tags, int32_t* error) {
-    const void* image = nullptr;
-    uint32_t format = 0, width = 0, height = 0, mipmapMask = 0;
-    for (const TagItem& tag : host::TagList(tags)) {
-        switch (tag.ti_Tag) {
-            case W3D_ATO_IMAGE: image = reinterpret_cast<const void*>(tag.ti_Data); break;
-            case W3D_ATO_FORMAT: format = static_cast<uint32_t>(tag.ti_Data); break;
-            case W3D_ATO_WIDTH: width = static_cast<uint32_t>(tag.ti_Data); break;
-            case W3D_ATO_HEIGHT: height = static_cast<uint32_t>(tag.ti_Data); break;
-            case W3D_ATO_MIPMAP: mipmapMask = static_cast<uint32_t>(tag.ti_Data); break;
-            default: break;
-        }
-    }
-    if (tags == nullptr || image == nullptr) {
-        *error = W3D_ILLEGALINPUT;
-        return nullptr;
-    }
-    if (format != W3D_DXT1 && format != W3D_R5G6B5) {
-        *error = W3D_UNSUPPORTEDTEXFMT;
-        return nullptr;
-    }
+    raster::TextureRequest request;
+    if (!raster::ReadTextureRequest(tags, request, error)) return nullptr;
+    const void* image = request.image;
+    const uint32_t format = request.format, width = request.width, height = request.height;
+    const uint32_t mipmapMask = request.mipmapMask;
     if (!ValidSize(width) || !ValidSize(height)) {
         *error = W3D_UNSUPPORTEDTEXSIZE;
         return nullptr;
