@@ -7,28 +7,21 @@ set -u
 view=$1 model=$2 work=$3 title=$4
 rm -rf "$work" && mkdir -p "$work" || exit 1
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-exec 3>&-
-trap 'kill "$xvfb" 2>/dev/null; [ -n "${viewer:-}" ] && kill -9 "$viewer" 2>/dev/null' EXIT
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-DISPLAY=":$(cat "$work/display")"
-export DISPLAY
+. "$(dirname "$0")/xvfb.sh"
+start_xvfb "$work"
 
 # SDL's X11 stack leaks at exit, beyond our reach (as in the demo's run under Xvfb).
 env -u WAYLAND_DISPLAY -u QUORVEX_VIDEO_DRIVER -u QUORVEX_MODE -u QUORVEX_DESKTOP SDL_AUDIODRIVER=dummy \
     ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" XDG_CACHE_HOME="$work/cache" \
     "$view" "$model" >"$work/stdout" 2>"$work/stderr" &
-viewer=$!
+demo=$!
 
 # Prints the id of the visible window whose whole title is $1, waiting up to a minute.
 window_titled() {
     for _ in $(seq 600); do
         id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
         [ -n "$id" ] && { echo "$id"; return 0; }
-        kill -0 "$viewer" 2>/dev/null || return 1
+        kill -0 "$demo" 2>/dev/null || return 1
         sleep 0.1
     done
     return 1
@@ -44,13 +37,13 @@ window_titled "$title" >/dev/null || {
 }
 xdotool mousedown 1 mousemove_relative 40 10 mousemove_relative 40 10 mouseup 1 click 4 click 5
 sleep 0.5
-kill -0 "$viewer" 2>/dev/null || { echo "the viewer ended before Esc"; cat "$work/stderr"; exit 1; }
+kill -0 "$demo" 2>/dev/null || { echo "the viewer ended before Esc"; cat "$work/stderr"; exit 1; }
 xdotool key --window "$window" Escape
-for _ in $(seq 300); do kill -0 "$viewer" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$viewer" 2>/dev/null && { echo "still running 30 s after Esc"; exit 1; }
-wait "$viewer"
+for _ in $(seq 300); do kill -0 "$demo" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$demo" 2>/dev/null && { echo "still running 30 s after Esc"; exit 1; }
+wait "$demo"
 status=$?
-viewer=
+demo=
 cat "$work/stderr"
 [ "$status" -eq 0 ] || { echo "exit status $status"; exit 1; }
 exit 0
