@@ -10,11 +10,7 @@ rm -rf "$work" && mkdir -p "$work" || exit 1
 . "$(dirname "$0")/xvfb.sh"
 start_xvfb "$work"
 
-# SDL's X11 stack leaks at exit, beyond our reach (as in the demo's run under Xvfb).
-env -u WAYLAND_DISPLAY -u QUORVEX_VIDEO_DRIVER -u QUORVEX_MODE -u QUORVEX_DESKTOP SDL_AUDIODRIVER=dummy \
-    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" XDG_CACHE_HOME="$work/cache" \
-    "$view" "$model" >"$work/stdout" 2>"$work/stderr" &
-demo=$!
+start_program "$work" XDG_CACHE_HOME="$work/cache" "$view" "$model"
 
 # Prints the id of the visible window whose whole title is $1, waiting up to a minute.
 window_titled() {

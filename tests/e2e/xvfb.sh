@@ -35,3 +35,17 @@ wait_for_frame() {
     done
     return 1
 }
+
+# start_program WORK_DIR [VAR=value ...] PROGRAM [ARGS]: starts it in the background as a desktop
+# user would (no forced driver, mode or desktop; frames captured into WORK_DIR/frames), its
+# output in WORK_DIR, its process id in $demo. SDL's X11 stack (D-Bus, the GL drivers it loads)
+# leaks at exit, beyond our reach: leak checking belongs to the headless run and the unit tests.
+start_program() {
+    out=$1
+    shift
+    env -u WAYLAND_DISPLAY -u QUORVEX_VIDEO_DRIVER -u QUORVEX_MODE -u QUORVEX_DESKTOP SDL_AUDIODRIVER=dummy \
+        ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+        QUORVEX_CAPTURE_DIR="$out/frames" QUORVEX_CAPTURE_INTERVAL=1 \
+        "$@" >"$out/stdout" 2>"$out/stderr" &
+    demo=$!
+}

@@ -11,13 +11,7 @@ cd "$run" || exit 1
 . "$(dirname "$0")/xvfb.sh"
 start_xvfb "$work"
 
-# SDL's X11 stack (D-Bus, the GL drivers it loads) leaks at exit, beyond our reach: leak
-# checking belongs to the headless run and the unit tests.
-env -u WAYLAND_DISPLAY -u QUORVEX_VIDEO_DRIVER -u QUORVEX_MODE -u QUORVEX_DESKTOP SDL_AUDIODRIVER=dummy \
-    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
-    QUORVEX_CAPTURE_DIR="$work/frames" QUORVEX_CAPTURE_INTERVAL=1 \
-    "$quorvex" >"$work/stdout" 2>"$work/stderr" &
-demo=$!
+start_program "$work" "$quorvex"
 
 requester=$(focus_new_window none) || { echo "no mode requester"; cat "$work/stderr"; exit 1; }
 xdotool key Escape

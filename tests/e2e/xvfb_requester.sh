@@ -13,13 +13,7 @@ cd "$run" || exit 1
 . "$(dirname "$0")/xvfb.sh"
 start_xvfb "$work"
 
-# Leak checking belongs to the headless run: SDL's X11 stack leaks at exit.
-env -u WAYLAND_DISPLAY -u QUORVEX_VIDEO_DRIVER -u QUORVEX_MODE -u QUORVEX_DESKTOP SDL_AUDIODRIVER=dummy \
-    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
-    QUORVEX_MODES=1920x1080x24,1280x720x24,800x600x16 \
-    QUORVEX_CAPTURE_DIR="$work/frames" QUORVEX_CAPTURE_INTERVAL=1 \
-    "$quorvex" >"$work/stdout" 2>"$work/stderr" &
-demo=$!
+start_program "$work" QUORVEX_MODES=1920x1080x24,1280x720x24,800x600x16 "$quorvex"
 
 requester=$(focus_new_window none) || { echo "no mode requester"; cat "$work/stderr"; exit 1; }
 # The requester's rows are 24 pixels high from y 36, its buttons under the list (here of three).
