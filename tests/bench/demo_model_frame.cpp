@@ -1,5 +1,7 @@
 #include "demo_model_frame.h"
 
+#include "raster_frame.h"
+
 #include "app/demo.h"
 #include "assets/objects.h"
 #include "assets/textures.h"
@@ -29,21 +31,8 @@ DemoModelReplay::DemoModelReplay(Warp3DIFace* iface, uint32_t width, uint32_t he
     WS->depth = 32;
     WS->stackTop = &WS->matrixStack[0];
     kovMatrixMode(0);
-    const TagItem tags[] = {{W3D_CC_BITMAP, reinterpret_cast<uintptr_t>(bitmap)},
-                            {W3D_CC_YOFFSET, 0},
-                            {W3D_CC_DRIVERTYPE, W3D_DRIVER_BEST},
-                            {W3D_CC_FAST, 0},
-                            {TAG_DONE, 0}};
-    uint32_t error = 0;
-    WS->context = iface_->W3D_CreateContextTags(&error, tags);
+    WS->context = OpenDemoContext(iface_, bitmap);
     if (WS->context == nullptr) return;
-    for (uint32_t hint = W3D_HINT_FIRST; hint <= W3D_HINT_LAST; ++hint) iface_->W3D_Hint(WS->context, hint, W3D_H_NICEST);
-    if (iface_->W3D_AllocZBuffer(WS->context) == W3D_NOZBUFFER) return;
-    const double middle = 0.5;
-    iface_->W3D_WaitIdle(WS->context);
-    iface_->W3D_LockHardware(WS->context);
-    iface_->W3D_ClearZBuffer(WS->context, &middle);
-    iface_->W3D_UnLockHardware(WS->context);
     KOV_SetFixedStates();
     iface_->W3D_SetZCompareMode(WS->context, W3D_Z_GREATER);
     kovFrustum(-1.7777778f, 1.7777778f, -1.0f, 1.0f, 1.0f, 3000.0f);

@@ -124,22 +124,31 @@ DemoFrame MakeDemoFrame(uint32_t width, uint32_t height) {
     return frame;
 }
 
-FrameReplay::FrameReplay(Warp3DIFace* iface, const DemoFrame& frame, BitMap* bitmap) : iface_(iface), frame_(frame) {
+W3D_Context* OpenDemoContext(Warp3DIFace* iface, BitMap* bitmap) {
     const TagItem tags[] = {{W3D_CC_BITMAP, reinterpret_cast<uintptr_t>(bitmap)},
                             {W3D_CC_YOFFSET, 0},
                             {W3D_CC_DRIVERTYPE, W3D_DRIVER_BEST},
                             {W3D_CC_FAST, 0},
                             {TAG_DONE, 0}};
     uint32_t error = 0;
-    context_ = iface_->W3D_CreateContextTags(&error, tags);
-    if (context_ == nullptr) return;
-    for (uint32_t hint = W3D_HINT_FIRST; hint <= W3D_HINT_LAST; ++hint) iface_->W3D_Hint(context_, hint, W3D_H_NICEST);
-    iface_->W3D_AllocZBuffer(context_);
+    W3D_Context* context = iface->W3D_CreateContextTags(&error, tags);
+    if (context == nullptr) return nullptr;
+    for (uint32_t hint = W3D_HINT_FIRST; hint <= W3D_HINT_LAST; ++hint) iface->W3D_Hint(context, hint, W3D_H_NICEST);
+    if (iface->W3D_AllocZBuffer(context) == W3D_NOZBUFFER) {
+        iface->W3D_DestroyContext(context);
+        return nullptr;
+    }
     const double middle = 0.5;
-    iface_->W3D_WaitIdle(context_);
-    iface_->W3D_LockHardware(context_);
-    iface_->W3D_ClearZBuffer(context_, &middle);
-    iface_->W3D_UnLockHardware(context_);
+    iface->W3D_WaitIdle(context);
+    iface->W3D_LockHardware(context);
+    iface->W3D_ClearZBuffer(context, &middle);
+    iface->W3D_UnLockHardware(context);
+    return context;
+}
+
+FrameReplay::FrameReplay(Warp3DIFace* iface, const DemoFrame& frame, BitMap* bitmap) : iface_(iface), frame_(frame) {
+    context_ = OpenDemoContext(iface_, bitmap);
+    if (context_ == nullptr) return;
     const uint32_t fixed[][2] = {{W3D_AUTOTEXMANAGEMENT, W3D_ENABLE}, {W3D_BLENDING, W3D_DISABLE},
                                  {W3D_CULLFACE, W3D_ENABLE},         {W3D_DITHERING, W3D_ENABLE},
                                  {W3D_FOGGING, W3D_DISABLE},         {W3D_GOURAUD, W3D_ENABLE},
