@@ -20,15 +20,15 @@ constexpr int32_t kRunMicroseconds = 30000000;
 constexpr uint16_t kEscape = 27;
 constexpr const char* kModel = "Datas/Vusk/Vusk.obj";
 
-void WallClock(timeval* now) { gettimeofday(now, nullptr); }
+void wallClock(timeval* now) { gettimeofday(now, nullptr); }
 
 // Microseconds from a to b, in 64 bits: no wrap over any run.
-int64_t Microseconds(const timeval& a, const timeval& b) {
+int64_t elapsedMicroseconds(const timeval& a, const timeval& b) {
     return int64_t(b.tv_sec - a.tv_sec) * 1000000 + (b.tv_usec - a.tv_usec);
 }
 
 // The demo draws no particles; without the room for them it runs all the same.
-void AllocParticles() {
+void allocParticles() {
     particle = static_cast<Particle*>(IExec->AllocVec(sizeof(Particle), MEMF_CLEAR));
     if (!particle) return;
     particle->entries = static_cast<ParticleEntry*>(IExec->AllocVec(kParticleCount * sizeof(ParticleEntry), MEMF_ANY));
@@ -38,7 +38,7 @@ void AllocParticles() {
     }
 }
 
-void DrainInput() {
+void drainInput() {
     while ((inputMessage = reinterpret_cast<IntuiMessage*>(IExec->GetMsg(WS->window->UserPort)))) {
         if (inputMessage->Class == IDCMP_VANILLAKEY && inputMessage->Code == kEscape) running = 0;
         IExec->ReplyMsg(&inputMessage->ExecMessage);
@@ -49,7 +49,7 @@ void DrainInput() {
 // demo at once rather than showing 30 s of the clear colour: the loader has said so when the
 // file has nothing at all to draw; a first part left empty is said here. A model that failed
 // to load has been reported by the loader, and the demo runs on without it.
-bool NothingToDraw(const Object* model) {
+bool nothingToDraw(const Object* model) {
     if (!model || (model->subs[0] && model->subs[0]->triangleCount)) return false;
     for (const Sub* sub : model->subs)
         if (sub && sub->triangleCount) {
@@ -59,7 +59,7 @@ bool NothingToDraw(const Object* model) {
     return true;
 }
 
-void DrawModel() {
+void drawModel() {
     // Without a model (the loader has said why) there is nothing to draw.
     Sub* sub = object[0] ? object[0]->subs[0] : nullptr;
     if (!sub) return;
@@ -81,7 +81,7 @@ void SetFlickeringLight(int32_t microseconds) {
     light.color[0] = light.color[1] = light.color[2] = 0.0f;
 }
 
-void (*readClock)(timeval* now) = WallClock;
+void (*readClock)(timeval* now) = wallClock;
 
 void StartClock() {
     readClock(&start);
@@ -91,16 +91,16 @@ void StartClock() {
 void RunFrames() {
     while (running) {
         readClock(&stop);
-        elapsedTime = int32_t(Microseconds(launch, stop));
-        ft = float(double(Microseconds(start, stop)) / 16666.666666666668);
+        elapsedTime = int32_t(elapsedMicroseconds(launch, stop));
+        ft = float(double(elapsedMicroseconds(start, stop)) / 16666.666666666668);
         readClock(&start);
-        DrainInput();
+        drainInput();
         KOV_SwitchBuffer();
         KOV_ClearZBuffer();
         IWarp3D->W3D_LockHardware(WS->context);
         SetFlickeringLight(elapsedTime);
         KOV_SetViewMatrix(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f);
-        DrawModel();
+        drawModel();
         if (elapsedTime > kRunMicroseconds) running = 0;
         IWarp3D->W3D_UnLockHardware(WS->context);
         ++framecount;
@@ -116,10 +116,10 @@ int QuorvexMain(int, char**) {
         panic("Can't open workspace");
         return 0;
     }
-    AllocParticles();
+    allocParticles();
     WS->lightCount = 1;
     object[0] = KOV_OpenWavefront(kModel);
-    if (NothingToDraw(object[0])) {
+    if (nothingToDraw(object[0])) {
         panic(nullptr);
         return 0;
     }

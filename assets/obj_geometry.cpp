@@ -90,7 +90,7 @@ const char* scanCorner(const ObjLoad* load, const char* s, ObjCorner* corner) {
     int64_t index = 0;
     if (!(s = ScanInteger(s, &index))) return unreadableCorner(load);
     if (!checkIndex(load, index, load->counted.positions, "position", &corner->position)) return nullptr;
-    corner->texCoord = corner->normal = OBJ_ABSENT;
+    corner->texCoord = corner->normal = kObjAbsent;
     if (*s == '/' && *++s != '/') {
         if (IsBlank(*s) || !(s = ScanInteger(s, &index))) return unreadableCorner(load);
         if (!checkIndex(load, index, load->counted.texCoords, "texture coordinate", &corner->texCoord)) return nullptr;
@@ -132,13 +132,13 @@ void dropNonFiniteAttributes(ObjLoad* load) {
     for (uint32_t f = 0; f < load->read.faces; f++) {
         ObjFace& face = load->faces[f];
         for (int c = 0; c < 3; c++) {
-            if (face.texCoord[c] != OBJ_ABSENT) {
+            if (face.texCoord[c] != kObjAbsent) {
                 const ObjTexCoord& t = load->texCoords[face.texCoord[c]];
-                if (!finite(t.u, t.v)) face.texCoord[c] = OBJ_ABSENT;
+                if (!finite(t.u, t.v)) face.texCoord[c] = kObjAbsent;
             }
-            if (face.normal[c] != OBJ_ABSENT) {
+            if (face.normal[c] != kObjAbsent) {
                 const Vector& n = load->normals[face.normal[c]];
-                if (!finite(n.x, n.y, n.z)) face.normal[c] = OBJ_ABSENT;
+                if (!finite(n.x, n.y, n.z)) face.normal[c] = kObjAbsent;
             }
         }
     }

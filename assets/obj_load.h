@@ -6,7 +6,7 @@
 #include "maths/maths.h"
 #include "platform/exec.h"
 
-enum : uint32_t { OBJ_ABSENT = 0xffffffffu };  // a corner without texture coordinate or normal
+enum : uint32_t { kObjAbsent = 0xffffffffu };  // a corner without texture coordinate or normal
 
 struct ObjPosition {
     Vector point;
@@ -19,11 +19,11 @@ struct ObjTexCoord {
 
 struct ObjFace {
     uint32_t position[3];  // zero-based
-    uint32_t texCoord[3];  // zero-based or OBJ_ABSENT
-    uint32_t normal[3];    // zero-based or OBJ_ABSENT
+    uint32_t texCoord[3];  // zero-based or kObjAbsent
+    uint32_t normal[3];    // zero-based or kObjAbsent
 };
 
-// One corner of a face line as stored: zero-based indices, or OBJ_ABSENT.
+// One corner of a face line as stored: zero-based indices, or kObjAbsent.
 struct ObjCorner {
     uint32_t position, texCoord, normal;
 };
@@ -78,11 +78,11 @@ bool ReadPositionLine(ObjLoad* load);
 // What a corner contributes to a vertex, with the stand-ins for absent values; inline, as the
 // weld asks for every corner.
 inline ObjTexCoord CornerTexCoord(const ObjLoad* load, uint32_t texCoord) {
-    return texCoord == OBJ_ABSENT ? ObjTexCoord{0.0f, 0.0f} : load->texCoords[texCoord];
+    return texCoord == kObjAbsent ? ObjTexCoord{0.0f, 0.0f} : load->texCoords[texCoord];
 }
 
 inline Vector CornerNormal(const ObjLoad* load, uint32_t position, uint32_t normal) {
-    return normal == OBJ_ABSENT ? load->positions[position].normal : load->normals[normal];
+    return normal == kObjAbsent ? load->positions[position].normal : load->normals[normal];
 }
 
 // A face's frame; false for a face without area (or beyond float range), which adds nothing to

@@ -16,7 +16,7 @@ std::atomic<int16_t> AUDIORUN{0};
 // status cannot tell: the process rewrites it for the final message.
 static bool audioPlaying = false;
 
-static AudioMessage* TakeAudioMessage() {
+static AudioMessage* takeAudioMessage() {
     IExec->WaitPort(AudioMsgPort);
     return reinterpret_cast<AudioMessage*>(IExec->GetMsg(AudioMsgPort));
 }
@@ -34,7 +34,7 @@ int32_t KOV_AudioOpen() {
         AudioProcess = IDOS->CreateNewProcTags(tags);
         // Without a process no message will ever come: fail at once.
         if (AudioProcess) {
-            AudioMainMsg = TakeAudioMessage();
+            AudioMainMsg = takeAudioMessage();
             int32_t status = AudioMainMsg->status;
             if (status == AUDIO_STARTED) {
                 audioPlaying = true;
@@ -52,7 +52,7 @@ int32_t KOV_AudioOpen() {
 void KOV_AudioClose() {
     if (audioPlaying) {
         AUDIORUN = 0;
-        AudioMainMsg = TakeAudioMessage();
+        AudioMainMsg = takeAudioMessage();
         audioPlaying = false;
     }
     if (AudioMsgPort) {

@@ -40,15 +40,15 @@ static MPEGA_CTRL mpa_ctrl = {
 static int16_t* pcm[2] = {nullptr, nullptr};
 static int16_t* audio[2] = {nullptr, nullptr};
 
-static IORequest* AsIO(AHIRequest* request) { return &request->ahir_Std.io_Req; }
+static IORequest* asIO(AHIRequest* request) { return &request->ahir_Std.io_Req; }
 
 // The device, with the second request as a copy of the first once it is open.
-static bool OpenAudioDevice() {
+static bool openAudioDevice() {
     AHImp = IExec->CreateMsgPort();
     if (AHImp) AHIio0 = reinterpret_cast<AHIRequest*>(IExec->CreateIORequest(AHImp, sizeof(AHIRequest)));
     if (AHIio0) {
         AHIio0->ahir_Version = 4;
-        AHIDevice = IExec->OpenDevice("ahi.device", 0, AsIO(AHIio0), 0);
+        AHIDevice = IExec->OpenDevice("ahi.device", 0, asIO(AHIio0), 0);
     }
     if (AHIDevice != 0) return false;
     AHIio1 = static_cast<AHIRequest*>(IExec->AllocVec(sizeof(AHIRequest), MEMF_ANY));
@@ -59,7 +59,7 @@ static bool OpenAudioDevice() {
     return true;
 }
 
-static bool OpenDecoder(int32_t& status) {
+static bool openDecoder(int32_t& status) {
     MPEGABase = IExec->OpenLibrary("mpega.library", 0);
     if (!MPEGABase) {
         status = AUDIO_NO_DECODER;
@@ -69,7 +69,7 @@ static bool OpenDecoder(int32_t& status) {
     return IMpega != nullptr;
 }
 
-static bool AllocateBuffers() {
+static bool allocateBuffers() {
     for (int16_t*& buffer : pcm) {
         buffer = static_cast<int16_t*>(IExec->AllocVec(kPcmBytes, MEMF_PUBLIC));
         if (!buffer) return false;
@@ -81,7 +81,7 @@ static bool AllocateBuffers() {
     return true;
 }
 
-static void SendStatus(int32_t status, MsgPort* replyPort) {
+static void sendStatus(int32_t status, MsgPort* replyPort) {
     AudioProcMsg->message.mn_Node.ln_Type = NT_MESSAGE;
     AudioProcMsg->message.mn_Length = sizeof(AudioMessage);
     AudioProcMsg->message.mn_ReplyPort = replyPort;
@@ -89,7 +89,7 @@ static void SendStatus(int32_t status, MsgPort* replyPort) {
     IExec->PutMsg(AudioMsgPort, &AudioProcMsg->message);
 }
 
-static void SendPass(AHIRequest* request, int16_t* buffer, uint32_t bytes) {
+static void sendPass(AHIRequest* request, int16_t* buffer, uint32_t bytes) {
     request->ahir_Std.io_Req.io_Message.mn_Node.ln_Pri = 127;
     request->ahir_Std.io_Req.io_Command = CMD_WRITE;
     request->ahir_Std.io_Data = buffer;
@@ -100,12 +100,12 @@ static void SendPass(AHIRequest* request, int16_t* buffer, uint32_t bytes) {
     request->ahir_Volume = 0x20000;
     request->ahir_Position = 0x8000;
     request->ahir_Link = link;
-    IExec->SendIO(AsIO(request));
+    IExec->SendIO(asIO(request));
 }
 
 // Streams until asked to stop, the music ends or a write fails. Returns whether the request
 // still in flight (link) is to be aborted rather than left to play out.
-static bool StreamMusic() {
+static bool streamMusic() {
     int n = 0;
     bool ended = false;
     while (AUDIORUN != 0) {
@@ -125,8 +125,8 @@ static bool StreamMusic() {
             ended = true;
             AUDIORUN = 0;
         }
-        SendPass(AHIios[0], audio[n], 2 * m);
-        if (link && IExec->WaitIO(AsIO(link)) != 0) {
+        sendPass(AHIios[0], audio[n], 2 * m);
+        if (link && IExec->WaitIO(asIO(link)) != 0) {
             link = AHIios[0];
             return true;
         }
@@ -137,26 +137,26 @@ static bool StreamMusic() {
     return !ended;
 }
 
-static void FinishRequestInFlight(bool abort) {
+static void finishRequestInFlight(bool abort) {
     if (!link) return;
-    if (abort) IExec->AbortIO(AsIO(link));
-    IExec->WaitIO(AsIO(link));
+    if (abort) IExec->AbortIO(asIO(link));
+    IExec->WaitIO(asIO(link));
     link = nullptr;
 }
 
-static void FreeBuffers(int16_t* (&buffers)[2]) {
+static void freeBuffers(int16_t* (&buffers)[2]) {
     for (int16_t*& buffer : buffers) {
         if (buffer) IExec->FreeVec(buffer);
         buffer = nullptr;
     }
 }
 
-static void ReleaseAll(bool startMessageOut) {
-    FreeBuffers(audio);
-    FreeBuffers(pcm);
-    if (AHIDevice == 0) IExec->CloseDevice(AsIO(AHIio0));
+static void releaseAll(bool startMessageOut) {
+    freeBuffers(audio);
+    freeBuffers(pcm);
+    if (AHIDevice == 0) IExec->CloseDevice(asIO(AHIio0));
     AHIDevice = -1;
-    if (AHIio0) IExec->DeleteIORequest(AsIO(AHIio0));
+    if (AHIio0) IExec->DeleteIORequest(asIO(AHIio0));
     AHIio0 = nullptr;
     if (AHIio1) IExec->FreeVec(AHIio1);
     AHIio1 = nullptr;
@@ -177,25 +177,25 @@ static void ReleaseAll(bool startMessageOut) {
     MPEGABase = nullptr;
 }
 
-static void RunAudioProcess() {
+static void runAudioProcess() {
     int32_t status = AUDIO_FAILED;
     bool started = false;
     bool abortInFlight = false;
     AHIDevice = -1;
     link = nullptr;
-    if (OpenAudioDevice() && OpenDecoder(status) && AllocateBuffers() &&
+    if (openAudioDevice() && openDecoder(status) && allocateBuffers() &&
         (mps = IMpega->MPEGA_open(kMusicFile, &mpa_ctrl)) != nullptr) {
         AUDIORUN = 1;
-        SendStatus(AUDIO_STARTED, AHImp);
+        sendStatus(AUDIO_STARTED, AHImp);
         started = true;
-        abortInFlight = StreamMusic();
+        abortInFlight = streamMusic();
         status = AUDIO_ENDED;
     }
-    FinishRequestInFlight(abortInFlight);
-    ReleaseAll(started);
-    SendStatus(status, nullptr);
+    finishRequestInFlight(abortInFlight);
+    releaseAll(started);
+    sendStatus(status, nullptr);
 }
 
 }  // namespace audioprocess
 
-void KOV_AudioEntry() { audioprocess::RunAudioProcess(); }
+void KOV_AudioEntry() { audioprocess::runAudioProcess(); }

@@ -7,7 +7,7 @@ namespace {
 
 // The half-turn is this eight-digit constant, not full-precision pi: the right and top normals
 // come out a few ulps off the mirrored left and bottom ones, and the planes keep those bits.
-constexpr double HALF_TURN = 3.1415926;
+constexpr double kHalfTurn = 3.1415926;
 
 float boundAngle(float bound, float nearDistance) {
     return static_cast<float>(std::atan(static_cast<double>(bound / nearDistance)));
@@ -31,9 +31,9 @@ void kovFrustum(float left, float right, float bottom, float top, float nearDist
 
     Plane* planes = WS->frustumPlanes;
     const double l = boundAngle(left, nearDistance);
-    const double r = boundAngle(right, nearDistance) + HALF_TURN;
+    const double r = boundAngle(right, nearDistance) + kHalfTurn;
     const double b = boundAngle(bottom, nearDistance);
-    const double t = boundAngle(top, nearDistance) + HALF_TURN;
+    const double t = boundAngle(top, nearDistance) + kHalfTurn;
     planes[0] = {cosOf(l), 0.0f, sinOf(l), 0.0f};
     planes[1] = {cosOf(r), 0.0f, sinOf(r), 0.0f};
     planes[2] = {0.0f, cosOf(b), sinOf(b), 0.0f};

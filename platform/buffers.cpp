@@ -13,7 +13,7 @@ Message* WaitMessage(MsgPort* port) {
 
 namespace {
 
-void SwitchScreenBuffer() {
+void switchScreenBuffer() {
     // At most one change is pending: the buffer passed last time must be on view first.
     if (!Disp[dispbuffer]) {
         WaitMessage(DispPort[dispbuffer]);
@@ -31,7 +31,7 @@ void SwitchScreenBuffer() {
     IWarp3D->W3D_SetDrawRegion(WS->context, WS->buffers[workbuffer]->sb_BitMap, 0, nullptr);
 }
 
-void SwitchWindowBuffer() {
+void switchWindowBuffer() {
     // The inner size, never beyond the bitmap (the desktop size) the frame is drawn in.
     WS->width = std::min(uint32_t(WS->window->GZZWidth), bitmap->Width);
     WS->height = std::min(uint32_t(WS->window->GZZHeight), bitmap->Height);
@@ -44,9 +44,9 @@ void SwitchWindowBuffer() {
 
 void KOV_SwitchBuffer() {
     if (windowed) {
-        SwitchWindowBuffer();
+        switchWindowBuffer();
     } else {
-        SwitchScreenBuffer();
+        switchScreenBuffer();
     }
 }
 

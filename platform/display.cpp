@@ -14,43 +14,43 @@ namespace {
 constexpr uintptr_t kTrue = 1;
 constexpr uint32_t kWindowInput = IDCMP_MOUSEBUTTONS | IDCMP_MOUSEMOVE | IDCMP_DELTAMOVE | IDCMP_VANILLAKEY;
 
-uintptr_t Tag(const void* pointer) { return reinterpret_cast<uintptr_t>(pointer); }
+uintptr_t tag(const void* pointer) { return reinterpret_cast<uintptr_t>(pointer); }
 
-bool Fail(const char* message) {
+bool fail(const char* message) {
     KOV_CloseWorkSpace(message);
     return false;
 }
 
-uint32_t RequestMode() {
+uint32_t requestMode() {
     const TagItem tags[] = {{P96MA_MaxWidth, 65535},
                             {P96MA_MaxHeight, 65535},
                             {P96MA_MinDepth, 16},
                             {P96MA_MaxDepth, 32},
-                            {P96MA_WindowTitle, Tag("Quorvex")},
+                            {P96MA_WindowTitle, tag("Quorvex")},
                             {TAG_DONE, 0}};
     return IP96->p96RequestModeIDTags(tags);
 }
 
-W3D_Context* CreateContext(const TagItem* tags) {
+W3D_Context* createContext(const TagItem* tags) {
     uint32_t error = 0;  // not looked at: a null context says it all
     return IWarp3D->W3D_CreateContextTags(&error, tags);
 }
 
-bool OpenScreenMode(uint32_t mode) {
+bool openScreenMode(uint32_t mode) {
     WS->width = IP96->p96GetModeIDAttr(mode, P96IDA_WIDTH);
     WS->height = IP96->p96GetModeIDAttr(mode, P96IDA_HEIGHT);
     WS->depth = IP96->p96GetModeIDAttr(mode, P96IDA_DEPTH);
     const TagItem screenTags[] = {{SA_Width, WS->width},     {SA_Height, WS->height},
                                   {SA_Depth, WS->depth},     {SA_DisplayID, mode},
-                                  {SA_Type, PUBLICSCREEN},   {SA_Title, Tag("Quorvex")},
+                                  {SA_Type, PUBLICSCREEN},   {SA_Title, tag("Quorvex")},
                                   {TAG_DONE, 0}};
     WS->screen = IIntuition->OpenScreenTags(nullptr, screenTags);
-    if (!WS->screen) return Fail("Can't open screen");
+    if (!WS->screen) return fail("Can't open screen");
 
     WS->buffers[0] = IIntuition->AllocScreenBuffer(WS->screen, nullptr, SB_SCREEN_BITMAP);
     WS->buffers[1] = IIntuition->AllocScreenBuffer(WS->screen, nullptr, 0);
     WS->buffers[2] = IIntuition->AllocScreenBuffer(WS->screen, nullptr, 0);
-    if (!WS->buffers[0] || !WS->buffers[1] || !WS->buffers[2]) return Fail("Can't alloc screen buffers");
+    if (!WS->buffers[0] || !WS->buffers[1] || !WS->buffers[2]) return fail("Can't alloc screen buffers");
 
     bool allPorts = true;
     for (int n = 0; n < 3; ++n) {
@@ -58,7 +58,7 @@ bool OpenScreenMode(uint32_t mode) {
         DispPort[n] = static_cast<MsgPort*>(IExec->AllocSysObjectTags(ASOT_PORT, nullptr));
         allPorts = allPorts && SafePort[n] && DispPort[n];
     }
-    if (!allPorts) return Fail("Can't alloc message ports for screen buffers");
+    if (!allPorts) return fail("Can't alloc message ports for screen buffers");
     // A buffer's safe message says that the buffer shown before it is free again.
     for (int n = 0; n < 3; ++n) {
         WS->buffers[n]->sb_DBufInfo->dbi_DispMessage.mn_ReplyPort = DispPort[n];
@@ -67,7 +67,7 @@ bool OpenScreenMode(uint32_t mode) {
 
     const TagItem windowTags[] = {{WA_Width, uintptr_t(WS->screen->Width)},
                                   {WA_Height, uintptr_t(WS->screen->Height)},
-                                  {WA_CustomScreen, Tag(WS->screen)},
+                                  {WA_CustomScreen, tag(WS->screen)},
                                   {WA_GimmeZeroZero, kTrue},
                                   {WA_Activate, kTrue},
                                   {WA_Borderless, kTrue},
@@ -76,23 +76,23 @@ bool OpenScreenMode(uint32_t mode) {
                                   {WA_Flags, WFLG_REPORTMOUSE},
                                   {TAG_DONE, 0}};
     WS->window = IIntuition->OpenWindowTags(nullptr, windowTags);
-    if (!WS->window) return Fail("Can't open window");
+    if (!WS->window) return fail("Can't open window");
 
     const TagItem contextTags[] = {{W3D_CC_MODEID, mode},
-                                   {W3D_CC_BITMAP, Tag(WS->screen->RastPort.BitMap)},
+                                   {W3D_CC_BITMAP, tag(WS->screen->RastPort.BitMap)},
                                    {W3D_CC_YOFFSET, 0},
                                    {W3D_CC_DRIVERTYPE, W3D_DRIVER_BEST},
                                    {W3D_CC_FAST, 0},
                                    {TAG_DONE, 0}};
-    WS->context = CreateContext(contextTags);
-    if (!WS->context) return Fail("Can't create W3D context");
+    WS->context = createContext(contextTags);
+    if (!WS->context) return fail("Can't create W3D context");
     return true;
 }
 
-bool OpenWindowMode() {
+bool openWindowMode() {
     WS->screen = IIntuition->LockPubScreen("Workbench");
     // Without the desktop there is no size to open a window with.
-    if (!WS->screen) return Fail("Can't open window");
+    if (!WS->screen) return fail("Can't open window");
     uintptr_t sw = uintptr_t(WS->screen->Width), sh = uintptr_t(WS->screen->Height);
     const TagItem windowTags[] = {{WA_InnerWidth, sw * 2 / 3},
                                   {WA_InnerHeight, sh * 2 / 3},
@@ -111,24 +111,24 @@ bool OpenWindowMode() {
                                   {TAG_DONE, 0}};
     WS->window = IIntuition->OpenWindowTags(nullptr, windowTags);
     IIntuition->UnlockPubScreen("Workbench", WS->screen);
-    if (!WS->window) return Fail("Can't open window");
+    if (!WS->window) return fail("Can't open window");
 
     // As large as the desktop, so the window can grow to its maximum without a new bitmap.
     bitmap = IGraphics->AllocBitMap(uint32_t(sw), uint32_t(sh), WS->depth, BMF_DISPLAYABLE, WS->window->RPort->BitMap);
-    if (!bitmap) return Fail("Can't alloc bitmap");
+    if (!bitmap) return fail("Can't alloc bitmap");
 
-    const TagItem contextTags[] = {{W3D_CC_BITMAP, Tag(bitmap)},
+    const TagItem contextTags[] = {{W3D_CC_BITMAP, tag(bitmap)},
                                    {W3D_CC_YOFFSET, 0},
                                    {W3D_CC_DRIVERTYPE, W3D_DRIVER_BEST},
                                    {W3D_CC_FAST, 0},
                                    {TAG_DONE, 0}};
-    WS->context = CreateContext(contextTags);
-    if (!WS->context) return Fail("Can't create W3D context");
+    WS->context = createContext(contextTags);
+    if (!WS->context) return fail("Can't create W3D context");
     return true;
 }
 
 // Waits for the message still due on the port, if any, then frees the port.
-void FreeBufferPort(MsgPort*& port, uint8_t& delivered) {
+void freeBufferPort(MsgPort*& port, uint8_t& delivered) {
     if (!port) return;
     if (!delivered) {
         WaitMessage(port);
@@ -161,12 +161,12 @@ void KOV_SetFixedStates() {
 
 bool KOV_OpenWorkSpace(uint32_t vertexCapacity, uint32_t indexCapacity) {
     WS = static_cast<WorkSpace*>(IExec->AllocVec(sizeof(WorkSpace), MEMF_CLEAR));
-    if (!WS) return Fail("Can't alloc workspace");
+    if (!WS) return fail("Can't alloc workspace");
     WS->vertices = static_cast<DrawVertex*>(IExec->AllocVec(size_t(vertexCapacity) * sizeof(DrawVertex), MEMF_CLEAR));
-    if (!WS->vertices) return Fail("Can't alloc coords");
+    if (!WS->vertices) return fail("Can't alloc coords");
     WS->vertexCapacity = vertexCapacity;
     WS->indices = static_cast<uint32_t*>(IExec->AllocVec(size_t(indexCapacity) * sizeof(uint32_t), MEMF_CLEAR));
-    if (!WS->indices) return Fail("Can't alloc indices");
+    if (!WS->indices) return fail("Can't alloc indices");
     WS->indexCapacity = indexCapacity;
     WS->width = 2560;
     WS->height = 1440;
@@ -175,12 +175,12 @@ bool KOV_OpenWorkSpace(uint32_t vertexCapacity, uint32_t indexCapacity) {
     WS->stackTop = &WS->matrixStack[0];
     kovMatrixMode(0);
 
-    uint32_t mode = RequestMode();
+    uint32_t mode = requestMode();
     if (mode == INVALID_ID) windowed = 1;
-    if (!(windowed ? OpenWindowMode() : OpenScreenMode(mode))) return false;
+    if (!(windowed ? openWindowMode() : openScreenMode(mode))) return false;
 
     for (uint32_t hint = W3D_HINT_FIRST; hint <= W3D_HINT_LAST; ++hint) IWarp3D->W3D_Hint(WS->context, hint, W3D_H_NICEST);
-    if (IWarp3D->W3D_AllocZBuffer(WS->context) == W3D_NOZBUFFER) return Fail("Can't alloc zbuffer");
+    if (IWarp3D->W3D_AllocZBuffer(WS->context) == W3D_NOZBUFFER) return fail("Can't alloc zbuffer");
     ZBuffer = 1;
     // The middle value that separates the two depth halves the frames take in turn.
     const double middle = 0.5;
@@ -219,8 +219,8 @@ void KOV_CloseWorkSpace(const char* message) {
     }
     // No port goes while the display may still send a message to it.
     for (int n = 0; n < 3; ++n) {
-        FreeBufferPort(SafePort[n], Safe[n]);
-        FreeBufferPort(DispPort[n], Disp[n]);
+        freeBufferPort(SafePort[n], Safe[n]);
+        freeBufferPort(DispPort[n], Disp[n]);
     }
     if (WS->buffers[0]) {
         // Back to the screen's own bitmap, with no message coming back.

@@ -6,11 +6,11 @@
 
 namespace {
 
-enum { NEAR_PLANE = 4, SIDE_PLANES = 4 };
+enum { kNearPlane = 4, kSidePlanes = 4 };
 
 // A triangle cut by the four side planes and the near plane has at most 8 corners.
 enum { POLYGON_CAPACITY = 32 };
-constexpr int32_t NEW_VERTEX = -1;
+constexpr int32_t kNewVertex = -1;
 
 float distance(const Plane& plane, float x, float y, float z) {
     return plane.nx * x + plane.ny * y + plane.nz * z + plane.d;
@@ -20,7 +20,7 @@ float distance(const Plane& plane, const DrawVertex& v) { return distance(plane,
 
 struct Polygon {
     DrawVertex vertices[POLYGON_CAPACITY];
-    int32_t indices[POLYGON_CAPACITY];  // Sub-relative, or NEW_VERTEX
+    int32_t indices[POLYGON_CAPACITY];  // Sub-relative, or kNewVertex
     uint32_t size;
 };
 
@@ -51,7 +51,7 @@ void clipAgainst(const Plane& plane, const Polygon& in, Polygon& out) {
         if ((dA < 0.0f) != (dB < 0.0f)) {
             const float t = dA / (dA - dB);
             out.vertices[out.size] = interpolate(in.vertices[pos], in.vertices[next], t);
-            out.indices[out.size] = NEW_VERTEX;
+            out.indices[out.size] = kNewVertex;
             out.size++;
         }
         if (dB > 0.0f) {
@@ -90,7 +90,7 @@ void KOV_CheckBounding(Sub* sub) {
     }
 
     WS->cullState = 0;
-    for (uint8_t p = 0; p < SIDE_PLANES && WS->cullState != -1; p++) {
+    for (uint8_t p = 0; p < kSidePlanes && WS->cullState != -1; p++) {
         const Plane& plane = WS->frustumPlanes[p];
         int below = 0;
         for (int c = 0; c < 8; c++) {
@@ -110,7 +110,7 @@ void KOV_CheckBounding(Sub* sub) {
     if (atOrBehindEye == 8) {
         WS->cullState = -1;
     } else if (atOrBehindEye > 0) {
-        WS->clipPlanes[WS->cullState] = NEAR_PLANE;
+        WS->clipPlanes[WS->cullState] = kNearPlane;
         WS->cullState++;
     }
 }
@@ -183,11 +183,11 @@ void KOV_ClipFrustum(Sub* sub) {
         }
         if (in->size <= 2) continue;
         uint32_t created = 0;
-        for (uint32_t pos = 0; pos < in->size; pos++) created += in->indices[pos] == NEW_VERTEX;
+        for (uint32_t pos = 0; pos < in->size; pos++) created += in->indices[pos] == kNewVertex;
         if (added + created > vertexRoom || emitted + 3 * (in->size - 2) > indexRoom) continue;
 
         for (uint32_t pos = 0; pos < in->size; pos++) {
-            if (in->indices[pos] != NEW_VERTEX) continue;
+            if (in->indices[pos] != kNewVertex) continue;
             in->indices[pos] = static_cast<int32_t>(sub->vertexCount + added);
             vertices[base + sub->vertexCount + added] = in->vertices[pos];
             added++;

@@ -7,13 +7,13 @@
 
 namespace {
 
-constexpr float SIXTEEN_NINTHS = 1.7777778f;
+constexpr float kSixteenNinths = 1.7777778f;
 
 class Frustum : public MathsTest {
 protected:
     void SetUp() override {
         MathsTest::SetUp();
-        kovFrustum(-SIXTEEN_NINTHS, SIXTEEN_NINTHS, -1.0f, 1.0f, 1.0f, 3000.0f);
+        kovFrustum(-kSixteenNinths, kSixteenNinths, -1.0f, 1.0f, 1.0f, 3000.0f);
     }
 };
 
@@ -29,8 +29,8 @@ void expectPlane(const Plane& actual, const Plane& expected) {
 }
 
 TEST_F(Frustum, RecordsTheBounds) {
-    EXPECT_EQ(WS->frustumLeft, -SIXTEEN_NINTHS);
-    EXPECT_EQ(WS->frustumRight, SIXTEEN_NINTHS);
+    EXPECT_EQ(WS->frustumLeft, -kSixteenNinths);
+    EXPECT_EQ(WS->frustumRight, kSixteenNinths);
     EXPECT_EQ(WS->frustumBottom, -1.0f);
     EXPECT_EQ(WS->frustumTop, 1.0f);
     EXPECT_EQ(WS->frustumNear, 1.0f);
@@ -95,7 +95,7 @@ TEST_P(FrustumEdges, TheEdgesOfTheViewAtTheNearDistanceLieOnTheSidePlanes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Frustum, FrustumEdges,
-                         ::testing::Values(Bounds{"Display", -SIXTEEN_NINTHS, SIXTEEN_NINTHS, -1, 1, 1, 3000},
+                         ::testing::Values(Bounds{"Display", -kSixteenNinths, kSixteenNinths, -1, 1, 1, 3000},
                                            Bounds{"FartherNear", -1, 1, -0.75f, 0.75f, 2, 100},
                                            Bounds{"Asymmetric", -0.5f, 2, -1, 0.25f, 0.5f, 10}),
                          ByName());

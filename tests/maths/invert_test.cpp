@@ -49,7 +49,7 @@ TEST_P(RotationInverse, IsTheOppositeRotation) {
     for (int i = 0; i < 16; ++i) EXPECT_NEAR(WS->matrix->inverse[i], opposite[i], 1e-6f) << "element " << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(Inversion, RotationInverse, ::testing::Values(0.3f, QUARTER_TURN, 2.5f, -1.0f));
+INSTANTIATE_TEST_SUITE_P(Inversion, RotationInverse, ::testing::Values(0.3f, kQuarterTurn, 2.5f, -1.0f));
 
 TEST_F(Inversion, SingularMatrixSaysNoOnceAndStillWritesTheInverse) {
     kovLoadIdentity();

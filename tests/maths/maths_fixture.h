@@ -49,4 +49,4 @@ struct ByName {
 };
 
 // The float nearest a quarter turn.
-constexpr float QUARTER_TURN = 1.5707964f;
+constexpr float kQuarterTurn = 1.5707964f;

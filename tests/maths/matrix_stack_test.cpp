@@ -153,10 +153,10 @@ class QuarterTurn : public MathsTest, public ::testing::WithParamInterface<Rotat
 
 TEST_P(QuarterTurn, IsCounterClockwiseLookingDownThePositiveAxis) {
     kovLoadIdentity();
-    GetParam().rotate(QUARTER_TURN);
+    GetParam().rotate(kQuarterTurn);
     expectNear(applyPoint(WS->matrix->m, GetParam().from), GetParam().to, 1e-7f);
     // The other way round undoes it.
-    GetParam().rotate(-QUARTER_TURN);
+    GetParam().rotate(-kQuarterTurn);
     expectNear(applyPoint(WS->matrix->m, GetParam().from), GetParam().from, 1e-7f);
 }
 
@@ -168,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(MatrixStack, QuarterTurn,
 
 TEST_F(MatrixStack, AQuarterTurnLeavesTheCosineOfTheFloatAngle) {
     kovLoadIdentity();
-    kovRotateZ(QUARTER_TURN);
+    kovRotateZ(kQuarterTurn);
     const Vector p = applyPoint(WS->matrix->m, {1, 0, 0});
     EXPECT_NE(p.x, 0.0f);
     EXPECT_EQ(p.x, -4.37113883e-08f);

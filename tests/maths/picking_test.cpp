@@ -8,14 +8,14 @@
 
 namespace {
 
-constexpr float SIXTEEN_NINTHS = 1.7777778f;
+constexpr float kSixteenNinths = 1.7777778f;
 
 // The display set-up's frustum on a 2560 x 1440 display, the pointer in a window of ours.
 class MouseRay : public MathsTest {
 protected:
     void SetUp() override {
         MathsTest::SetUp();
-        kovFrustum(-SIXTEEN_NINTHS, SIXTEEN_NINTHS, -1.0f, 1.0f, 1.0f, 3000.0f);
+        kovFrustum(-kSixteenNinths, kSixteenNinths, -1.0f, 1.0f, 1.0f, 3000.0f);
         WS->width = 2560;
         WS->height = 1440;
         WS->window = &window;
@@ -54,19 +54,19 @@ TEST_P(MouseRayCorner, SpansTheFrustumBounds) {
 
 // Row 0 is the top bound; the far edges, column width and row height, are the right and bottom ones.
 INSTANTIATE_TEST_SUITE_P(MouseRay, MouseRayCorner,
-                         ::testing::Values(CornerCase{"TopLeft", 0, 0, {-SIXTEEN_NINTHS, 1, -1}},
-                                           CornerCase{"BottomRight", 2560, 1440, {SIXTEEN_NINTHS, -1, -1}},
-                                           CornerCase{"BottomLeft", 0, 1440, {-SIXTEEN_NINTHS, -1, -1}},
-                                           CornerCase{"TopRight", 2560, 0, {SIXTEEN_NINTHS, 1, -1}}),
+                         ::testing::Values(CornerCase{"TopLeft", 0, 0, {-kSixteenNinths, 1, -1}},
+                                           CornerCase{"BottomRight", 2560, 1440, {kSixteenNinths, -1, -1}},
+                                           CornerCase{"BottomLeft", 0, 1440, {-kSixteenNinths, -1, -1}},
+                                           CornerCase{"TopRight", 2560, 0, {kSixteenNinths, 1, -1}}),
                          ByName());
 
 TEST_F(MouseRay, ThePointerMayLieLeftOfTheWindow) {
     pointAt(-1280, 720);
-    expectExact(direction(), {-2.0f * SIXTEEN_NINTHS, 0, -1});
+    expectExact(direction(), {-2.0f * kSixteenNinths, 0, -1});
 }
 
 TEST_F(MouseRay, ComesOutInWorldSpaceAfterTheView) {
-    KOV_SetViewMatrix(0, 0, 5, 0, QUARTER_TURN, 0, 1);
+    KOV_SetViewMatrix(0, 0, 5, 0, kQuarterTurn, 0, 1);
     pointAt(1280, 720);
     expectNear(origin(), {0, 0, 5}, 1e-6f);
     // The view turns the world a quarter about Y, so the camera looks down world +x.
@@ -92,7 +92,7 @@ TEST_F(MouseRay, WithoutAWindowKeepsTheLastRay) {
     pointAt(0, 0);
     WS->window = nullptr;
     KOV_CreateMouseRay();
-    expectExact(direction(), {-SIXTEEN_NINTHS, 1, -1});
+    expectExact(direction(), {-kSixteenNinths, 1, -1});
 }
 
 struct BoxCase {
@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(Picking, RayBox,
 TEST_F(MouseRay, DirectionProductsAreRoundedOneByOne) {
     float* inverse = WS->matrix->inverse;
     inverse[0] = 0.3f;
-    inverse[1] = 0.3f * SIXTEEN_NINTHS;
+    inverse[1] = 0.3f * kSixteenNinths;
     inverse[2] = 0.0f;
     pointAt(0, 0);
     EXPECT_EQ(WS->rayDirection[0], 0.0f);

@@ -37,21 +37,21 @@ TEST_F(Placement, ViewMovesTheWorldByMinusTheCameraPosition) {
 TEST_F(Placement, ViewTurnsAboutYBeforeX) {
     // V = Rz.Rx.Ry.T: Y turns (1,0,0) to (0,0,-1), then X turns that to (0,1,0).
     // The other order would end at (0,0,-1).
-    KOV_SetViewMatrix(0, 0, 0, QUARTER_TURN, QUARTER_TURN, 0, 1);
+    KOV_SetViewMatrix(0, 0, 0, kQuarterTurn, kQuarterTurn, 0, 1);
     expectNear(applyPoint(WS->matrix->m, {1, 0, 0}), {0, 1, 0}, 1e-6f);
 }
 
 TEST_F(Placement, ViewTurnsAboutXBeforeZ) {
     // V = Rz.Rx: X turns (0,0,1) to (0,-1,0), then Z turns that to (1,0,0).
     // The other order would end at (0,-1,0).
-    KOV_SetViewMatrix(0, 0, 0, QUARTER_TURN, 0, QUARTER_TURN, 1);
+    KOV_SetViewMatrix(0, 0, 0, kQuarterTurn, 0, kQuarterTurn, 1);
     expectNear(applyPoint(WS->matrix->m, {0, 0, 1}), {1, 0, 0}, 1e-6f);
 }
 
 TEST_F(Placement, ViewTranslatesBeforeTurning) {
     // T first: the origin goes to (-1,0,0), then Y turns it to (0,0,1).
     // Turning first would leave it at (-1,0,0).
-    KOV_SetViewMatrix(1, 0, 0, 0, QUARTER_TURN, 0, 1);
+    KOV_SetViewMatrix(1, 0, 0, 0, kQuarterTurn, 0, 1);
     expectNear(applyPoint(WS->matrix->m, {0, 0, 0}), {0, 0, 1}, 1e-6f);
 }
 
@@ -99,16 +99,16 @@ TEST_F(ModelPlacement, ConvertsEveryLightInUseWhateverItsTypeAndNoOther) {
 }
 
 TEST_F(ModelPlacement, QuarterTurnAboutYTakesZToX) {
-    KOV_SetModelMatrix(0, 0, 0, 0, QUARTER_TURN, 0, 1);
+    KOV_SetModelMatrix(0, 0, 0, 0, kQuarterTurn, 0, 1);
     expectNear(applyPoint(WS->matrix->m, {0, 0, 1}), {1, 0, 0}, 1e-6f);
 }
 
 TEST_F(ModelPlacement, TurnsAboutZThenXThenY) {
     // M = T.Ry.Rx.Rz.S: Z turns (1,0,0) to (0,1,0), X that to (0,0,1), Y that to (1,0,0).
-    KOV_SetModelMatrix(0, 0, 0, QUARTER_TURN, 0, QUARTER_TURN, 1);
+    KOV_SetModelMatrix(0, 0, 0, kQuarterTurn, 0, kQuarterTurn, 1);
     expectNear(applyPoint(WS->matrix->m, {1, 0, 0}), {0, 0, 1}, 1e-6f);
     kovLoadIdentity();
-    KOV_SetModelMatrix(0, 0, 0, QUARTER_TURN, QUARTER_TURN, QUARTER_TURN, 1);
+    KOV_SetModelMatrix(0, 0, 0, kQuarterTurn, kQuarterTurn, kQuarterTurn, 1);
     expectNear(applyPoint(WS->matrix->m, {1, 0, 0}), {1, 0, 0}, 1e-6f);
 }
 
