@@ -17,6 +17,7 @@
 #include "platform/resources.h"
 #include "platform/workspace.h"
 #include "tests/support/recording_warp3d.h"
+#include "tests/support/tag_copy.h"
 
 constexpr const char* kCancel = "cancel";
 constexpr const char* kFullHd = "1920x1080x32";
@@ -40,14 +41,6 @@ inline void UseHeadlessDisplay(const char* answer) {
     setenv("QUORVEX_VIDEO_DRIVER", "offscreen", 1);
     setenv("QUORVEX_MODES", "1920x1080x32,1280x720x16", 1);
     setenv("QUORVEX_MODE", answer, 1);
-}
-
-inline std::vector<TagItem> CopyTags(const TagItem* tags) {
-    std::vector<TagItem> copy;
-    for (const TagItem* tag = tags;; ++tag) {
-        copy.push_back(*tag);
-        if (tag->ti_Tag == TAG_DONE) return copy;
-    }
 }
 
 struct DisplayLog {

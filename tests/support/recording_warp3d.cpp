@@ -3,21 +3,13 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "tests/support/tag_copy.h"
+
 namespace {
 
 RecordingWarp3D* active = nullptr;
 
 uintptr_t asArg(const void* pointer) { return reinterpret_cast<uintptr_t>(pointer); }
-
-std::vector<TagItem> copyTags(const TagItem* tags) {
-    std::vector<TagItem> copy;
-    if (tags == nullptr) return copy;
-    for (const TagItem* tag = tags;; tag++) {
-        copy.push_back(*tag);
-        if (tag->ti_Tag == TAG_DONE) break;
-    }
-    return copy;
-}
 
 template <typename Result>
 Result result(const char* name) {
@@ -25,7 +17,7 @@ Result result(const char* name) {
 }
 
 W3D_Context* createContext(uint32_t* error, const TagItem* tags) {
-    active->record("W3D_CreateContextTags", {}).tags = copyTags(tags);
+    active->record("W3D_CreateContextTags", {}).tags = CopyTags(tags);
     const intptr_t failure = active->resultOf("W3D_CreateContextTags");
     if (error) *error = static_cast<uint32_t>(failure);
     return failure != 0 ? nullptr : active->context();
@@ -89,7 +81,7 @@ int32_t bindTexture(W3D_Context*, uint32_t unit, W3D_Texture* texture) {
     return result<int32_t>("W3D_BindTexture");
 }
 int32_t setTextureBlendTags(W3D_Context*, const TagItem* tags) {
-    active->record("W3D_SetTextureBlendTags", {asArg(tags)}).tags = copyTags(tags);
+    active->record("W3D_SetTextureBlendTags", {asArg(tags)}).tags = CopyTags(tags);
     return result<int32_t>("W3D_SetTextureBlendTags");
 }
 int32_t drawElements(W3D_Context*, uint32_t primitive, uint32_t indexType, uint32_t count, const void* indices) {
@@ -105,7 +97,7 @@ uint32_t query(W3D_Context*, uint32_t what, uint32_t destinationFormat) {
     return result<uint32_t>("W3D_Query");
 }
 W3D_Texture* allocTexObj(W3D_Context*, uint32_t* error, const TagItem* tags) {
-    active->record("W3D_AllocTexObjTags", {}).tags = copyTags(tags);
+    active->record("W3D_AllocTexObjTags", {}).tags = CopyTags(tags);
     const intptr_t failure = active->resultOf("W3D_AllocTexObjTags");
     if (error) *error = static_cast<uint32_t>(failure);
     return failure != 0 ? nullptr : active->makeTexture();
