@@ -15,6 +15,7 @@
 #include "host/exec/faults.h"
 #include "platform/exec.h"
 #include "platform/workspace.h"
+#include "render/material.h"
 #include "tests/support/recording_warp3d.h"
 #include "tests/support/temp_dir.h"
 
@@ -60,7 +61,7 @@ protected:
         host::faults::Reset();
         for (Object* model : models_) KOV_FreeObject(model);
         for (uint32_t i = 0; i < WS->textureCount; i++) KOV_FreeTexture(int32_t(i));
-        for (uint32_t i = 0; i < WS->materialCount; i++) IExec->FreeVec(WS->materials[i]);
+        for (uint32_t i = 0; i < WS->materialCount; i++) KOV_FreeMaterial(int(i));
         WS = nullptr;
         EXPECT_EQ(host::faults::Live().allocations, baseline_) << "engine allocations leaked";
     }

@@ -457,7 +457,7 @@ TEST_F(WavefrontTest, EveryFailedAllocationFailsTheLoadCleanly) {
             EXPECT_THAT(attempt.err, HasSubstr("out of memory")) << "allocation " << n;
         }
         for (uint32_t i = 0; i < WS->textureCount; i++) KOV_FreeTexture(int32_t(i));
-        for (uint32_t i = 0; i < WS->materialCount; i++) IExec->FreeVec(WS->materials[i]);
+        for (uint32_t i = 0; i < WS->materialCount; i++) KOV_FreeMaterial(int(i));
         WS->textureCount = WS->materialCount = 0;
     }
     EXPECT_TRUE(untouched);

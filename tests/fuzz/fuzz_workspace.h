@@ -11,6 +11,7 @@
 #include "host/raster/warp3d_host.h"
 #include "platform/exec.h"
 #include "platform/workspace.h"
+#include "render/material.h"
 
 class FuzzWorkspace {
 public:
@@ -40,7 +41,7 @@ public:
     // Materials and textures outlive a model: clear them so every input starts alike.
     void clearTables() {
         for (uint32_t i = 0; i < WS->textureCount; i++) KOV_FreeTexture(int32_t(i));
-        for (uint32_t i = 0; i < WS->materialCount; i++) IExec->FreeVec(WS->materials[i]);
+        for (uint32_t i = 0; i < WS->materialCount; i++) KOV_FreeMaterial(int(i));
         WS->textureCount = WS->materialCount = WS->currentMaterial = 0;
     }
 

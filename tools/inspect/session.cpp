@@ -6,6 +6,7 @@
 #include "host/exec/tag_list.h"
 #include "host/raster/warp3d_host.h"
 #include "platform/exec.h"
+#include "render/material.h"
 
 Session* Session::active_ = nullptr;
 
@@ -32,7 +33,7 @@ Session::Session() : host_(HostWarp3DInterface()), inspected_(*host_), pixels_(6
 Session::~Session() {
     if (WS) {
         for (uint32_t i = 0; i < WS->textureCount; i++) KOV_FreeTexture(int32_t(i));
-        for (uint32_t i = 0; i < WS->materialCount; i++) IExec->FreeVec(WS->materials[i]);
+        for (uint32_t i = 0; i < WS->materialCount; i++) KOV_FreeMaterial(int(i));
         host_->W3D_DestroyContext(WS->context);
         WS = nullptr;
     }
