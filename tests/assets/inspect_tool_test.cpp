@@ -1,11 +1,9 @@
 // quorvex-inspect as a user runs it: what it prints and its exit status.
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <filesystem>
 
 #include "host/image/png_file.h"
 #include "tests/assets/assets_fixture.h"
+#include "tests/support/tool_run.h"
 
 namespace {
 
@@ -13,21 +11,7 @@ using ::testing::HasSubstr;
 
 const std::string kTool = std::string(QUORVEX_BINARY_DIR) + "/bin/quorvex-inspect";
 
-struct ToolRun {
-    int status;
-    std::string out;
-};
-
-ToolRun inspect(const std::string& arguments) {
-    ToolRun run{-1, ""};
-    FILE* pipe = popen((kTool + " " + arguments + " 2>/dev/null").c_str(), "r");
-    if (!pipe) return run;
-    char buffer[512];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) run.out.append(buffer, n);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
+ToolRun inspect(const std::string& arguments) { return RunTool(kTool + " " + arguments); }
 
 class InspectToolTest : public ::testing::Test {
 protected:

@@ -1,9 +1,7 @@
 // quorvex-import as a user runs it: its exit status and what it says on refused input.
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <filesystem>
 
+#include "tests/support/tool_run.h"
 #include "tests/tools/import_fixture.h"
 
 namespace {
@@ -13,23 +11,7 @@ using ::testing::StartsWith;
 
 const std::string kTool = std::string(QUORVEX_BINARY_DIR) + "/bin/quorvex-import";
 
-struct ToolRun {
-    int status = -1;
-    std::string out, err;
-};
-
-ToolRun run(const TempDir& dir, const std::string& arguments) {
-    ToolRun result;
-    const std::string err = dir.path() + "/stderr";
-    FILE* pipe = popen((kTool + " " + arguments + " 2>" + err).c_str(), "r");
-    if (!pipe) return result;
-    char buffer[512];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) result.out.append(buffer, n);
-    const int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.err = readText(err);
-    return result;
-}
+ToolRun run(const std::string& arguments) { return RunTool(kTool + " " + arguments); }
 
 class ImportToolTest : public ::testing::Test {
 protected:
@@ -47,7 +29,7 @@ TEST_F(ImportToolTest, RefusesWhatItCannotReadInOneLineAndWritesNothing) {
         files_.path(),
     };
     for (const std::string& input : cases) {
-        const ToolRun result = run(files_, input + " " + files_.path() + "/out");
+        const ToolRun result = run(input + " " + files_.path() + "/out");
         EXPECT_EQ(result.status, 1) << input;
         EXPECT_EQ(result.out, "") << input;
         EXPECT_THAT(result.err, StartsWith("quorvex-import: " + input + ": ")) << input;
@@ -61,7 +43,7 @@ TEST_F(ImportToolTest, SaysWhatItMadeAndWhatItLeftOut) {
                                            "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\n"
                                            "usemtl a\nf 1 2 3\nf 1 2 4\nl 1 4\n");
     files_.write("m.mtl", "newmtl a\nmap_Ks shiny.png\nmap_Kd gone.png\n");
-    const ToolRun result = run(files_, model + " " + files_.path() + "/out");
+    const ToolRun result = run(model + " " + files_.path() + "/out");
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_THAT(result.out, StartsWith("quorvex-import: wrote " + files_.path() + "/out/m.obj: 2 triangles, "));
     EXPECT_THAT(result.out, HasSubstr("left out: line segments (1); specular maps (1)\n"));
@@ -70,7 +52,7 @@ TEST_F(ImportToolTest, SaysWhatItMadeAndWhatItLeftOut) {
 
 TEST_F(ImportToolTest, UsageMistakesExitTwo) {
     for (const char* arguments : {"", "one", "a b c", "a b --largest-texture 100", "a b --shiny"})
-        EXPECT_EQ(run(files_, arguments).status, 2) << arguments;
+        EXPECT_EQ(run(arguments).status, 2) << arguments;
 }
 
 }  // namespace
