@@ -27,7 +27,7 @@ struct TestClock {
 };
 TestClock testClock;
 
-void ReadTestClock(timeval* tv) {
+void readTestClock(timeval* tv) {
     ++testClock.reads;
     if (testClock.onRead) testClock.onRead(testClock.reads);
     tv->tv_sec = time_t(testClock.now / 1000000);
@@ -46,7 +46,7 @@ protected:
         replyPort_ = IExec->CreateMsgPort();
         ASSERT_NE(replyPort_, nullptr);
         testClock = {};
-        readClock = ReadTestClock;
+        readClock = readTestClock;
         running = 1;
         framecount = 0;
     }

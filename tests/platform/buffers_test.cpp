@@ -10,9 +10,9 @@ namespace {
 
 using BufferSwitch = WorkspaceTest;
 
-uintptr_t Ptr(const void* pointer) { return reinterpret_cast<uintptr_t>(pointer); }
+uintptr_t ptr(const void* pointer) { return reinterpret_cast<uintptr_t>(pointer); }
 
-std::vector<const RasterCall*> CallsNamed(const RecordingWarp3D& raster, const std::string& name) {
+std::vector<const RasterCall*> callsNamed(const RecordingWarp3D& raster, const std::string& name) {
     std::vector<const RasterCall*> found;
     for (const RasterCall& call : raster.calls) {
         if (call.name == name) found.push_back(&call);
@@ -31,9 +31,9 @@ TEST_F(BufferSwitch, ScreenModeCyclesTheThreeBuffers) {
         EXPECT_EQ(displayLog.changes[call], WS->buffers[disp[call]]);
         EXPECT_EQ(Disp[dispbuffer], 0);  // its message is due and not yet taken
         EXPECT_EQ(Safe[workbuffer], 1);  // the buffer to draw into is free
-        auto regions = CallsNamed(raster(), "W3D_SetDrawRegion");
+        auto regions = callsNamed(raster(), "W3D_SetDrawRegion");
         ASSERT_EQ(regions.size(), size_t(call + 1));
-        EXPECT_EQ(regions.back()->args, (std::vector<uintptr_t>{Ptr(WS->buffers[work[call]]->sb_BitMap), 0, 0}));
+        EXPECT_EQ(regions.back()->args, (std::vector<uintptr_t>{ptr(WS->buffers[work[call]]->sb_BitMap), 0, 0}));
     }
 }
 
@@ -54,9 +54,9 @@ TEST_F(BufferSwitch, WindowModeCopiesAndDrawsAtTheInnerSizeAfterAResize) {
     EXPECT_EQ(displayLog.blits[1].target, WS->window->RPort);
     EXPECT_EQ(displayLog.blits[1].width, 800);
     EXPECT_EQ(displayLog.blits[1].height, 450);
-    auto regions = CallsNamed(raster(), "W3D_SetDrawRegion");
+    auto regions = callsNamed(raster(), "W3D_SetDrawRegion");
     ASSERT_EQ(regions.size(), 2u);
-    EXPECT_EQ(regions[1]->args, (std::vector<uintptr_t>{Ptr(bitmap), 0, 0}));
+    EXPECT_EQ(regions[1]->args, (std::vector<uintptr_t>{ptr(bitmap), 0, 0}));
 }
 
 TEST_F(BufferSwitch, WindowModeNeverDrawsBeyondTheBitmap) {
@@ -85,12 +85,12 @@ TEST_F(BufferSwitch, ClearsTheColourOnlyAndAlternatesTheDepthHalves) {
     std::vector<std::string> expected;
     for (int i = 0; i < 4; ++i) expected.insert(expected.end(), frame.begin(), frame.end());
     EXPECT_EQ(names, expected);
-    auto clears = CallsNamed(raster(), "W3D_ClearBuffers");
+    auto clears = callsNamed(raster(), "W3D_ClearBuffers");
     ASSERT_EQ(clears.size(), 4u);
     EXPECT_EQ(clears[0]->args[1], 0u);  // no depth
     EXPECT_EQ(clears[0]->args[2], 0u);  // no stencil
     EXPECT_EQ(clears[0]->values, (std::vector<double>{0.5f, 0.5f, 0.55f, 0.0f}));
-    auto modes = CallsNamed(raster(), "W3D_SetZCompareMode");
+    auto modes = callsNamed(raster(), "W3D_SetZCompareMode");
     ASSERT_EQ(modes.size(), 5u);  // the set-up's, then one a frame
     for (int i = 0; i < 4; ++i) EXPECT_EQ(modes[i + 1]->args[0], compares[i]);
 }

@@ -7,14 +7,14 @@ namespace {
 
 using host::faults::Kind;
 
-int RunMain() {
+int runMain() {
     char name[] = "quorvex";
     char* argv[] = {name, nullptr};
     return QuorvexMain(1, argv);
 }
 
 int allocScreenBufferCalls = 0;
-ScreenBuffer* FailSecondScreenBuffer(Screen* screen, BitMap* bitmap, uint32_t flags) {
+ScreenBuffer* failSecondScreenBuffer(Screen* screen, BitMap* bitmap, uint32_t flags) {
     return ++allocScreenBufferCalls == 2 ? nullptr : host::display::AllocScreenBuffer(screen, bitmap, flags);
 }
 
@@ -31,91 +31,91 @@ const FailureCase kCases[] = {
     {"workspace", kCancel,
      [] {
          host::faults::FailAllocationOfSize(sizeof(WorkSpace));
-         return RunMain();
+         return runMain();
      },
      "Can't alloc workspace"},
     {"coords", kCancel,
      [] {
          host::faults::FailAllocationOfSize(500000 * sizeof(DrawVertex));
-         return RunMain();
+         return runMain();
      },
      "Can't alloc coords"},
     {"indices", kCancel,
      [] {
          host::faults::FailAllocationOfSize(500000 * sizeof(uint32_t));
-         return RunMain();
+         return runMain();
      },
      "Can't alloc indices"},
     {"screen", kFullHd,
      [] {
          Swap fail(HostIntuitionInterface()->OpenScreenTags,
                    +[](const NewScreen*, const TagItem*) -> Screen* { return nullptr; });
-         return RunMain();
+         return runMain();
      },
      "Can't open screen"},
     {"screen_buffer", kFullHd,
      [] {
          allocScreenBufferCalls = 0;
-         Swap fail(HostIntuitionInterface()->AllocScreenBuffer, FailSecondScreenBuffer);
-         return RunMain();
+         Swap fail(HostIntuitionInterface()->AllocScreenBuffer, failSecondScreenBuffer);
+         return runMain();
      },
      "Can't alloc screen buffers"},
     {"first_buffer_port", kFullHd,
      [] {
          host::faults::FailNth(Kind::Port, 1);  // the timer's port comes first
-         return RunMain();
+         return runMain();
      },
      "Can't alloc message ports for screen buffers"},
     {"last_buffer_port", kFullHd,
      [] {
          host::faults::FailNth(Kind::Port, 6);
-         return RunMain();
+         return runMain();
      },
      "Can't alloc message ports for screen buffers"},
     {"screen_window", kFullHd,
      [] {
          Swap fail(HostIntuitionInterface()->OpenWindowTags,
                    +[](const NewWindow*, const TagItem*) -> Window* { return nullptr; });
-         return RunMain();
+         return runMain();
      },
      "Can't open window"},
     {"screen_context", kFullHd,
      [] {
          Swap fail(HostWarp3DInterface()->W3D_CreateContextTags,
                    +[](uint32_t*, const TagItem*) -> W3D_Context* { return nullptr; });
-         return RunMain();
+         return runMain();
      },
      "Can't create W3D context"},
     {"desktop", kCancel,
      [] {
          Swap fail(HostIntuitionInterface()->LockPubScreen, +[](const char*) -> Screen* { return nullptr; });
-         return RunMain();
+         return runMain();
      },
      "Can't open window"},
     {"window", kCancel,
      [] {
          Swap fail(HostIntuitionInterface()->OpenWindowTags,
                    +[](const NewWindow*, const TagItem*) -> Window* { return nullptr; });
-         return RunMain();
+         return runMain();
      },
      "Can't open window"},
     {"bitmap", kCancel,
      [] {
          host::faults::FailAllocationOfSize(size_t(1920) * 1080 * 4);
-         return RunMain();
+         return runMain();
      },
      "Can't alloc bitmap"},
     {"window_context", kCancel,
      [] {
          Swap fail(HostWarp3DInterface()->W3D_CreateContextTags,
                    +[](uint32_t*, const TagItem*) -> W3D_Context* { return nullptr; });
-         return RunMain();
+         return runMain();
      },
      "Can't create W3D context"},
     {"zbuffer", kFullHd,
      [] {
          Swap fail(HostWarp3DInterface()->W3D_AllocZBuffer, +[](W3D_Context*) -> int32_t { return W3D_NOZBUFFER; });
-         return RunMain();
+         return runMain();
      },
      "Can't alloc zbuffer"},
 };

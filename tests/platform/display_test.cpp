@@ -7,9 +7,9 @@ namespace {
 
 using Tags = std::vector<TagItem>;
 
-uintptr_t Ptr(const void* pointer) { return reinterpret_cast<uintptr_t>(pointer); }
+uintptr_t ptr(const void* pointer) { return reinterpret_cast<uintptr_t>(pointer); }
 
-void ExpectTags(const Tags& actual, const Tags& expected) {
+void expectTags(const Tags& actual, const Tags& expected) {
     ASSERT_EQ(actual.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(actual[i].ti_Tag, expected[i].ti_Tag) << "tag " << i;
@@ -49,7 +49,7 @@ TEST_F(WindowMode, CancellingGivesTwoThirdsOfTheDesktopAndKeepsTheInitialSizeUnt
 TEST_F(WindowMode, TagListsInOrder) {
     Open(kCancel);
     const uintptr_t sw = 1920, sh = 1080;
-    ExpectTags(displayLog.windowTags, {{WA_InnerWidth, sw * 2 / 3},
+    expectTags(displayLog.windowTags, {{WA_InnerWidth, sw * 2 / 3},
                                        {WA_InnerHeight, sh * 2 / 3},
                                        {WA_MinWidth, 320},
                                        {WA_MinHeight, 180},
@@ -66,7 +66,7 @@ TEST_F(WindowMode, TagListsInOrder) {
                                        {TAG_DONE, 0}});
     const RasterCall* create = raster().find("W3D_CreateContextTags");
     ASSERT_NE(create, nullptr);
-    ExpectTags(create->tags, {{W3D_CC_BITMAP, Ptr(bitmap)},
+    expectTags(create->tags, {{W3D_CC_BITMAP, ptr(bitmap)},
                               {W3D_CC_YOFFSET, 0},
                               {W3D_CC_DRIVERTYPE, 2},
                               {W3D_CC_FAST, 0},
@@ -121,7 +121,7 @@ TEST_F(ScreenMode, ThreeBuffersWithTheirMessagesWiredToTheirOwnPorts) {
 TEST_F(ScreenMode, TagListsInOrder) {
     Open(kFullHd);
     uint32_t mode = IP96->p96RequestModeIDTags(nullptr);
-    ExpectTags(displayLog.screenTags, {{SA_Width, 1920},
+    expectTags(displayLog.screenTags, {{SA_Width, 1920},
                                        {SA_Height, 1080},
                                        {SA_Depth, 32},
                                        {SA_DisplayID, mode},
@@ -129,9 +129,9 @@ TEST_F(ScreenMode, TagListsInOrder) {
                                        {SA_Title, displayLog.screenTags[5].ti_Data},
                                        {TAG_DONE, 0}});
     EXPECT_STREQ(reinterpret_cast<const char*>(displayLog.screenTags[5].ti_Data), "Quorvex");
-    ExpectTags(displayLog.windowTags, {{WA_Width, 1920},
+    expectTags(displayLog.windowTags, {{WA_Width, 1920},
                                        {WA_Height, 1080},
-                                       {WA_CustomScreen, Ptr(WS->screen)},
+                                       {WA_CustomScreen, ptr(WS->screen)},
                                        {WA_GimmeZeroZero, 1},
                                        {WA_Activate, 1},
                                        {WA_Borderless, 1},
@@ -141,8 +141,8 @@ TEST_F(ScreenMode, TagListsInOrder) {
                                        {TAG_DONE, 0}});
     const RasterCall* create = raster().find("W3D_CreateContextTags");
     ASSERT_NE(create, nullptr);
-    ExpectTags(create->tags, {{W3D_CC_MODEID, mode},
-                              {W3D_CC_BITMAP, Ptr(WS->screen->RastPort.BitMap)},
+    expectTags(create->tags, {{W3D_CC_MODEID, mode},
+                              {W3D_CC_BITMAP, ptr(WS->screen->RastPort.BitMap)},
                               {W3D_CC_YOFFSET, 0},
                               {W3D_CC_DRIVERTYPE, 2},
                               {W3D_CC_FAST, 0},
