@@ -9,23 +9,15 @@
 #include <vector>
 
 #include "host/image/png_file.h"
+#include "tests/e2e/clear_colour.h"
 
 namespace {
 
+using e2e::Channel;
 using host::Image;
 
-struct Rgb {
-    int r, g, b;
-    bool operator==(const Rgb&) const = default;
-};
-
-Rgb At(const Image& image, uint32_t x, uint32_t y) {
-    uint32_t p = image.pixels[size_t(y) * image.width + x];
-    return {int(p >> 16 & 0xff), int(p >> 8 & 0xff), int(p & 0xff)};
-}
-
-// The clear colour (0.5, 0.5, 0.55) in bytes, within rounding.
-bool IsClear(Rgb p) { return std::abs(p.r - 128) <= 1 && std::abs(p.g - 128) <= 1 && std::abs(p.b - 140) <= 1; }
+// The colour of a pixel, without its alpha.
+uint32_t at(const Image& image, uint32_t x, uint32_t y) { return image.pixels[size_t(y) * image.width + x] & 0xffffff; }
 
 // Pixels of the middle third that are not the clear colour, and how many differ from the other image.
 struct Middle {
@@ -33,12 +25,12 @@ struct Middle {
     long changed = 0;
 };
 
-Middle Compare(const Image& image, const Image* previous) {
+Middle compare(const Image& image, const Image* previous) {
     Middle middle;
     for (uint32_t y = image.height / 3; y < 2 * image.height / 3; ++y) {
         for (uint32_t x = image.width / 3; x < 2 * image.width / 3; ++x) {
-            if (!IsClear(At(image, x, y))) ++middle.drawn;
-            if (previous && !(At(image, x, y) == At(*previous, x, y))) ++middle.changed;
+            if (!e2e::IsClearColour(at(image, x, y))) ++middle.drawn;
+            if (previous && at(image, x, y) != at(*previous, x, y)) ++middle.changed;
         }
     }
     return middle;
@@ -72,14 +64,14 @@ int main(int argc, char** argv) {
         }
         uint32_t w = image.width - 1, h = image.height - 1;
         for (auto [x, y] : {std::pair{0u, 0u}, {w, 0u}, {0u, h}, {w, h}}) {
-            Rgb p = At(image, x, y);
-            if (IsClear(p)) continue;
+            const uint32_t p = at(image, x, y);
+            if (e2e::IsClearColour(p)) continue;
             std::fprintf(stderr, "%s: corner (%u, %u) is (%d, %d, %d), not the clear colour\n", paths[i].c_str(), x, y,
-                         p.r, p.g, p.b);
+                         Channel(p, 16), Channel(p, 8), Channel(p, 0));
             ++failures;
         }
         bool sameSize = i > 0 && previous.width == image.width && previous.height == image.height;
-        Middle middle = Compare(image, sameSize ? &previous : nullptr);
+        Middle middle = compare(image, sameSize ? &previous : nullptr);
         long area = long(image.width / 3) * (image.height / 3);
         if (middle.drawn < area / 20) {
             std::fprintf(stderr, "%s: the middle shows almost nothing but the clear colour\n", paths[i].c_str());

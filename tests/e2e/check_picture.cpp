@@ -8,18 +8,13 @@
 #include <string>
 
 #include "host/image/png_file.h"
+#include "tests/e2e/clear_colour.h"
 
 namespace {
 
 // A model as thin as a line still covers this many pixels; fewer are taken for nothing drawn.
 constexpr long kFewestDrawn = 16;
 constexpr size_t kHandfulOfColours = 8;
-
-// The clear colour (0.5, 0.5, 0.55) in bytes, within rounding.
-bool IsClear(uint32_t p) {
-    int r = p >> 16 & 0xff, g = p >> 8 & 0xff, b = p & 0xff;
-    return std::abs(r - 128) <= 1 && std::abs(g - 128) <= 1 && std::abs(b - 140) <= 1;
-}
 
 }  // namespace
 
@@ -38,7 +33,7 @@ int main(int argc, char** argv) {
     long drawn = 0;
     std::set<uint32_t> colours;
     for (uint32_t p : image.pixels) {
-        if (IsClear(p)) continue;
+        if (e2e::IsClearColour(p)) continue;
         ++drawn;
         colours.insert(p & 0xffffff);
     }

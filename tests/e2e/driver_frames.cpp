@@ -18,13 +18,13 @@ namespace {
 constexpr int64_t kStep = 250000;  // microseconds a frame: the model turns half a radian
 constexpr int kFrames = 12;
 
-std::string FramePath(const std::string& folder, int frame) {
+std::string framePath(const std::string& folder, int frame) {
     char name[32];
     std::snprintf(name, sizeof name, "/frame-%02d.png", frame);
     return folder + name;
 }
 
-int Save(const std::string& folder) {
+int save(const std::string& folder) {
     const std::vector<e2e::Picture> shown = e2e::RunSteppedDemo(kStep, kFrames);
     std::printf("driver: %s\n", host::RasterDriverName().c_str());
     if (shown.size() < size_t(kFrames + 1)) {
@@ -34,7 +34,7 @@ int Save(const std::string& folder) {
     for (int f = 1; f <= kFrames; ++f) {
         host::Image image{uint32_t(shown[f].width), uint32_t(shown[f].height), shown[f].pixels};
         std::string reason;
-        if (!host::WritePng(FramePath(folder, f), image, &reason)) {
+        if (!host::WritePng(framePath(folder, f), image, &reason)) {
             std::fprintf(stderr, "%s\n", reason.c_str());
             return 1;
         }
@@ -42,14 +42,14 @@ int Save(const std::string& folder) {
     return 0;
 }
 
-int Compare(const std::string& first, const std::string& second, double least) {
+int compare(const std::string& first, const std::string& second, double least) {
     int failures = 0;
     double worst = 1e9;
     for (int f = 1; f <= kFrames; ++f) {
         host::Image a, b;
         std::string reason;
-        if (!host::ReadPng(FramePath(first, f), a, &reason) ||
-            !host::ReadPng(FramePath(second, f), b, &reason)) {
+        if (!host::ReadPng(framePath(first, f), a, &reason) ||
+            !host::ReadPng(framePath(second, f), b, &reason)) {
             std::fprintf(stderr, "%s\n", reason.c_str());
             return 1;
         }
@@ -67,8 +67,8 @@ int Compare(const std::string& first, const std::string& second, double least) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], "save") == 0) return Save(argv[2]);
-    if (argc == 5 && std::strcmp(argv[1], "compare") == 0) return Compare(argv[2], argv[3], std::atof(argv[4]));
+    if (argc == 3 && std::strcmp(argv[1], "save") == 0) return save(argv[2]);
+    if (argc == 5 && std::strcmp(argv[1], "compare") == 0) return compare(argv[2], argv[3], std::atof(argv[4]));
     std::fprintf(stderr, "usage: %s save DIR | compare DIR DIR LEAST_DB\n", argv[0]);
     return 2;
 }

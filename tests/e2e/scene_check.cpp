@@ -9,21 +9,19 @@
 #include <cstdlib>
 #include <vector>
 
+#include "tests/e2e/clear_colour.h"
 #include "tests/e2e/stepped_demo.h"
 
 namespace {
 
+using e2e::Channel;
+using e2e::IsClearColour;
 using e2e::Picture;
 
 constexpr int64_t kStep = 78540;   // microseconds a frame: a quarter of the light's period
 constexpr int kTurn = 40;          // frames in one turn: 40 steps are pi seconds
 constexpr int kFrames = kTurn + 6; // frames whose pictures are looked at
 
-int Channel(uint32_t p, int shift) { return int(p >> shift & 0xff); }
-// The clear colour (0.5, 0.5, 0.55) in bytes, within rounding.
-bool IsClear(uint32_t p) {
-    return std::abs(Channel(p, 16) - 128) <= 1 && std::abs(Channel(p, 8) - 128) <= 1 && std::abs(Channel(p, 0) - 140) <= 1;
-}
 
 struct Look {
     double area = 0;       // share of the picture the model covers
@@ -32,13 +30,13 @@ struct Look {
     double brightness = 0; // mean of r + g + b over the model
 };
 
-Look LookAt(const Picture& picture) {
+Look lookAt(const Picture& picture) {
     Look look;
     double count = 0, sumX = 0, sumY = 0, light = 0;
     for (int y = 0; y < picture.height; ++y) {
         for (int x = 0; x < picture.width; ++x) {
             uint32_t p = picture.pixels[size_t(y) * picture.width + x];
-            if (IsClear(p)) continue;
+            if (IsClearColour(p)) continue;
             ++count;
             sumX += x;
             sumY += y;
@@ -55,11 +53,11 @@ Look LookAt(const Picture& picture) {
 
 // How much of the model looks different in the other picture: its pixels (in either picture)
 // that the other shows clearly otherwise, as a share of them.
-double Change(const Picture& a, const Picture& b) {
+double change(const Picture& a, const Picture& b) {
     double model = 0, differ = 0;
     for (size_t i = 0; i < a.pixels.size(); ++i) {
         uint32_t p = a.pixels[i], q = b.pixels[i];
-        if (IsClear(p) && IsClear(q)) continue;
+        if (IsClearColour(p) && IsClearColour(q)) continue;
         ++model;
         int distance = 0;
         for (int shift : {16, 8, 0}) distance += std::abs(Channel(p, shift) - Channel(q, shift));
@@ -85,7 +83,7 @@ int main() {
     // Frame f's drawing is shown[f]; it was drawn (f - 1) steps after launch.
     std::vector<Look> looks(kFrames + 1);
     for (int f = 1; f <= kFrames; ++f) {
-        looks[f] = LookAt(shown[f]);
+        looks[f] = lookAt(shown[f]);
         if (looks[f].area < 0.02) fail("the model is hardly there", f, looks[f].area);
         if (std::abs(looks[f].centreX - 0.5) > 0.1) fail("the model is off the middle across", f, looks[f].centreX);
         if (std::abs(looks[f].centreY - 0.5) > 0.15) fail("the model is off the middle down", f, looks[f].centreY);
@@ -95,8 +93,8 @@ int main() {
     // two frames on, which the first frames lack.
     double worstRepeat = 0, leastChange = 1;
     for (int f = 3; f + kTurn <= kFrames; ++f) {
-        worstRepeat = std::max(worstRepeat, Change(shown[f], shown[f + kTurn]));
-        for (int part : {kTurn / 4, kTurn / 2}) leastChange = std::min(leastChange, Change(shown[f], shown[f + part]));
+        worstRepeat = std::max(worstRepeat, change(shown[f], shown[f + kTurn]));
+        for (int part : {kTurn / 4, kTurn / 2}) leastChange = std::min(leastChange, change(shown[f], shown[f + part]));
     }
     if (worstRepeat > 0.02) fail("the picture after a whole turn differs", 0, worstRepeat);
     if (leastChange < 0.2) fail("the model hardly changes over a quarter or half turn", 0, leastChange);

@@ -19,7 +19,7 @@ int lastFrame = 0;
 std::vector<Picture> shown;
 
 int clockReads = 0;
-void SteppingClock(timeval* now) {
+void steppingClock(timeval* now) {
     // Two reads at start-up, then two a frame; the frame after the last one looked at starts
     // after the 30 seconds.
     int frame = clockReads < 2 ? 1 : clockReads / 2;
@@ -32,7 +32,7 @@ void SteppingClock(timeval* now) {
 decltype(GraphicsIFace::BltBitMapRastPort) realBlit;
 
 // The window-mode blit, then a copy of what the window shows.
-void BlitAndLook(BitMap* source, int32_t sx, int32_t sy, RastPort* port, int32_t dx, int32_t dy, int32_t width,
+void blitAndLook(BitMap* source, int32_t sx, int32_t sy, RastPort* port, int32_t dx, int32_t dy, int32_t width,
                  int32_t height, uint8_t minterm) {
     realBlit(source, sx, sy, port, dx, dy, width, height, minterm);
     host::display::HostWindow* window = host::display::FindWindowOfRastPort(port);
@@ -61,10 +61,10 @@ std::vector<Picture> RunSteppedDemo(int64_t step, int frames) {
     unsetenv("QUORVEX_CAPTURE_DIR");
     clockStep = step;
     lastFrame = frames;
-    readClock = SteppingClock;
+    readClock = steppingClock;
     GraphicsIFace* graphics = HostGraphicsInterface();
     realBlit = graphics->BltBitMapRastPort;
-    graphics->BltBitMapRastPort = BlitAndLook;
+    graphics->BltBitMapRastPort = blitAndLook;
     QuorvexMain(0, nullptr);
     graphics->BltBitMapRastPort = realBlit;
     return std::move(shown);
