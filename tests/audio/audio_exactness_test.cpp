@@ -1,60 +1,27 @@
 // The demo's music through the whole chain (audio process, mpega.library, ahi.device) against
 // libmpg123's own decode of the file, taken from the device as fast as the process fills it.
 #include <gtest/gtest.h>
-#include <mpg123.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <thread>
 #include <vector>
 
 #include "host/exec/paths.h"
 #include "tests/audio/audio_doubles.h"
+#include "tests/support/music_samples.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 const std::string kRunDir = QUORVEX_BINARY_DIR "/run";
 
-// Interleaved 16-bit stereo, decoded with libmpg123's defaults.
-std::vector<int16_t> referenceDecode(const std::string& path) {
-    std::vector<int16_t> samples;
-    int error = 0;
-    mpg123_handle* handle = mpg123_new(nullptr, &error);
-    if (!handle) return samples;
-    mpg123_format_none(handle);
-    mpg123_format(handle, 44100, MPG123_STEREO, MPG123_ENC_SIGNED_16);
-    if (mpg123_open(handle, path.c_str()) == MPG123_OK) {
-        unsigned char block[16384];
-        size_t done = 0;
-        int result = MPG123_OK;
-        while (result == MPG123_OK || result == MPG123_NEW_FORMAT) {
-            result = mpg123_read(handle, block, sizeof(block), &done);
-            const auto* values = reinterpret_cast<const int16_t*>(block);
-            samples.insert(samples.end(), values, values + done / sizeof(int16_t));
-        }
-    }
-    mpg123_delete(handle);
-    return samples;
-}
-
-std::vector<int16_t> readSamples(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    std::vector<int16_t> samples(bytes.size() / sizeof(int16_t));
-    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(int16_t));
-    return samples;
-}
-
 TEST(AudioExactness, TheDemoMusicPlaysSampleForSampleToItsLastSample) {
     const std::string music = host::ResolveCaseless(kRunDir + "/datas/audio/Vusk.mp3");
     ASSERT_TRUE(std::filesystem::exists(music)) << "no demo music in " << kRunDir << ": build the demo-data target";
-    std::vector<int16_t> reference = referenceDecode(music);
+    std::vector<int16_t> reference = DecodeWithLibmpg123<int16_t>(music, {44100});
     ASSERT_GT(reference.size(), 2u * 44100 * 35) << "the demo music should last at least 35 s";
 
     TempDir temp;
@@ -71,7 +38,7 @@ TEST(AudioExactness, TheDemoMusicPlaysSampleForSampleToItsLastSample) {
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
         EXPECT_EQ(chdir(saved), 0);
         std::free(saved);
-        played = readSamples(temp.path() + "/out.raw");
+        played = ReadRawSamples(temp.path() + "/out.raw");
     }
     ASSERT_EQ(played.size(), reference.size()) << "stereo frames: played " << played.size() / 2 << ", decoded "
                                                << reference.size() / 2;

@@ -11,7 +11,6 @@
 // --load is busy processes per core; --rate re-encodes the music at that rate first (with
 // libmp3lame), so that the device resamples it.
 #include <lame/lame.h>
-#include <mpg123.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -23,10 +22,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,6 +31,7 @@
 #include "audio/audio.h"
 #include "host/exec/paths.h"
 #include "tests/host/ahi_spectrum.h"
+#include "tests/support/music_samples.h"
 
 namespace {
 
@@ -59,38 +57,12 @@ std::string loadAverage() {
     return one + " " + five + " " + fifteen;
 }
 
-std::vector<int16_t> readSamples(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    std::vector<int16_t> samples(bytes.size() / sizeof(int16_t));
-    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(int16_t));
-    return samples;
-}
-
 // Interleaved stereo as libmpg123 decodes the file at its own rate, and the processor time it took.
 std::vector<float> decode(const std::string& path, long& rate, double& seconds) {
-    std::vector<float> samples;
-    int error = 0;
-    mpg123_handle* handle = mpg123_new(nullptr, &error);
-    mpg123_format_none(handle);
-    for (long r : {8000L, 11025L, 12000L, 16000L, 22050L, 24000L, 32000L, 44100L, 48000L}) {
-        mpg123_format(handle, r, MPG123_STEREO, MPG123_ENC_FLOAT_32);
-    }
-    double before = cpuSeconds(RUSAGE_THREAD);
-    if (mpg123_open(handle, path.c_str()) == MPG123_OK) {
-        int channels = 0, encoding = 0;
-        mpg123_getformat(handle, &rate, &channels, &encoding);
-        unsigned char block[32768];
-        size_t done = 0;
-        int result = MPG123_OK;
-        while (result == MPG123_OK || result == MPG123_NEW_FORMAT) {
-            result = mpg123_read(handle, block, sizeof(block), &done);
-            const auto* values = reinterpret_cast<const float*>(block);
-            samples.insert(samples.end(), values, values + done / sizeof(float));
-        }
-    }
+    const double before = cpuSeconds(RUSAGE_THREAD);
+    std::vector<float> samples = DecodeWithLibmpg123<float>(
+        path, {8000L, 11025L, 12000L, 16000L, 22050L, 24000L, 32000L, 44100L, 48000L}, &rate);
     seconds = cpuSeconds(RUSAGE_THREAD) - before;
-    mpg123_delete(handle);
     return samples;
 }
 
@@ -287,7 +259,7 @@ int main(int argc, char** argv) {
     std::printf("baseline: libmpg123 decodes it in %.3f s of processor time (%.3f %% of a core in real time)\n",
                 decodeSeconds, 100 * decodeSeconds / musicSeconds);
     Play fast = play(false, (folder / "reference.raw").string());
-    const std::vector<int16_t> reference = readSamples((folder / "reference.raw").string());
+    const std::vector<int16_t> reference = ReadRawSamples((folder / "reference.raw").string());
     std::printf("reference: taken from the device as fast as it comes in %.2f s; all the audio work (decoding, "
                 "mixing%s, writing) %.3f s of processor time, %.3f %% of a core in real time, %.2f x the plain decode\n",
                 fast.wall, rate == 44100 ? "" : ", resampling", fast.cpu, 100 * fast.cpu / musicSeconds,
@@ -300,7 +272,7 @@ int main(int argc, char** argv) {
         std::vector<pid_t> load = overload(options.load);
         Play played = play(true, output);
         release(load);
-        Gaps gaps = compare(reference, readSamples(output));
+        Gaps gaps = compare(reference, ReadRawSamples(output));
         totalGaps += gaps.count;
         const double audio = 100 * played.cpu / played.wall, process = 100 * played.process / played.wall;
         audioShare.push_back(audio);

@@ -3,24 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/ahi.h"
+#include "tests/support/music_samples.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
-
-std::vector<int16_t> readSamples(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    std::vector<int16_t> samples(bytes.size() / 2);
-    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
-    return samples;
-}
 
 // The samples between the leading and trailing silence the driver adds around a sound.
 std::vector<int16_t> trimSilence(const std::vector<int16_t>& samples) {
@@ -100,7 +90,7 @@ TEST_F(AhiDeviceTest, LinkedWritesComeOutSampleForSampleWithoutAGap) {
     EXPECT_EQ(IExec->WaitIO(&third.ahir_Std.io_Req), 0);
     EXPECT_EQ(third.ahir_Std.io_Actual, c.size() * 2);
     closeDevice();
-    EXPECT_EQ(readSamples(output), ramp(0, 100000));
+    EXPECT_EQ(ReadRawSamples(output), ramp(0, 100000));
 }
 
 TEST_F(AhiDeviceTest, AWriteAtHalfTheRateLastsTwiceAsLong) {
@@ -110,7 +100,7 @@ TEST_F(AhiDeviceTest, AWriteAtHalfTheRateLastsTwiceAsLong) {
     IExec->SendIO(&request.ahir_Std.io_Req);
     EXPECT_EQ(IExec->WaitIO(&request.ahir_Std.io_Req), 0);
     closeDevice();
-    std::vector<int16_t> played = readSamples(output);
+    std::vector<int16_t> played = ReadRawSamples(output);
     ASSERT_EQ(played.size(), 2u * 8000);
     for (size_t i = 2 * 200; i < played.size() - 2 * 200; ++i) ASSERT_NEAR(played[i], 1000, 2) << i;
 }
@@ -124,7 +114,7 @@ TEST_F(AhiDeviceTest, ASoundPlaysInRealTimeThroughTheSoundSystemToItsLastSample)
     EXPECT_EQ(IExec->WaitIO(&first.ahir_Std.io_Req), 0);
     EXPECT_EQ(IExec->WaitIO(&second.ahir_Std.io_Req), 0);
     closeDevice();  // plays out what the device holds
-    EXPECT_EQ(trimSilence(readSamples(output)), ramp(0, 5000));
+    EXPECT_EQ(trimSilence(ReadRawSamples(output)), ramp(0, 5000));
 }
 
 TEST_F(AhiDeviceTest, AbortStopsAWriteAtOnce) {
