@@ -18,7 +18,7 @@ uniform vec2 size;
 uniform int perspective;
 void main() {
     float q = perspective != 0 ? 1.0 / gl_MultiTexCoord0.z : 1.0;
-    gl_Position = vec4((2.0 * gl_Vertex.x / size.x - 1.0) * q, (1.0 - 2.0 * gl_Vertex.y / size.y) * q,
+    gl_Position = vec4((2.0 * gl_Vertex.x / size.x - 1.0) * q, (2.0 * gl_Vertex.y / size.y - 1.0) * q,
                        (2.0 * gl_Vertex.z - 1.0) * q, q);
     gl_FrontColor = gl_Color;
     gl_BackColor = gl_Color;

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <new>
 
 #include "host/exec/tag_list.h"
 #include "host/gl/combiner_program.h"
+#include "host/gl/gl_surface.h"
 #include "host/raster/vertex_fetch.h"
 
 namespace host::gl {
@@ -29,19 +29,6 @@ bool ValidBitmap(const BitMap* bitmap) {
 
 bool On(const GlContext& c, uint32_t state) { return (c.states & state) != 0; }
 
-struct Rect {
-    int32_t x0, y0, x1, y1;  // draw coordinates, y down; empty when x1 <= x0 or y1 <= y0
-    bool Empty() const { return x1 <= x0 || y1 <= y0; }
-};
-
-// Where the framebuffer and the draw region's bitmap overlap: what lands in the bitmap.
-Rect Overlap(const GlContext& c) {
-    const int64_t top = std::max<int64_t>(0, -int64_t(c.yOffset));
-    const int64_t bottom = std::min<int64_t>(c.height, int64_t(c.bitmap->Height) - c.yOffset);
-    return {0, int32_t(std::min<int64_t>(top, c.height)), int32_t(std::min(c.width, c.bitmap->Width)),
-            int32_t(std::max<int64_t>(bottom, 0))};
-}
-
 // What drawing and clearing may touch: the overlap, within the scissor.
 Rect Clip(const GlContext& c) {
     Rect clip = Overlap(c);
@@ -55,48 +42,14 @@ Rect Clip(const GlContext& c) {
     return clip;
 }
 
+// The framebuffer's rows run top-down as the bitmap's.
 void ScissorTo(const GlContext& c, const Rect& r) {
     const Gl& gl = c.device->gl;
     gl.Enable(GL_SCISSOR_TEST);
     if (r.Empty())
         gl.Scissor(0, 0, 0, 0);
     else
-        gl.Scissor(r.x0, int32_t(c.height) - r.y1, r.x1 - r.x0, r.y1 - r.y0);
-}
-
-uint32_t* BitmapRow(const GlContext& c, int32_t y) {
-    return c.bitmap->Pixels + size_t(y + c.yOffset) * (c.bitmap->BytesPerRow / 4);
-}
-uint32_t* FramebufferRow(GlContext& c, int32_t y) { return &c.rows[size_t(c.height - 1 - uint32_t(y)) * c.width]; }
-
-// Whether the bitmap still shows what the framebuffer last gave it or took from it.
-bool BitmapUnchanged(GlContext& c) {
-    const Rect r = Overlap(c);
-    for (int32_t y = r.y0; y < r.y1; ++y)
-        if (std::memcmp(BitmapRow(c, y), FramebufferRow(c, y), size_t(r.x1) * 4) != 0) return false;
-    return true;
-}
-
-// Before drawing over what the bitmap shows: the framebuffer must hold the bitmap's pixels.
-void Adopt(GlContext& c) {
-    if (c.holds == c.bitmap && (c.unlanded || BitmapUnchanged(c))) return;
-    const Rect r = Overlap(c);
-    std::fill(c.rows.begin(), c.rows.end(), 0u);
-    for (int32_t y = r.y0; y < r.y1; ++y) std::memcpy(FramebufferRow(c, y), BitmapRow(c, y), size_t(r.x1) * 4);
-    const Gl& gl = c.device->gl;
-    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    gl.BindTexture(GL_TEXTURE_2D, c.color);
-    gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(c.width), GLsizei(c.height), GL_BGRA,
-                     GL_UNSIGNED_INT_8_8_8_8_REV, c.rows.data());
-    c.holds = c.bitmap;
-}
-
-// After a write: outside the hardware lock it lands at once, as nobody else would land it.
-int32_t Wrote(GlContext& c, bool wholeClear = false) {
-    c.onlyCleared = wholeClear;  // a whole clear covers whatever came before it
-    c.unlanded = true;
-    if (c.locks == 0) Land(c);
-    return W3D_SUCCESS;
+        gl.Scissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
 }
 
 GLenum Factor(uint32_t factor) {
@@ -148,8 +101,6 @@ void PointArrays(const GlContext& c) {
 
 void DeleteObjects(const GlContext& c) {
     const Gl& gl = c.device->gl;
-    gl.DeleteFramebuffers(1, &c.framebuffer);
-    gl.DeleteTextures(1, &c.color);
     gl.DeleteRenderbuffers(1, &c.depth);
     gl.DeleteTextures(1, &c.white);
 }
@@ -178,32 +129,18 @@ W3D_Context* CreateContext(const GlDevice& device, const TagItem* tags, uint32_t
     const Gl& gl = device.gl;
     while (gl.GetError() != GL_NO_ERROR) {
     }
-    gl.GenFramebuffers(1, &c->framebuffer);
-    gl.BindFramebuffer(GL_FRAMEBUFFER, c->framebuffer);
-    gl.GenTextures(1, &c->color);
-    gl.BindTexture(GL_TEXTURE_2D, c->color);
-    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(c->width), GLsizei(c->height), 0, GL_BGRA,
-                  GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, c->color, 0);
     gl.GenRenderbuffers(1, &c->depth);
     gl.BindRenderbuffer(GL_RENDERBUFFER, c->depth);
     gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT32F, GLsizei(c->width), GLsizei(c->height));
-    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, c->depth);
     const uint32_t white = 0xffffffff;
     gl.GenTextures(1, &c->white);
     gl.BindTexture(GL_TEXTURE_2D, c->white);
     gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &white);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    const bool complete = gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    if (!complete || gl.GetError() != GL_NO_ERROR) {
-        DeleteObjects(*c);
-        delete c;
-        return fail(W3D_NOMEMORY);
-    }
-    try {
-        c->rows.assign(size_t(c->width) * c->height, 0u);
-    } catch (const std::bad_alloc&) {
+    AddContext(*c);
+    // The surface of the bitmap it is made on, so that a context without room fails here.
+    if (gl.GetError() != GL_NO_ERROR || BindSurface(*c) == nullptr) {
+        RemoveContext(*c);
         DeleteObjects(*c);
         delete c;
         return fail(W3D_NOMEMORY);
@@ -211,9 +148,9 @@ W3D_Context* CreateContext(const GlDevice& device, const TagItem* tags, uint32_t
     gl.Viewport(0, 0, GLsizei(c->width), GLsizei(c->height));
     gl.Enable(GL_DEPTH_CLAMP);  // depths outside [0, 1] are drawn, not clipped
     gl.ProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
-    // The y flip to OpenGL's upward rows turns the screen's counter-clockwise front faces into
-    // OpenGL's counter-clockwise ones.
-    gl.FrontFace(GL_CCW);
+    // Rows run top-down, as on the screen, so the screen's counter-clockwise front faces are
+    // clockwise in OpenGL's upward sense.
+    gl.FrontFace(GL_CW);
     gl.CullFace(GL_BACK);
     gl.EnableClientState(GL_VERTEX_ARRAY);
     gl.EnableClientState(GL_COLOR_ARRAY);
@@ -227,7 +164,8 @@ W3D_Context* CreateContext(const GlDevice& device, const TagItem* tags, uint32_t
 }
 
 void DestroyContext(GlContext& c) {
-    Land(c);
+    DropSurfaces(c);
+    RemoveContext(c);
     DeleteObjects(c);
     delete &c;
 }
@@ -248,34 +186,13 @@ int32_t FreeDepthBuffer(GlContext& c) {
 
 int32_t ClearDepthBuffer(GlContext& c, double value) {
     if (!c.hasDepth) return W3D_NOZBUFFER;
+    if (BindSurface(c) == nullptr) return W3D_NOMEMORY;
     const Gl& gl = c.device->gl;
     gl.Disable(GL_SCISSOR_TEST);  // the whole depth buffer, whatever the draw region
     gl.DepthMask(GL_TRUE);
     gl.ClearDepth(value);
     gl.Clear(GL_DEPTH_BUFFER_BIT);
     return W3D_SUCCESS;
-}
-
-void Land(GlContext& c) {
-    if (!c.unlanded) return;
-    c.unlanded = false;
-    if (c.onlyCleared) {
-        // Nothing to read back: the clear colour is known, and filling is cheaper than reading.
-        std::fill(c.rows.begin(), c.rows.end(), c.clearValue);
-    } else {
-        const Gl& gl = c.device->gl;
-        gl.PixelStorei(GL_PACK_ALIGNMENT, 4);
-        gl.ReadPixels(0, 0, GLsizei(c.width), GLsizei(c.height), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, c.rows.data());
-    }
-    const Rect r = Overlap(c);
-    for (int32_t y = r.y0; y < r.y1; ++y) std::memcpy(BitmapRow(c, y), FramebufferRow(c, y), size_t(r.x1) * 4);
-}
-
-void Lock(GlContext& c) { ++c.locks; }
-
-void Unlock(GlContext& c) {
-    if (c.locks > 0) --c.locks;
-    if (c.locks == 0) Land(c);
 }
 
 int32_t SetState(GlContext& c, uint32_t state, uint32_t action) {
@@ -307,12 +224,11 @@ int32_t ClearBuffers(GlContext& c, const W3D_Color* color, const double* depth) 
         if (result != W3D_SUCCESS) return result;
     }
     if (color == nullptr) return W3D_SUCCESS;
+    GlSurface* surface = BindSurface(c);
+    if (surface == nullptr) return W3D_NOMEMORY;
     const Rect clip = Clip(c), overlap = Overlap(c);
     const bool whole = clip.x0 == overlap.x0 && clip.y0 == overlap.y0 && clip.x1 == overlap.x1 && clip.y1 == overlap.y1;
-    if (whole)
-        c.holds = c.bitmap;
-    else
-        Adopt(c);
+    BeforeWrite(c, *surface, whole);
     const Gl& gl = c.device->gl;
     ScissorTo(c, clip);
     gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -320,16 +236,12 @@ int32_t ClearBuffers(GlContext& c, const W3D_Color* color, const double* depth) 
     auto byte = [&unit](float v) { return static_cast<uint32_t>(unit(v) * 255.0f + 0.5f); };
     gl.ClearColor(unit(color->r), unit(color->g), unit(color->b), unit(color->a));
     gl.Clear(GL_COLOR_BUFFER_BIT);
-    c.clearValue = byte(color->a) << 24 | byte(color->r) << 16 | byte(color->g) << 8 | byte(color->b);
-    return Wrote(c, whole);
+    AfterWrite(*surface, whole, byte(color->a) << 24 | byte(color->r) << 16 | byte(color->g) << 8 | byte(color->b));
+    return W3D_SUCCESS;
 }
 
 int32_t SetDrawRegion(GlContext& c, BitMap* bitmap, int32_t yOffset, const W3D_Scissor* scissor) {
     if (!ValidBitmap(bitmap)) return W3D_ILLEGALINPUT;
-    if (bitmap != c.bitmap || yOffset != c.yOffset) {
-        Land(c);  // what was drawn belongs to the region it was drawn into
-        if (yOffset != c.yOffset) c.holds = nullptr;
-    }
     c.bitmap = bitmap;
     c.yOffset = yOffset;
     c.scissored = scissor != nullptr;
@@ -358,7 +270,9 @@ int32_t DrawElements(GlContext& c, uint32_t primitive, uint32_t indexType, uint3
     }
     const Rect clip = Clip(c);
     if (clip.Empty()) return W3D_SUCCESS;
-    Adopt(c);
+    GlSurface* surface = BindSurface(c);
+    if (surface == nullptr) return W3D_NOMEMORY;
+    BeforeWrite(c, *surface, false);
     ScissorTo(c, clip);
     gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     ApplyStates(c);
@@ -368,7 +282,8 @@ int32_t DrawElements(GlContext& c, uint32_t primitive, uint32_t indexType, uint3
     PointArrays(c);
     gl.DrawElements(GL_TRIANGLES, GLsizei(count / 3 * 3), indexType == W3D_INDEX_ULONG ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                     indices);
-    return Wrote(c);
+    AfterWrite(*surface, false, 0);
+    return W3D_SUCCESS;
 }
 
 }  // namespace host::gl

@@ -9,10 +9,6 @@ void DestroyContext(GlContext& c);
 int32_t AllocDepthBuffer(GlContext& c);
 int32_t FreeDepthBuffer(GlContext& c);
 int32_t ClearDepthBuffer(GlContext& c, double value);
-// The draw region's bitmap gets what was drawn and cleared into it.
-void Land(GlContext& c);
-void Lock(GlContext& c);
-void Unlock(GlContext& c);
 int32_t SetState(GlContext& c, uint32_t state, uint32_t action);
 int32_t SetBlendMode(GlContext& c, uint32_t source, uint32_t destination);
 void SetDepthCompare(GlContext& c, uint32_t mode);

@@ -1,6 +1,7 @@
 // The OpenGL driver's contexts and textures, behind the interface's opaque handles.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "host/gl/gl_device.h"
@@ -17,30 +18,44 @@ struct GlTexture {
     std::vector<bool> present;  // which levels of the chain down to 1x1 have been given
 };
 
-// Drawing goes to a framebuffer of the size of the bitmap the context was made with (its
-// depth buffer's size), rows bottom-up; the draw region's bitmap gets its pixels when the
-// hardware lock is released and on wait idle.
+// What a context drew into one bitmap (at one y offset): a colour texture in a framebuffer
+// object with the context's depth buffer, rows top-down as in the bitmap. Its pixels land in
+// the bitmap only when a reader asks, on wait idle, and when the context goes.
+struct GlSurface {
+    BitMap* bitmap = nullptr;
+    int32_t yOffset = 0;
+    GLuint framebuffer = 0, color = 0;
+    enum class Content {
+        Unknown,  // must take the bitmap's pixels before drawing over them
+        Same,     // what the bitmap shows
+        Newer,    // drawn or cleared since the bitmap last got its pixels
+    } content = Content::Unknown;
+    bool onlyCleared = false;  // newer by one clear of the whole region, to clearValue
+    uint32_t clearValue = 0;   // 0xAARRGGBB
+    // The bitmap's memory when the surface took its pixels or gave them: other memory is unknown.
+    const uint32_t* pixels = nullptr;
+    uint32_t bitmapWidth = 0, bitmapHeight = 0;
+};
+
+// Drawing goes to the surface of the draw region, of the size of the bitmap the context was
+// made with (its depth buffer's size).
 struct GlContext {
     const GlDevice* device = nullptr;
     uint32_t width = 0, height = 0;
-    GLuint framebuffer = 0, color = 0, depth = 0, white = 0;
+    GLuint depth = 0, white = 0;
     bool hasDepth = false;
     BitMap* bitmap = nullptr;  // the draw region
     int32_t yOffset = 0;
     bool scissored = false;
     W3D_Scissor scissor{};
-    const BitMap* holds = nullptr;  // whose pixels the framebuffer holds (null: nobody's)
-    bool unlanded = false;          // drawn or cleared since the bitmap last got its pixels
-    bool onlyCleared = false;       // and all of that one clear of the whole region, to clearValue
-    uint32_t clearValue = 0;        // 0xAARRGGBB
-    int locks = 0;
+    std::vector<std::unique_ptr<GlSurface>> surfaces;
+    GlSurface* current = nullptr;  // of the draw region, once made
     uint32_t states = W3D_GOURAUD | W3D_PERSPECTIVE | W3D_TEXMAPPING;
     uint32_t depthCompare = W3D_Z_LEQUAL, source = W3D_SRC_ALPHA, destination = W3D_ONE_MINUS_SRC_ALPHA;
     const uint8_t* vertices = nullptr;
     uint32_t stride = 0;
     GlTexture* units[2] = {};
     host::raster::Combiner combiner = host::raster::DefaultCombiner();
-    std::vector<uint32_t> rows;  // staging for pixels between the bitmap and the framebuffer
 };
 
 inline GlContext* AsGl(W3D_Context* context) { return reinterpret_cast<GlContext*>(context); }

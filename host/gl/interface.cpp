@@ -2,6 +2,7 @@
 // texture code; those that reach OpenGL run on its thread. Index values are the caller's
 // guarantee, as for the software rasterizer.
 #include "host/gl/gl_context.h"
+#include "host/gl/gl_surface.h"
 #include "host/gl/gl_texture.h"
 #include "host/gl/gl_thread.h"
 #include "host/gl/warp3d_gl.h"
@@ -39,19 +40,14 @@ int32_t ClearZBuffer(W3D_Context* context, const double* value) {
 
 int32_t WaitIdle(W3D_Context* context) {
     if (context == nullptr) return W3D_ILLEGALINPUT;
-    OnGlThread([&] { Land(*AsGl(context)); });
+    OnGlThread([&] { LandAll(*AsGl(context)); });
     return W3D_SUCCESS;
 }
 
-int32_t LockHardware(W3D_Context* context) {
-    if (context == nullptr) return W3D_ILLEGALINPUT;
-    Lock(*AsGl(context));
-    return W3D_SUCCESS;
-}
+// Drawing lands when someone reads the bitmap: the lock has nothing to wait for.
+int32_t LockHardware(W3D_Context* context) { return context ? W3D_SUCCESS : W3D_ILLEGALINPUT; }
 
-void UnLockHardware(W3D_Context* context) {
-    if (context != nullptr) OnGlThread([&] { Unlock(*AsGl(context)); });
-}
+void UnLockHardware(W3D_Context*) {}
 
 int32_t SetStateOp(W3D_Context* context, uint32_t state, uint32_t action) {
     return context ? SetState(*AsGl(context), state, action) : W3D_ILLEGALINPUT;

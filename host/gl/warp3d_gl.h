@@ -1,9 +1,10 @@
 // The rasterizer interface over OpenGL: the same operations and values as the software
 // rasterizer, drawn by whatever OpenGL the EGL surfaceless platform offers. Drawing goes to a
-// framebuffer object of the context's bitmap size; the draw region's bitmap gets the pixels
-// when the hardware lock is released, on W3D_WaitIdle, before the draw region changes, and
-// after every call that draws or clears outside the lock. OpenGL is called from a thread of
-// the driver's own; calls may come from any thread, one at a time.
+// framebuffer object of the context's bitmap size, one for each bitmap drawn into; a bitmap
+// gets the pixels when someone reads it (FinishWritesTo), on W3D_WaitIdle and when the context
+// goes, and a bitmap written by someone else (ForgetContentOf) is taken up again before it is
+// drawn over. OpenGL is called from a thread of the driver's own; calls may come from any
+// thread, one at a time.
 #pragma once
 #include <string>
 

@@ -12,4 +12,11 @@ void FinishWritesTo(const BitMap* bitmap);
 // the rasterizer remembers of its content holds any more. Call FinishWritesTo first.
 void ForgetContentOf(const BitMap* bitmap);
 
+// Another driver that draws into bitmaps behind its calls answers both as well, from any thread.
+struct BitmapWriter {
+    void (*finishWritesTo)(const BitMap* bitmap);
+    void (*forgetContentOf)(const BitMap* bitmap);
+};
+void ShareBitmapsWith(const BitmapWriter* writer);
+
 }  // namespace host::raster
