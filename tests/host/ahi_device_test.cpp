@@ -13,7 +13,7 @@
 namespace {
 
 // The samples between the leading and trailing silence the driver adds around a sound.
-std::vector<int16_t> trimSilence(const std::vector<int16_t>& samples) {
+std::vector<int16_t> TrimSilence(const std::vector<int16_t>& samples) {
     size_t begin = 0, end = samples.size();
     while (begin < end && samples[begin] == 0) ++begin;
     while (end > begin && samples[end - 1] == 0) --end;
@@ -23,7 +23,7 @@ std::vector<int16_t> trimSilence(const std::vector<int16_t>& samples) {
 }
 
 // Stereo frames numbered from first on, never silent.
-std::vector<int16_t> ramp(int first, int frames) {
+std::vector<int16_t> Ramp(int first, int frames) {
     std::vector<int16_t> samples;
     for (int i = first; i < first + frames; ++i) {
         samples.push_back(static_cast<int16_t>(i % 30000 + 1));
@@ -80,7 +80,7 @@ protected:
 TEST_F(AhiDeviceTest, LinkedWritesComeOutSampleForSampleWithoutAGap) {
     ASSERT_TRUE(open());
     // Longer than the device holds ahead: they are taken in bit by bit as it plays.
-    std::vector<int16_t> a = ramp(0, 30000), b = ramp(30000, 50000), c = ramp(80000, 20000);
+    std::vector<int16_t> a = Ramp(0, 30000), b = Ramp(30000, 50000), c = Ramp(80000, 20000);
     AHIRequest first = write(a, nullptr), second = write(b, &first), third = write(c, &second);
     IExec->SendIO(&first.ahir_Std.io_Req);
     IExec->SendIO(&second.ahir_Std.io_Req);
@@ -90,7 +90,7 @@ TEST_F(AhiDeviceTest, LinkedWritesComeOutSampleForSampleWithoutAGap) {
     EXPECT_EQ(IExec->WaitIO(&third.ahir_Std.io_Req), 0);
     EXPECT_EQ(third.ahir_Std.io_Actual, c.size() * 2);
     closeDevice();
-    EXPECT_EQ(ReadRawSamples(output), ramp(0, 100000));
+    EXPECT_EQ(ReadRawSamples(output), Ramp(0, 100000));
 }
 
 TEST_F(AhiDeviceTest, AWriteAtHalfTheRateLastsTwiceAsLong) {
@@ -107,19 +107,19 @@ TEST_F(AhiDeviceTest, AWriteAtHalfTheRateLastsTwiceAsLong) {
 
 TEST_F(AhiDeviceTest, ASoundPlaysInRealTimeThroughTheSoundSystemToItsLastSample) {
     ASSERT_TRUE(openInRealTime());
-    std::vector<int16_t> a = ramp(0, 3000), b = ramp(3000, 2000);
+    std::vector<int16_t> a = Ramp(0, 3000), b = Ramp(3000, 2000);
     AHIRequest first = write(a, nullptr), second = write(b, &first);
     IExec->SendIO(&first.ahir_Std.io_Req);
     IExec->SendIO(&second.ahir_Std.io_Req);
     EXPECT_EQ(IExec->WaitIO(&first.ahir_Std.io_Req), 0);
     EXPECT_EQ(IExec->WaitIO(&second.ahir_Std.io_Req), 0);
     closeDevice();  // plays out what the device holds
-    EXPECT_EQ(trimSilence(ReadRawSamples(output)), ramp(0, 5000));
+    EXPECT_EQ(TrimSilence(ReadRawSamples(output)), Ramp(0, 5000));
 }
 
 TEST_F(AhiDeviceTest, AbortStopsAWriteAtOnce) {
     ASSERT_TRUE(openInRealTime());
-    std::vector<int16_t> minute = ramp(0, 44100 * 60);
+    std::vector<int16_t> minute = Ramp(0, 44100 * 60);
     AHIRequest request = write(minute, nullptr);
     IExec->SendIO(&request.ahir_Std.io_Req);
     IExec->AbortIO(&request.ahir_Std.io_Req);
@@ -129,7 +129,7 @@ TEST_F(AhiDeviceTest, AbortStopsAWriteAtOnce) {
 
 TEST_F(AhiDeviceTest, ClosingAbortsWritesStillQueued) {
     ASSERT_TRUE(openInRealTime());
-    std::vector<int16_t> minute = ramp(0, 44100 * 60);
+    std::vector<int16_t> minute = Ramp(0, 44100 * 60);
     AHIRequest request = write(minute, nullptr);
     IExec->SendIO(&request.ahir_Std.io_Req);
     closeDevice();

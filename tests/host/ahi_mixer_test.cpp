@@ -10,7 +10,7 @@ namespace {
 using host::ahi::Mixer;
 
 std::vector<AHIRequest*> completed;
-void recordCompletion(AHIRequest* request) { completed.push_back(request); }
+void RecordCompletion(AHIRequest* request) { completed.push_back(request); }
 
 struct Sound {
     std::vector<int16_t> samples;
@@ -18,7 +18,7 @@ struct Sound {
 };
 
 // A write request of interleaved stereo frames (or mono samples) at unity gain, centred.
-void fill(Sound& sound, std::vector<int16_t> samples, AHIRequest* link = nullptr, uint32_t type = AHIST_S16S,
+void Fill(Sound& sound, std::vector<int16_t> samples, AHIRequest* link = nullptr, uint32_t type = AHIST_S16S,
           uint32_t frequency = 44100) {
     sound.samples = std::move(samples);
     sound.request.ahir_Std.io_Data = sound.samples.data();
@@ -30,7 +30,7 @@ void fill(Sound& sound, std::vector<int16_t> samples, AHIRequest* link = nullptr
     sound.request.ahir_Link = link;
 }
 
-std::vector<int16_t> render(Mixer& mixer, int frames) {
+std::vector<int16_t> RenderFrames(Mixer& mixer, int frames) {
     std::vector<int16_t> out(2 * frames, 12345);
     mixer.Render(out.data(), frames);
     return out;
@@ -40,14 +40,14 @@ std::vector<int16_t> render(Mixer& mixer, int frames) {
 class MixerTest : public ::testing::Test {
 protected:
     void SetUp() override { completed.clear(); }
-    Mixer mixer{44100, 4, recordCompletion};
+    Mixer mixer{44100, 4, RecordCompletion};
 };
 
 TEST_F(MixerTest, LinkedRequestsAreTakenInAsRoomAllowsAndFinishOnceAllOfThemIsIn) {
     Sound first, second, third;
-    fill(first, {1, -1, 2, -2, 3, -3});
-    fill(second, {4, -4, 5, -5}, &first.request);
-    fill(third, {6, -6, 7, -7, 8, -8}, &second.request);
+    Fill(first, {1, -1, 2, -2, 3, -3});
+    Fill(second, {4, -4, 5, -5}, &first.request);
+    Fill(third, {6, -6, 7, -7, 8, -8}, &second.request);
     mixer.Submit(&first.request);
     EXPECT_EQ(completed, (std::vector<AHIRequest*>{&first.request}));  // all of it fits
     EXPECT_EQ(first.request.ahir_Std.io_Actual, 12u);
@@ -55,38 +55,38 @@ TEST_F(MixerTest, LinkedRequestsAreTakenInAsRoomAllowsAndFinishOnceAllOfThemIsIn
     mixer.Submit(&third.request);
     EXPECT_EQ(completed.size(), 1u);  // one frame of the second is in, none of the third
 
-    EXPECT_EQ(render(mixer, 2), (std::vector<int16_t>{1, -1, 2, -2}));
+    EXPECT_EQ(RenderFrames(mixer, 2), (std::vector<int16_t>{1, -1, 2, -2}));
     EXPECT_EQ(completed, (std::vector<AHIRequest*>{&first.request, &second.request}));
-    EXPECT_EQ(render(mixer, 4), (std::vector<int16_t>{3, -3, 4, -4, 5, -5, 6, -6}));
+    EXPECT_EQ(RenderFrames(mixer, 4), (std::vector<int16_t>{3, -3, 4, -4, 5, -5, 6, -6}));
     EXPECT_EQ(completed.size(), 3u);
     EXPECT_EQ(third.request.ahir_Std.io_Req.io_Error, 0);
-    EXPECT_EQ(render(mixer, 3), (std::vector<int16_t>{7, -7, 8, -8, 0, 0}));
+    EXPECT_EQ(RenderFrames(mixer, 3), (std::vector<int16_t>{7, -7, 8, -8, 0, 0}));
 }
 
 TEST_F(MixerTest, ARequestLinkedToOneNoLongerHeldStartsAtOnceBesideTheOthers) {
     Sound done, late, other;
-    fill(done, {7, 7});
+    Fill(done, {7, 7});
     mixer.Submit(&done.request);
-    render(mixer, 1);
-    fill(late, {1, 2, 1, 2}, &done.request);
-    fill(other, {10, 20, 10, 20});
+    RenderFrames(mixer, 1);
+    Fill(late, {1, 2, 1, 2}, &done.request);
+    Fill(other, {10, 20, 10, 20});
     mixer.Submit(&other.request);
     mixer.Submit(&late.request);
-    EXPECT_EQ(render(mixer, 2), (std::vector<int16_t>{11, 22, 11, 22}));
+    EXPECT_EQ(RenderFrames(mixer, 2), (std::vector<int16_t>{11, 22, 11, 22}));
 }
 
 TEST_F(MixerTest, EmptyRequestsFinishInTheirTurn) {
     Sound alone, filling, empty;
-    fill(alone, {});
+    Fill(alone, {});
     mixer.Submit(&alone.request);
     EXPECT_EQ(completed, (std::vector<AHIRequest*>{&alone.request}));
 
-    fill(filling, std::vector<int16_t>(12, 5));  // six frames: two wait for room
-    fill(empty, {}, &filling.request);
+    Fill(filling, std::vector<int16_t>(12, 5));  // six frames: two wait for room
+    Fill(empty, {}, &filling.request);
     mixer.Submit(&filling.request);
     mixer.Submit(&empty.request);
     EXPECT_EQ(completed.size(), 1u);
-    render(mixer, 2);
+    RenderFrames(mixer, 2);
     EXPECT_EQ(completed, (std::vector<AHIRequest*>{&alone.request, &filling.request, &empty.request}));
 }
 
@@ -101,11 +101,11 @@ class MixerGainTest : public MixerTest, public ::testing::WithParamInterface<Gai
 
 TEST_P(MixerGainTest, VolumeHasAFixedHeadroomOfOneHalfAndPositionPans) {
     Sound sound;
-    fill(sound, {10000, 10000});
+    Fill(sound, {10000, 10000});
     sound.request.ahir_Volume = GetParam().volume;
     sound.request.ahir_Position = GetParam().position;
     mixer.Submit(&sound.request);
-    EXPECT_EQ(render(mixer, 1), (std::vector<int16_t>{GetParam().left, GetParam().right}));
+    EXPECT_EQ(RenderFrames(mixer, 1), (std::vector<int16_t>{GetParam().left, GetParam().right}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Gains, MixerGainTest,
@@ -121,35 +121,35 @@ TEST_F(MixerTest, UnityGainReproducesEverySampleValueThroughTheBuffer) {
     std::vector<int16_t> samples;
     for (int v = -32768; v <= 32767; ++v) samples.push_back(static_cast<int16_t>(v));
     Sound sound;
-    fill(sound, samples);
+    Fill(sound, samples);
     mixer.Submit(&sound.request);
     EXPECT_TRUE(completed.empty());
-    EXPECT_EQ(render(mixer, static_cast<int>(samples.size() / 2)), samples);
+    EXPECT_EQ(RenderFrames(mixer, static_cast<int>(samples.size() / 2)), samples);
     EXPECT_EQ(completed.size(), 1u);
 }
 
 TEST_F(MixerTest, MonoFillsBothChannels) {
     Sound sound;
-    fill(sound, {300, -400}, nullptr, AHIST_M16S);
+    Fill(sound, {300, -400}, nullptr, AHIST_M16S);
     mixer.Submit(&sound.request);
-    EXPECT_EQ(render(mixer, 2), (std::vector<int16_t>{300, 300, -400, -400}));
+    EXPECT_EQ(RenderFrames(mixer, 2), (std::vector<int16_t>{300, 300, -400, -400}));
     EXPECT_EQ(sound.request.ahir_Std.io_Actual, 4u);
 }
 
 TEST_F(MixerTest, VoicesAreSummedAndClipped) {
     Sound a, b;
-    fill(a, {30000, -30000});
-    fill(b, {10000, -10000});
+    Fill(a, {30000, -30000});
+    Fill(b, {10000, -10000});
     mixer.Submit(&a.request);
     mixer.Submit(&b.request);
-    EXPECT_EQ(render(mixer, 1), (std::vector<int16_t>{32767, -32768}));
+    EXPECT_EQ(RenderFrames(mixer, 1), (std::vector<int16_t>{32767, -32768}));
 }
 
 TEST_F(MixerTest, AbortFinishesARequestNotYetTakenInAndSilencesItsVoice) {
     Sound playing, waiting, behind;
-    fill(playing, {1, 1, 2, 2, 3, 3});
-    fill(waiting, {4, 4, 5, 5, 6, 6}, &playing.request);
-    fill(behind, {9, 9}, &waiting.request);
+    Fill(playing, {1, 1, 2, 2, 3, 3});
+    Fill(waiting, {4, 4, 5, 5, 6, 6}, &playing.request);
+    Fill(behind, {9, 9}, &waiting.request);
     mixer.Submit(&playing.request);
     mixer.Submit(&waiting.request);
     mixer.Submit(&behind.request);
@@ -158,14 +158,14 @@ TEST_F(MixerTest, AbortFinishesARequestNotYetTakenInAndSilencesItsVoice) {
     ASSERT_EQ(completed, (std::vector<AHIRequest*>{&playing.request, &waiting.request, &behind.request}));
     EXPECT_EQ(waiting.request.ahir_Std.io_Req.io_Error, IOERR_ABORTED);
     EXPECT_EQ(waiting.request.ahir_Std.io_Actual, 4u);  // the one frame that was in
-    EXPECT_EQ(render(mixer, 2), (std::vector<int16_t>{9, 9, 0, 0}));
+    EXPECT_EQ(RenderFrames(mixer, 2), (std::vector<int16_t>{9, 9, 0, 0}));
     EXPECT_FALSE(mixer.Abort(&waiting.request));
 }
 
 TEST_F(MixerTest, CloseAbortsWhatIsQueuedAndPlaysOutWhatWasTakenIn) {
     Sound a, b;
-    fill(a, {1, 1, 2, 2, 3, 3});
-    fill(b, {4, 4, 5, 5}, &a.request);
+    Fill(a, {1, 1, 2, 2, 3, 3});
+    Fill(b, {4, 4, 5, 5}, &a.request);
     mixer.Submit(&a.request);
     mixer.Submit(&b.request);
     mixer.Close();
@@ -180,8 +180,8 @@ TEST_F(MixerTest, CloseAbortsWhatIsQueuedAndPlaysOutWhatWasTakenIn) {
 
 TEST_F(MixerTest, RenderingAsFastAsTheWriterWaitsForItsNextRequestInsteadOfPlayingSilence) {
     Sound first, second;
-    fill(first, {1, 1, 2, 2});
-    fill(second, {3, 3, 4, 4}, &first.request);
+    Fill(first, {1, 1, 2, 2});
+    Fill(second, {3, 3, 4, 4}, &first.request);
     mixer.Submit(&first.request);
     std::vector<int16_t> out(2 * 4, 0);
     int frames = 0;
@@ -194,7 +194,7 @@ TEST_F(MixerTest, RenderingAsFastAsTheWriterWaitsForItsNextRequestInsteadOfPlayi
 
 TEST_F(MixerTest, RenderingAsFastAsTheWriterStopsWhereItsWaitingRequestEnds) {
     Sound sound;
-    fill(sound, {1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6});  // two frames wait for room
+    Fill(sound, {1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6});  // two frames wait for room
     mixer.Submit(&sound.request);
     std::vector<int16_t> out(2 * 8, 0);
     EXPECT_EQ(mixer.RenderBuffered(out.data(), 8), 6);
@@ -203,8 +203,8 @@ TEST_F(MixerTest, RenderingAsFastAsTheWriterStopsWhereItsWaitingRequestEnds) {
 
 TEST_F(MixerTest, RenderingAsFastAsTheWritersGoesOnWhenOneOfThemWaitsForRoom) {
     Sound idle, busy;
-    fill(idle, {7, 7});
-    fill(busy, std::vector<int16_t>(20, 1));  // ten frames: six wait for room
+    Fill(idle, {7, 7});
+    Fill(busy, std::vector<int16_t>(20, 1));  // ten frames: six wait for room
     mixer.Submit(&idle.request);
     mixer.Submit(&busy.request);
     std::vector<int16_t> out(2 * 4, 0);

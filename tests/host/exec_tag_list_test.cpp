@@ -6,7 +6,7 @@
 
 namespace {
 
-std::vector<uint32_t> tagsRead(const TagItem* list) {
+std::vector<uint32_t> TagsRead(const TagItem* list) {
     std::vector<uint32_t> read;
     for (const TagItem& tag : host::TagList(list)) read.push_back(tag.ti_Tag);
     return read;
@@ -14,10 +14,10 @@ std::vector<uint32_t> tagsRead(const TagItem* list) {
 
 TEST(TagList, ReadsTheItemsInOrderUpToTagDone) {
     const TagItem list[] = {{7, 70}, {3, 30}, {7, 71}, {TAG_DONE, 0}, {9, 90}};
-    EXPECT_EQ(tagsRead(list), (std::vector<uint32_t>{7, 3, 7}));
+    EXPECT_EQ(TagsRead(list), (std::vector<uint32_t>{7, 3, 7}));
     const TagItem empty[] = {{TAG_DONE, 0}, {9, 90}};
-    EXPECT_TRUE(tagsRead(empty).empty());
-    EXPECT_TRUE(tagsRead(nullptr).empty());
+    EXPECT_TRUE(TagsRead(empty).empty());
+    EXPECT_TRUE(TagsRead(nullptr).empty());
 }
 
 }  // namespace

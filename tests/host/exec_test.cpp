@@ -179,7 +179,7 @@ TEST_F(Exec, DevicesAndRequestsCanBeMadeToFail) {
 std::atomic<int> processRuns{0};
 MsgPort* processReplyPort = nullptr;
 std::promise<void> processEnded;
-void processEntry() {
+void ProcessEntry() {
     MsgPort* replies = IExec->CreateMsgPort();
     TestMessage done{};
     done.value = ++processRuns;
@@ -195,7 +195,7 @@ void processEntry() {
 TEST_F(Exec, ProcessesRunTheirEntryOnAThreadOfTheirOwn) {
     processReplyPort = IExec->CreateMsgPort();
     const TagItem tags[] = {{NP_Name, reinterpret_cast<uintptr_t>("worker")},
-                            {NP_Entry, reinterpret_cast<uintptr_t>(&processEntry)},
+                            {NP_Entry, reinterpret_cast<uintptr_t>(&ProcessEntry)},
                             {NP_Priority, 1},
                             {TAG_DONE, 0}};
     ASSERT_NE(IDOS->CreateNewProcTags(tags), nullptr);

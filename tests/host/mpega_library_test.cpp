@@ -17,21 +17,21 @@ namespace {
 
 const std::string kFixtures = QUORVEX_SOURCE_DIR "/tests/audio/fixtures/";
 
-std::string readFile(const std::string& path) {
+std::string ReadFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     return {(std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>()};
 }
 
 // Twelve copies of the 25-frame fixture back to back: 300 frames, 7.8 s, 62 KB.
-std::string longStream() {
-    std::string one = readFile(kFixtures + "frames25.mp3"), all;
+std::string LongStream() {
+    std::string one = ReadFile(kFixtures + "frames25.mp3"), all;
     for (int i = 0; i < 12; ++i) all += one;
     return all;
 }
 
 // A WAV file of a quiet tone: 16-bit samples near zero are full of bytes that look like
 // MPEG frame headers.
-std::string quietWav(int seconds) {
+std::string QuietWav(int seconds) {
     const uint32_t rate = 44100, bytes = rate * 4 * seconds;
     std::string wav = "RIFF";
     auto put32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) wav += static_cast<char>(v >> (8 * i)); };
@@ -56,7 +56,7 @@ std::string quietWav(int seconds) {
     return wav;
 }
 
-MPEGA_CTRL demoControl() {
+MPEGA_CTRL DemoControl() {
     return {nullptr, {0, {1, 2, 48000}, {1, 2, 48000}}, {0, {1, 2, 48000}, {1, 2, 48000}}, 0, 32768};
 }
 
@@ -89,7 +89,7 @@ protected:
 
     Library* base = nullptr;
     MpegaIFace* mpega = nullptr;
-    MPEGA_CTRL control = demoControl();
+    MPEGA_CTRL control = DemoControl();
     MPEGA_STREAM* stream = nullptr;
     int16_t channels[2][MPEGA_MAX_SAMPLES] = {};
     int16_t* pcm[2] = {channels[0], channels[1]};
@@ -184,7 +184,7 @@ class MpegaDamageTest : public MpegaTest, public ::testing::WithParamInterface<D
 // overlap reached into it.
 TEST_P(MpegaDamageTest, ADamagedStretchCostsAtMostItsOwnMusic) {
     TempDir temp;
-    const std::string clean = longStream();
+    const std::string clean = LongStream();
     stream = mpega->MPEGA_open(temp.write("clean.mp3", clean).c_str(), &control);
     ASSERT_NE(stream, nullptr);
     decodeAll();
@@ -225,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MpegaTest, AFileThatIsNotMpegAudioPlaysAtMostAFifthOfASecond) {
     TempDir temp;
     testing::internal::CaptureStderr();
-    stream = mpega->MPEGA_open(temp.write("tone.wav", quietWav(10)).c_str(), &control);
+    stream = mpega->MPEGA_open(temp.write("tone.wav", QuietWav(10)).c_str(), &control);
     if (stream) {
         std::vector<int32_t> counts = decodeAll(100000);
         EXPECT_EQ(counts.back(), MPEGA_ERR_EOF);
@@ -236,7 +236,7 @@ TEST_F(MpegaTest, AFileThatIsNotMpegAudioPlaysAtMostAFifthOfASecond) {
 
 TEST_F(MpegaTest, TheStreamKeepsItsFirstFormatAndDropsFramesOfAnotherWithOneLine) {
     TempDir temp;
-    std::string ours = readFile(kFixtures + "frames25.mp3"), other = readFile(kFixtures + "rate22050.mp3");
+    std::string ours = ReadFile(kFixtures + "frames25.mp3"), other = ReadFile(kFixtures + "rate22050.mp3");
     stream = mpega->MPEGA_open(temp.write("changing.mp3", ours + other + ours + other).c_str(), &control);
     ASSERT_NE(stream, nullptr);
     testing::internal::CaptureStderr();
