@@ -7,13 +7,11 @@
 
 namespace {
 
-constexpr float kSixteenNinths = 1.7777778f;
-
 class Frustum : public MathsTest {
 protected:
     void SetUp() override {
         MathsTest::SetUp();
-        kovFrustum(-kSixteenNinths, kSixteenNinths, -1.0f, 1.0f, 1.0f, 3000.0f);
+        useDisplayFrustum();
     }
 };
 

@@ -8,6 +8,9 @@
 #include "maths/maths.h"
 #include "platform/workspace.h"
 
+// The float nearest 16 / 9, a 16:9 display's aspect ratio.
+constexpr float kSixteenNinths = 1.7777778f;
+
 class MathsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -20,6 +23,8 @@ protected:
         std::free(WS);
         WS = nullptr;
     }
+    // The frustum the display set-up sets whatever the display: a 16:9 picture.
+    static void useDisplayFrustum() { kovFrustum(-kSixteenNinths, kSixteenNinths, -1.0f, 1.0f, 1.0f, 3000.0f); }
 };
 
 // A point through rows 0 to 2 of a matrix, as the pipeline transforms vertices.

@@ -8,14 +8,12 @@
 
 namespace {
 
-constexpr float kSixteenNinths = 1.7777778f;
-
 // The display set-up's frustum on a 2560 x 1440 display, the pointer in a window of ours.
 class MouseRay : public MathsTest {
 protected:
     void SetUp() override {
         MathsTest::SetUp();
-        kovFrustum(-kSixteenNinths, kSixteenNinths, -1.0f, 1.0f, 1.0f, 3000.0f);
+        useDisplayFrustum();
         WS->width = 2560;
         WS->height = 1440;
         WS->window = &window;
