@@ -38,7 +38,6 @@ namespace host::gl {
     X(void, TexImage2D, (GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*))           \
     X(void, CompressedTexImage2D, (GLenum, GLint, GLenum, GLsizei, GLsizei, GLint, GLsizei, const void*))       \
     X(void, TexParameteri, (GLenum, GLenum, GLint))                                                             \
-    X(void, GenerateMipmap, (GLenum))                                                                           \
     X(void, ActiveTexture, (GLenum))                                                                            \
     X(void, ClientActiveTexture, (GLenum))                                                                      \
     X(void, EnableClientState, (GLenum))                                                                        \

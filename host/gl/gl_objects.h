@@ -11,11 +11,15 @@
 
 namespace host::gl {
 
+// Kept at power-of-two sizes, as the software rasterizer keeps its textures.
 struct GlTexture {
     GLuint name = 0;
-    uint32_t format = 0, width = 0, height = 0;
+    uint32_t format = 0;
+    uint32_t width = 0, height = 0;            // of level 0 as kept
+    uint32_t imageWidth = 0, imageHeight = 0;  // of level 0 as given
     bool buildsMipmaps = false;
-    std::vector<bool> present;  // which levels of the chain down to 1x1 have been given
+    // Per level of the kept chain down to 1x1: in the texture object; handed over, rather than made.
+    std::vector<bool> present, given;
 };
 
 // What a context drew into one bitmap (at one y offset): a colour texture in a framebuffer

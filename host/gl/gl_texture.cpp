@@ -4,6 +4,7 @@
 #include <new>
 
 #include "host/raster/texel_formats.h"
+#include "host/raster/texture_chain.h"
 #include "host/raster/texture_request.h"
 
 namespace host::gl {
@@ -12,7 +13,7 @@ namespace {
 
 constexpr uint32_t kMaxTextureSize = 4096;
 
-bool ValidSize(uint32_t size) { return size != 0 && size <= kMaxTextureSize && (size & (size - 1)) == 0; }
+bool ValidSize(uint32_t size) { return size != 0 && size <= kMaxTextureSize; }
 
 GLint Filter(uint32_t filter) {
     if (filter == W3D_NEAREST) return GL_NEAREST;
@@ -20,34 +21,45 @@ GLint Filter(uint32_t filter) {
     return GL_LINEAR;
 }
 
-// One level into the texture object; false when OpenGL refuses it.
+void TexImage(const Gl& gl, size_t level, uint32_t width, uint32_t height, const std::vector<uint32_t>& texels) {
+    gl.TexImage2D(GL_TEXTURE_2D, GLint(level), GL_RGBA8, GLsizei(width), GLsizei(height), 0, GL_BGRA,
+                  GL_UNSIGNED_INT_8_8_8_8_REV, texels.data());
+}
+
+// One level into the texture object; false when OpenGL refuses it. DXT1 blocks of a texture
+// kept at its own size go up as they are where OpenGL takes them; every other level is decoded
+// and kept, and its levels below made, as the software rasterizer keeps and makes them.
 bool Upload(const GlDevice& device, GlTexture& t, const void* image, int32_t level) {
     const Gl& gl = device.gl;
+    const size_t n = size_t(level);
     const uint32_t w = std::max(1u, t.width >> level), h = std::max(1u, t.height >> level);
     while (gl.GetError() != GL_NO_ERROR) {
     }
     gl.ActiveTexture(GL_TEXTURE0);
     gl.BindTexture(GL_TEXTURE_2D, t.name);
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    // A chain built here comes from decoded texels, as the software rasterizer builds it.
-    if (t.format == W3D_DXT1 && device.s3tc && !t.buildsMipmaps) {
+    const bool ownSize = t.imageWidth == t.width && t.imageHeight == t.height;
+    if (t.format == W3D_DXT1 && device.s3tc && !t.buildsMipmaps && ownSize) {
         gl.CompressedTexImage2D(GL_TEXTURE_2D, level, GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, GLsizei(w), GLsizei(h), 0,
                                 GLsizei(host::raster::Dxt1LevelBytes(w, h)), image);
-    } else if (t.format == W3D_DXT1) {
-        std::vector<uint32_t> texels(size_t(w) * h);
-        host::raster::DecodeDxt1(static_cast<const uint8_t*>(image), w, h, texels.data());
-        gl.TexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, GLsizei(w), GLsizei(h), 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
-                      texels.data());
+        t.present[n] = true;
     } else {
-        gl.TexImage2D(GL_TEXTURE_2D, level, GL_RGB8, GLsizei(w), GLsizei(h), 0, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, image);
+        std::vector<uint32_t> texels =
+            host::raster::KeptLevelTexels(t.format, image, t.imageWidth, t.imageHeight, n, w, h);
+        TexImage(gl, n, w, h, texels);
+        const bool all = n == 0 && t.buildsMipmaps;
+        if (all) t.given.assign(t.given.size(), false);
+        t.given[n] = true;
+        t.present[n] = true;
+        host::raster::MakeLevelsBelow(std::move(texels), w, h, n, t.given, all,
+                                      [&](size_t below, uint32_t width, uint32_t height,
+                                          const std::vector<uint32_t>& made) {
+                                          TexImage(gl, below, width, height, made);
+                                          t.present[below] = true;
+                                      });
     }
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
     if (gl.GetError() != GL_NO_ERROR) return false;
-    t.present[size_t(level)] = true;
-    if (t.buildsMipmaps && level == 0) {
-        gl.GenerateMipmap(GL_TEXTURE_2D);
-        std::fill(t.present.begin(), t.present.end(), true);
-    }
     int usable = 0;
     while (usable < int(t.present.size()) && t.present[size_t(usable)]) ++usable;
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, std::max(usable - 1, 0));
@@ -72,12 +84,14 @@ W3D_Texture* CreateTexture(const GlDevice& device, const TagItem* tags, int32_t*
         return nullptr;
     }
     t->format = format;
-    t->width = width;
-    t->height = height;
+    t->imageWidth = width;
+    t->imageHeight = height;
+    t->width = raster::PowerOfTwoAtLeast(width);
+    t->height = raster::PowerOfTwoAtLeast(height);
     t->buildsMipmaps = mipmapMask != 0;
-    uint32_t levels = 1;
-    while ((std::max(width, height) >> (levels - 1)) > 1) ++levels;
+    const uint32_t levels = raster::ChainLength(t->width, t->height);
     t->present.assign(levels, false);
+    t->given.assign(levels, false);
     const Gl& gl = device.gl;
     gl.GenTextures(1, &t->name);
     gl.ActiveTexture(GL_TEXTURE0);
@@ -101,7 +115,8 @@ void DestroyTexture(const GlDevice& device, GlTexture* texture) {
 }
 
 int32_t UpdateTextureLevel(const GlDevice& device, GlTexture* texture, const void* image, int32_t level) {
-    if (texture == nullptr || image == nullptr || level < 0 || size_t(level) >= texture->present.size())
+    if (texture == nullptr || image == nullptr || level < 0 ||
+        uint32_t(level) >= raster::ChainLength(texture->imageWidth, texture->imageHeight))
         return W3D_ILLEGALINPUT;
     return Upload(device, *texture, image, level) ? W3D_SUCCESS : W3D_NOMEMORY;
 }

@@ -4,8 +4,7 @@
 #include <memory>
 #include <new>
 
-#include "host/raster/texel_formats.h"
-#include "host/raster/texel_resample.h"
+#include "host/raster/texture_chain.h"
 #include "host/raster/texture_request.h"
 
 namespace host::raster {
@@ -15,29 +14,6 @@ namespace {
 constexpr uint32_t kMaxTextureSize = 4096;
 
 bool ValidSize(uint32_t size) { return size != 0 && size <= kMaxTextureSize; }
-
-uint32_t PowerOfTwoAtLeast(uint32_t size) {
-    uint32_t power = 1;
-    while (power < size) power *= 2;
-    return power;
-}
-
-uint32_t Half(uint32_t size) { return size > 1 ? size / 2 : 1; }
-
-uint32_t ChainLength(uint32_t width, uint32_t height) {
-    uint32_t levels = 1;
-    for (uint32_t size = width > height ? width : height; size > 1; size /= 2) ++levels;
-    return levels;
-}
-
-std::vector<uint32_t> DecodeLinear(uint32_t format, const void* image, uint32_t width, uint32_t height) {
-    std::vector<uint32_t> texels(size_t(width) * height);
-    if (format == W3D_DXT1)
-        DecodeDxt1(static_cast<const uint8_t*>(image), width, height, texels.data());
-    else
-        DecodeR5G6B5(static_cast<const uint16_t*>(image), width, height, texels.data());
-    return texels;
-}
 
 void StoreTiled(const std::vector<uint32_t>& linear, TextureLevel& level) {
     uint32_t tilesPerRow = (level.width + 3) / 4;  // a power of two, as the kept width is
@@ -53,26 +29,10 @@ void StoreTiled(const std::vector<uint32_t>& linear, TextureLevel& level) {
     }
 }
 
-// The levels below level `from`, whose texels are `linear`, down to the next one given (or all
-// of them).
-void BuildBelow(W3D_Texture& texture, size_t from, std::vector<uint32_t> linear, bool all) {
-    for (size_t n = from + 1; n < texture.levels.size() && (all || !texture.given[n]); ++n) {
-        const TextureLevel& above = texture.levels[n - 1];
-        TextureLevel& level = texture.levels[n];
-        std::vector<uint32_t> smaller(size_t(level.width) * level.height);
-        HalveLevel(linear.data(), above.width, above.height, smaller.data());
-        StoreTiled(smaller, level);
-        linear = std::move(smaller);
-    }
-}
-
 void LoadLevel(W3D_Texture& texture, const void* image, size_t n) {
     TextureLevel& level = texture.levels[n];
-    uint32_t width = texture.imageWidth, height = texture.imageHeight;
-    for (size_t k = 0; k < n; ++k) width = Half(width), height = Half(height);
-    std::vector<uint32_t> linear = DecodeLinear(texture.format, image, width, height);
-    if (width != level.width || height != level.height)
-        linear = ResampleLevel(linear, width, height, level.width, level.height);
+    std::vector<uint32_t> linear =
+        KeptLevelTexels(texture.format, image, texture.imageWidth, texture.imageHeight, n, level.width, level.height);
     TextureLevel decoded;
     decoded.width = level.width;
     decoded.height = level.height;
@@ -84,7 +44,11 @@ void LoadLevel(W3D_Texture& texture, const void* image, size_t n) {
     level = std::move(decoded);
     if (all) texture.given.assign(texture.levels.size(), false);
     texture.given[n] = true;
-    if (!unchanged) BuildBelow(texture, n, std::move(linear), all);
+    if (unchanged) return;
+    MakeLevelsBelow(std::move(linear), level.width, level.height, n, texture.given, all,
+                    [&](size_t below, uint32_t, uint32_t, const std::vector<uint32_t>& texels) {
+                        StoreTiled(texels, texture.levels[below]);
+                    });
 }
 
 void CountUsableLevels(W3D_Texture& texture) {
@@ -113,7 +77,7 @@ W3D_Texture* CreateTexture(const TagItem* tags, int32_t* error) {
         texture->width = PowerOfTwoAtLeast(width);
         texture->height = PowerOfTwoAtLeast(height);
         texture->buildsMipmaps = mipmapMask != 0;
-        for (uint32_t w = texture->width, h = texture->height;; w = Half(w), h = Half(h)) {
+        for (uint32_t w = texture->width, h = texture->height;; w = HalfSize(w), h = HalfSize(h)) {
             TextureLevel level;
             level.width = w;
             level.height = h;

@@ -186,6 +186,30 @@ void MipSelection(Session& s) {
     s.Draw({a, b, c, a, c, d});
 }
 
+// Sides that are not powers of two: a DXT1 chain as the loader gives one, magnified, beside an
+// R5G6B5 texture whose chain the rasterizer builds, minified across and magnified down.
+void NonPowerOfTwo(Session& s) {
+    s.State(W3D_TEXMAPPING, true);
+    static const TagItem textureOnly[] = {{W3D_BLEND_STAGE, 0}, {W3D_BLEND_COLOR_OP, W3D_COMBINE_MODULATE}, {TAG_DONE, 0}};
+    s.W3D().W3D_SetTextureBlendTags(s.Context(), textureOnly);
+    std::vector<std::vector<uint8_t>> chain;
+    for (uint32_t w = 24, h = 20;; w = std::max(w / 2, 1u), h = std::max(h / 2, 1u)) {
+        chain.push_back(PatternDxt1(w, h, w * 7 + h));
+        if (w == 1 && h == 1) break;
+    }
+    s.W3D().W3D_BindTexture(s.Context(), 0, s.Texture(W3D_DXT1, 24, 20, chain));
+    s.Draw(Quad(0, 0, 32, 64, 0.5f));
+    std::vector<uint8_t> smooth;
+    for (uint32_t y = 0; y < 24; ++y)
+        for (uint32_t x = 0; x < 40; ++x) {
+            const uint16_t texel = uint16_t((x * 31 / 39) << 11 | (y * 63 / 23) << 5 | ((x + y) % 8) * 4);
+            smooth.push_back(uint8_t(texel & 0xff));
+            smooth.push_back(uint8_t(texel >> 8));
+        }
+    s.W3D().W3D_BindTexture(s.Context(), 0, s.Texture(W3D_R5G6B5, 40, 24, {smooth}, true));
+    s.Draw(Quad(32, 0, 64, 64, 0.5f, 3, 2));
+}
+
 }  // namespace
 
 const std::vector<Scene>& Scenes() {
@@ -199,6 +223,7 @@ const std::vector<Scene>& Scenes() {
         {"dxt1_modes", 64, 64, 40, Dxt1Modes},
         // OpenGL approximates the mip level per 2x2 quad; on this steep floor the bands shift.
         {"mip_selection", 64, 64, 22, MipSelection},
+        {"non_power_of_two", 64, 64, 40, NonPowerOfTwo},
     };
     return scenes;
 }
