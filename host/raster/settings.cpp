@@ -1,5 +1,7 @@
 #include "host/raster/settings.h"
 
+#include <sched.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -18,12 +20,25 @@ unsigned long PositiveSetting(const char* name) {
     return value;
 }
 
+// The cores this process may run on (taskset, cgroups' cpusets), or all of them when that is
+// unknown.
+unsigned long AllowedCores() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        int count = CPU_COUNT(&set);
+        if (count > 0) return static_cast<unsigned long>(count);
+    }
+    return std::thread::hardware_concurrency();
+}
+
 }  // namespace
 
 unsigned ThreadCountSetting() {
     constexpr unsigned long kMaxThreads = 256;
     unsigned long threads = PositiveSetting("QUORVEX_RASTER_THREADS");
-    if (threads == 0) threads = std::thread::hardware_concurrency();
+    // Threads beyond the cores only wait for one another.
+    unsigned long cores = AllowedCores();
+    if (threads == 0 || (cores != 0 && threads > cores)) threads = cores;
     if (threads == 0) threads = 1;
     return static_cast<unsigned>(threads < kMaxThreads ? threads : kMaxThreads);
 }

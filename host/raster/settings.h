@@ -4,7 +4,8 @@
 
 namespace host::raster {
 
-// QUORVEX_RASTER_THREADS, or every core when unset or invalid.
+// QUORVEX_RASTER_THREADS, or every core when unset or invalid; at most the cores the process
+// may run on.
 unsigned ThreadCountSetting();
 // QUORVEX_RASTER_TAKEOVER_US: after how many microseconds an idle worker does again a tile that
 // another worker still holds (250 when unset or invalid; 0 does every tile at least twice).
