@@ -92,7 +92,7 @@ void TakeFirstColours(ScreenVertex (&v)[3]) {
 Renderer::Renderer(unsigned threads)
     : slots_(std::clamp(threads, 1u, kMaxSlots)),
       takeover_(TakeoverNanosecondsSetting()),
-      bins_(2 * slots_),
+      scratch_(slots_),
       tileBuffers_(slots_),
       pool_(slots_, [this](unsigned worker) { Work(worker, nullptr); }) {
     RegisterRenderer(this);
@@ -114,6 +114,7 @@ Renderer::Step& Renderer::Pending(std::unique_lock<std::mutex>& lock) {
         auto free = [&] { return done_.load() + kRing > seq && step.users.load() == 0; };
         if (free()) {
             if (step.hasDraw && !step.drawReturned) spare_.push_back(step.draw);
+            ReturnOutputs(step);
             step.fills.clear();
             step.hasDraw = false;
             step.drawReturned = false;
@@ -154,6 +155,16 @@ void Renderer::PrepareTiles(Step& step) {
     step.runs = step.hasDraw ? (step.draw->triangleCount + kRunTriangles - 1) / kRunTriangles : 0;
     step.nextRun.store(0);
     step.runsDone.store(0);
+    if (step.runCapacity < step.runs) {
+        step.runStates = std::make_unique<RunState[]>(step.runs);
+        step.runCapacity = step.runs;
+    }
+    for (uint32_t run = 0; run < step.runs; ++run) {
+        RunState& state = step.runStates[run];
+        state.started.store(0);
+        state.backedUp.store(false);
+        state.output.store(nullptr);
+    }
     step.items.clear();
     step.itemsReady.store(false);
     step.nextItem.store(0);
@@ -326,19 +337,17 @@ void Renderer::WorkOn(Step& step, uint64_t seq, unsigned slot, const std::functi
         FetchChunks(step, *step.draw);
         progress_.WaitUntil([&] { return step.chunksDone.load() == step.chunks || leave(); });
         if (step.chunksDone.load() != step.chunks) return;
-        // These bins served the step two before; a worker that did one of its tiles again,
-        // or lost that race, may still read them.
-        if (seq >= 2) {
-            const Step& before = ring_[(seq - 2) % kRing];
-            progress_.WaitUntil([&] { return before.users.load() == 0 || before.seq.load() != seq - 2 || leave(); });
-            if (leave()) return;
-        }
         for (uint32_t run; (run = step.nextRun.fetch_add(1)) < step.runs;) {
-            SetupRun(step, seq, slot, run);
-            if (step.runsDone.fetch_add(1) + 1 == step.runs) BuildItems(step);
+            step.runStates[run].started.store(Nanoseconds());
+            SetupRun(step, slot, run, false);
             if (leave()) return;
         }
-        progress_.WaitUntil([&] { return step.itemsReady.load() || leave(); });
+        // Until the items are built, set up again what other workers hold too long.
+        while (!step.itemsReady.load() && !leave()) {
+            BackupResult result = BackupRun(step, slot);
+            if (result == BackupResult::Later) std::this_thread::yield();
+            if (result == BackupResult::None) progress_.WaitUntil([&] { return step.itemsReady.load() || leave(); });
+        }
         if (!step.itemsReady.load()) return;
     }
     // Tiles take their fills and triangles in submission order: the step before has landed.
@@ -347,7 +356,7 @@ void Renderer::WorkOn(Step& step, uint64_t seq, unsigned slot, const std::functi
     const uint32_t items = static_cast<uint32_t>(step.items.size());
     if (items == 0 && !step.emptyLanded.exchange(true)) Completed(seq);
     for (uint32_t item; (item = step.nextItem.fetch_add(1)) < items;) {
-        if (DoItem(step, seq, item, slot) && step.itemsDone.fetch_add(1) + 1 == items) Completed(seq);
+        if (DoItem(step, item, slot) && step.itemsDone.fetch_add(1) + 1 == items) Completed(seq);
         if (leave()) return;
     }
 }
@@ -358,6 +367,7 @@ void Renderer::ReclaimDrawData() {
         if (step.hasDraw && !step.drawReturned && seq < done_.load() && step.users.load() == 0) {
             spare_.push_back(step.draw);
             step.drawReturned = true;
+            ReturnOutputs(step);
         }
     }
 }
@@ -367,16 +377,37 @@ void Renderer::Completed(uint64_t seq) {
     progress_.Advance();
 }
 
-void Renderer::SetupRun(Step& step, uint64_t seq, unsigned slot, uint32_t run) {
-    WorkerBins& bins = Bins(slot, seq);
-    if (bins.step != seq) {
-        for (uint32_t tile : bins.touched) bins.tiles[tile].clear();
-        bins.touched.clear();
-        bins.triangles.clear();
-        size_t tileCount = size_t(step.tilesX) * step.tilesY;
-        if (bins.tiles.size() < tileCount) bins.tiles.resize(tileCount);
-        bins.step = seq;
+Renderer::RunOutput* Renderer::TakeOutput() {
+    std::lock_guard lock(outputsMutex_);
+    if (spareOutputs_.empty()) {
+        outputs_.push_back(std::make_unique<RunOutput>());
+        return outputs_.back().get();
     }
+    RunOutput* output = spareOutputs_.back();
+    spareOutputs_.pop_back();
+    return output;
+}
+
+void Renderer::ReturnOutputs(Step& step) {
+    std::lock_guard lock(outputsMutex_);
+    for (uint32_t run = 0; run < step.runs; ++run)
+        for (RunOutput*& output : step.runStates[run].taken)
+            if (output != nullptr) {
+                spareOutputs_.push_back(output);
+                output = nullptr;
+            }
+}
+
+void Renderer::SetupRun(Step& step, unsigned slot, uint32_t run, bool backup) {
+    RunState& state = step.runStates[run];
+    RunOutput* out = TakeOutput();
+    state.taken[backup ? 1 : 0] = out;
+    out->triangles.clear();
+    BinScratch& scratch = scratch_[slot];
+    const size_t tileCount = size_t(step.tilesX) * step.tilesY;
+    if (scratch.counts.size() < tileCount) scratch.counts.resize(tileCount, 0);
+    scratch.pairs.clear();
+    scratch.touched.clear();
     const DrawData& d = *step.draw;
     const ClipRect& clip = d.target.clip;
     const uint32_t last = std::min(d.triangleCount, (run + 1) * kRunTriangles);
@@ -386,22 +417,40 @@ void Renderer::SetupRun(Step& step, uint64_t seq, unsigned slot, uint32_t run) {
             size_t corner = size_t(n) * 3 + i;
             f[i] = &d.vertices[d.perCorner ? corner : d.indices[corner] - d.base];
         }
-        size_t before = bins.triangles.size();
+        size_t before = out->triangles.size();
         if (!d.flat && f[0]->snapped && f[1]->snapped && f[2]->snapped) {
             const ScreenVertex* const v[3] = {&f[0]->screen, &f[1]->screen, &f[2]->screen};
             const int32_t x[3] = {f[0]->x, f[1]->x, f[2]->x}, y[3] = {f[0]->y, f[1]->y, f[2]->y};
-            SetupSnapped(v, x, y, d.cull, clip, bins.triangles);
+            SetupSnapped(v, x, y, d.cull, clip, out->triangles);
         } else {
             ScreenVertex v[3] = {f[0]->screen, f[1]->screen, f[2]->screen};
             if (d.flat) TakeFirstColours(v);
-            SetupTriangles(v[0], v[1], v[2], d.cull, clip, bins.triangles);
+            SetupTriangles(v[0], v[1], v[2], d.cull, clip, out->triangles);
         }
-        for (size_t k = before; k < bins.triangles.size(); ++k) Bin(step, bins, run, static_cast<uint32_t>(k));
+        for (size_t k = before; k < out->triangles.size(); ++k)
+            Bin(step, scratch, out->triangles[k], static_cast<uint32_t>(k));
     }
+    // Grouped by tile, each tile's triangles in order.
+    out->spans.clear();
+    uint32_t begin = 0;
+    for (uint32_t tile : scratch.touched) {
+        uint32_t count = scratch.counts[tile];
+        out->spans.push_back({tile, begin, begin});
+        scratch.counts[tile] = begin;  // from here on, where the tile's next entry goes
+        begin += count;
+    }
+    out->entries.resize(scratch.pairs.size());
+    for (const BinScratch::Pair& pair : scratch.pairs) out->entries[scratch.counts[pair.tile]++] = pair.triangle;
+    for (RunOutput::Span& span : out->spans) {
+        span.end = scratch.counts[span.tile];
+        scratch.counts[span.tile] = 0;
+    }
+    RunOutput* expected = nullptr;
+    if (state.output.compare_exchange_strong(expected, out) && step.runsDone.fetch_add(1) + 1 == step.runs)
+        BuildItems(step);
 }
 
-void Renderer::Bin(Step& step, WorkerBins& bins, uint32_t run, uint32_t k) {
-    const SetupTriangle& t = bins.triangles[k];
+void Renderer::Bin(const Step& step, BinScratch& scratch, const SetupTriangle& t, uint32_t triangle) {
     int32_t tx0 = t.minX >> kTileShift, tx1 = t.maxX >> kTileShift;
     int32_t ty0 = t.minY >> kTileShift, ty1 = t.maxY >> kTileShift;
     bool single = tx0 == tx1 && ty0 == ty1;
@@ -412,26 +461,54 @@ void Renderer::Bin(Step& step, WorkerBins& bins, uint32_t run, uint32_t k) {
             int32_t py1 = std::min(t.maxY, ((ty + 1) << kTileShift) - 1);
             if (!single && !MayCover(t, px0, py0, px1, py1)) continue;
             uint32_t tile = uint32_t(ty) * uint32_t(step.tilesX) + uint32_t(tx);
-            std::vector<BinEntry>& entries = bins.tiles[tile];
-            if (entries.empty()) bins.touched.push_back(tile);
-            entries.push_back({run, k});
+            if (scratch.counts[tile]++ == 0) scratch.touched.push_back(tile);
+            scratch.pairs.push_back({tile, triangle});
         }
     }
 }
 
+Renderer::BackupResult Renderer::BackupRun(Step& step, unsigned slot) {
+    if (step.nextRun.load() < step.runs) return BackupResult::Later;
+    const int64_t now = Nanoseconds();
+    BackupResult result = BackupResult::None;
+    for (uint32_t run = 0; run < step.runs; ++run) {
+        RunState& state = step.runStates[run];
+        if (state.output.load() != nullptr || state.backedUp.load()) continue;
+        int64_t started = state.started.load();
+        if (started == 0 || now - started < takeover_) {
+            result = BackupResult::Later;
+            continue;
+        }
+        if (state.backedUp.exchange(true)) continue;
+        SetupRun(step, slot, run, true);
+        return BackupResult::Done;
+    }
+    return result;
+}
+
 void Renderer::BuildItems(Step& step) {
-    const uint64_t seq = step.seq.load();
     const uint32_t tileCount = uint32_t(step.tilesX) * uint32_t(step.tilesY);
     std::vector<uint32_t>& weight = step.weight;
     weight.assign(tileCount, 0);
+    // Each tile's segments, run by run: counted, then placed.
+    std::vector<uint32_t>& start = step.segmentStart;
+    start.assign(tileCount + 1, 0);
     uint64_t total = 0;
-    if (step.hasDraw)
-        for (unsigned slot = 0; slot < slots_; ++slot)
-            if (const WorkerBins& bins = Bins(slot, seq); bins.step == seq)
-                for (uint32_t tile : bins.touched) {
-                    weight[tile] += static_cast<uint32_t>(bins.tiles[tile].size());
-                    total += bins.tiles[tile].size();
-                }
+    for (uint32_t run = 0; run < step.runs; ++run)
+        for (const RunOutput::Span& span : step.runStates[run].output.load()->spans) {
+            ++start[span.tile + 1];
+            weight[span.tile] += span.end - span.begin;
+            total += span.end - span.begin;
+        }
+    for (uint32_t tile = 0; tile < tileCount; ++tile) start[tile + 1] += start[tile];
+    step.segments.resize(start[tileCount]);
+    {
+        std::vector<uint32_t> cursor(start.begin(), start.end() - 1);
+        for (uint32_t run = 0; run < step.runs; ++run) {
+            const RunOutput* out = step.runStates[run].output.load();
+            for (const RunOutput::Span& span : out->spans) step.segments[cursor[span.tile]++] = {out, span.begin, span.end};
+        }
+    }
     for (const Fill& fill : step.fills) {
         for (int32_t ty = fill.rect.y0 >> kTileShift; ty <= (fill.rect.y1 - 1) >> kTileShift; ++ty)
             for (int32_t tx = fill.rect.x0 >> kTileShift; tx <= (fill.rect.x1 - 1) >> kTileShift; ++tx)
@@ -448,27 +525,22 @@ void Renderer::BuildItems(Step& step) {
             ++busy;
         }
     const uint64_t heavy = slots_ > 1 && busy != 0 ? std::max<uint64_t>(32, 4 * total / busy) : UINT64_MAX;
-    uint32_t start[kClasses];
+    uint32_t classStart[kClasses];
     uint32_t sum = 0;
     for (int c = kClasses - 1; c >= 0; --c) {
-        start[c] = sum;
+        classStart[c] = sum;
         sum += counts[c];
     }
     std::vector<uint32_t> order(sum);
     for (uint32_t tile = 0; tile < tileCount; ++tile)
-        if (weight[tile] != 0) order[start[std::bit_width(weight[tile])]++] = tile;
-    std::vector<uint8_t> drawn(tileCount, 0);
-    if (step.hasDraw)
-        for (unsigned slot = 0; slot < slots_; ++slot)
-            if (const WorkerBins& bins = Bins(slot, seq); bins.step == seq)
-                for (uint32_t tile : bins.touched) drawn[tile] = 1;
+        if (weight[tile] != 0) order[classStart[std::bit_width(weight[tile])]++] = tile;
     step.items.clear();
     for (uint32_t tile : order) {
+        const bool drawn = start[tile + 1] != start[tile];
         if (weight[tile] >= heavy) {
-            for (int32_t y = 0; y < kTileSize; y += kBandRows)
-                step.items.push_back({int32_t(tile), y, y + kBandRows, drawn[tile] != 0});
+            for (int32_t y = 0; y < kTileSize; y += kBandRows) step.items.push_back({int32_t(tile), y, y + kBandRows, drawn});
         } else {
-            step.items.push_back({int32_t(tile), 0, kTileSize, drawn[tile] != 0});
+            step.items.push_back({int32_t(tile), 0, kTileSize, drawn});
         }
     }
     // Tiles with triangles are drawn in a buffer of their own when every fill of the step goes
@@ -505,17 +577,17 @@ void Renderer::BuildItems(Step& step) {
     progress_.Advance();
 }
 
-bool Renderer::DoItem(Step& step, uint64_t seq, uint32_t index, unsigned slot) {
+bool Renderer::DoItem(Step& step, uint32_t index, unsigned slot) {
     const Item& item = step.items[index];
     if (!step.privateTiles || !item.drawn) {
-        DirectItem(step, seq, item);
+        DirectItem(step, item);
         return true;
     }
     step.states[index].started.store(Nanoseconds());
-    return PrivateItem(step, seq, index, slot);
+    return PrivateItem(step, index, slot);
 }
 
-void Renderer::DirectItem(Step& step, uint64_t seq, const Item& item) {
+void Renderer::DirectItem(Step& step, const Item& item) {
     const int32_t tx = item.tile % step.tilesX, ty = item.tile / step.tilesX;
     const int32_t x0 = tx << kTileShift, x1 = x0 + kTileSize;
     const int32_t y0 = (ty << kTileShift) + item.y0, y1 = (ty << kTileShift) + item.y1;
@@ -537,12 +609,12 @@ void Renderer::DirectItem(Step& step, uint64_t seq, const Item& item) {
     }
     if (!item.drawn) return;
     const DrawData& d = *step.draw;
-    ShadeEntries(step, seq, item, d.target);
+    ShadeEntries(step, item, d.target);
     if (d.content != nullptr)
         for (int32_t band = y0 >> kBandShift; band <= (y1 - 1) >> kBandShift; ++band) d.content->Drawn(tx, band);
 }
 
-bool Renderer::PrivateItem(Step& step, uint64_t seq, uint32_t index, unsigned slot) {
+bool Renderer::PrivateItem(Step& step, uint32_t index, unsigned slot) {
     const Item& item = step.items[index];
     ItemState& state = step.states[index];
     const DrawData& d = *step.draw;
@@ -576,7 +648,7 @@ bool Renderer::PrivateItem(Step& step, uint64_t seq, uint32_t index, unsigned sl
         target.depth = buffer.depth - (ptrdiff_t(tileY) * kTileSize + tileX);
         target.depthStride = kTileSize;
     }
-    ShadeEntries(step, seq, item, target);
+    ShadeEntries(step, item, target);
     bool expected = false;
     if (!state.landed.compare_exchange_strong(expected, true)) return false;  // done again, and faster
     {
@@ -597,35 +669,16 @@ bool Renderer::PrivateItem(Step& step, uint64_t seq, uint32_t index, unsigned sl
     return true;
 }
 
-void Renderer::ShadeEntries(Step& step, uint64_t seq, const Item& item, const RenderTarget& target) {
+void Renderer::ShadeEntries(const Step& step, const Item& item, const RenderTarget& target) {
     const int32_t tx = item.tile % step.tilesX, ty = item.tile / step.tilesX;
     const int32_t x0 = tx << kTileShift, x1 = x0 + kTileSize;
     const int32_t y0 = (ty << kTileShift) + item.y0, y1 = (ty << kTileShift) + item.y1;
-    // Each slot's entries are in run order; runs are merged in submission order.
-    const std::vector<BinEntry>* lists[kMaxSlots];
-    const WorkerBins* owners[kMaxSlots];
-    size_t cursor[kMaxSlots];
-    size_t count = 0;
-    for (unsigned slot = 0; slot < slots_; ++slot)
-        if (const WorkerBins& bins = Bins(slot, seq); bins.step == seq && !bins.tiles[item.tile].empty()) {
-            lists[count] = &bins.tiles[item.tile];
-            owners[count] = &bins;
-            cursor[count++] = 0;
-        }
     const PixelPipeline& pipeline = step.draw->pipeline;
-    for (;;) {
-        uint32_t run = UINT32_MAX;
-        size_t best = count;
-        for (size_t i = 0; i < count; ++i)
-            if (cursor[i] < lists[i]->size() && (*lists[i])[cursor[i]].run < run) {
-                run = (*lists[i])[cursor[i]].run;
-                best = i;
-            }
-        if (best == count) break;
-        const std::vector<BinEntry>& entries = *lists[best];
-        for (size_t& k = cursor[best]; k < entries.size() && entries[k].run == run; ++k)
-            ShadeTriangle(owners[best]->triangles[entries[k].triangle], pipeline, target, x0, y0, x1, y1);
-    }
+    const Segment* segment = step.segments.data() + step.segmentStart[item.tile];
+    const Segment* const end = step.segments.data() + step.segmentStart[item.tile + 1];
+    for (; segment != end; ++segment)
+        for (uint32_t k = segment->begin; k < segment->end; ++k)
+            ShadeTriangle(segment->run->triangles[segment->run->entries[k]], pipeline, target, x0, y0, x1, y1);
 }
 
 Renderer::BackupResult Renderer::BackupOne(unsigned slot) {
@@ -647,7 +700,7 @@ Renderer::BackupResult Renderer::BackupOne(unsigned slot) {
             else result = BackupResult::Later;
         }
         if (victim != UINT32_MAX && !step.states[victim].backedUp.exchange(true)) {
-            if (PrivateItem(step, seq, victim, slot) && step.itemsDone.fetch_add(1) + 1 == step.items.size())
+            if (PrivateItem(step, victim, slot) && step.itemsDone.fetch_add(1) + 1 == step.items.size())
                 Completed(seq);
             result = BackupResult::Done;
         }

@@ -104,6 +104,29 @@ private:
         uint32_t pixels[kTileSize * kTileSize];
         float depth[kTileSize * kTileSize];
     };
+    // The triangles one run of a draw set up, and its bins: for each tile it touches, the
+    // indices of its triangles there, in order.
+    struct RunOutput {
+        struct Span {
+            uint32_t tile, begin, end;  // entries[begin..end)
+        };
+        std::vector<SetupTriangle> triangles;
+        std::vector<uint32_t> entries;
+        std::vector<Span> spans;
+    };
+    // A run is set up again by an idle worker when the one that took it holds it too long; the
+    // first to finish gives the run its output.
+    struct RunState {
+        std::atomic<int64_t> started{0};  // steady-clock nanoseconds when taken, 0 before
+        std::atomic<bool> backedUp{false};
+        std::atomic<RunOutput*> output{nullptr};
+        RunOutput* taken[2] = {};  // the first attempt's and the backup's, returned with the step
+    };
+    // A stretch of one run's entries for a tile.
+    struct Segment {
+        const RunOutput* run;
+        uint32_t begin, end;
+    };
     // Fills, then at most one draw: the unit the workers go through together.
     struct Step {
         std::atomic<uint64_t> seq{~uint64_t(0)};
@@ -117,6 +140,11 @@ private:
         std::atomic<uint32_t> nextChunk{0}, chunksDone{0};
         uint32_t runs = 0;
         std::atomic<uint32_t> nextRun{0}, runsDone{0};
+        std::unique_ptr<RunState[]> runStates;
+        size_t runCapacity = 0;
+        // Per tile, its segments in submission order: segments[segmentStart[tile]..segmentStart[tile + 1]).
+        std::vector<uint32_t> segmentStart;
+        std::vector<Segment> segments;
         std::vector<uint32_t> weight;  // per tile
         std::vector<Item> items;
         std::unique_ptr<ItemState[]> states;  // per item, when privateTiles
@@ -127,16 +155,14 @@ private:
         std::atomic<uint32_t> nextItem{0}, itemsDone{0};
         std::atomic<bool> emptyLanded{false};  // a step without items lands once
     };
-    struct BinEntry {
-        uint32_t run;       // the run of triangles it came from
-        uint32_t triangle;  // index into the worker's triangles
-    };
-    // One cache line at least per worker: the vectors' ends move with every triangle.
-    struct alignas(64) WorkerBins {
-        uint64_t step = ~uint64_t(0);  // the step the bins hold
-        std::vector<SetupTriangle> triangles;
-        std::vector<std::vector<BinEntry>> tiles;  // per tile, in submission order
-        std::vector<uint32_t> touched;             // tiles with entries
+    // A worker's scratch for binning one run; one cache line at least per worker.
+    struct alignas(64) BinScratch {
+        struct Pair {
+            uint32_t tile, triangle;
+        };
+        std::vector<Pair> pairs;        // in triangle order
+        std::vector<uint32_t> counts;   // per tile, zero between runs
+        std::vector<uint32_t> touched;  // tiles with pairs, in first-touch order
     };
     static constexpr uint32_t kRing = 8;
 
@@ -149,17 +175,23 @@ private:
     void WorkOn(Step& step, uint64_t seq, unsigned slot, const std::function<bool()>& enough);
     // Fetches chunks of the draw's vertices until none is left to take.
     void FetchChunks(Step& step, DrawData& d);
-    void SetupRun(Step& step, uint64_t seq, unsigned slot, uint32_t run);
-    void Bin(Step& step, WorkerBins& bins, uint32_t run, uint32_t triangle);
+    // Sets up and bins the run into an output of its own, which becomes the run's when no other
+    // attempt finished first; the last run to finish builds the items.
+    void SetupRun(Step& step, unsigned slot, uint32_t run, bool backup);
+    void Bin(const Step& step, BinScratch& scratch, const SetupTriangle& t, uint32_t triangle);
+    // Sets up again a run whose worker has held it too long: Done, Later (some may become so), or None.
+    enum class BackupResult { Done, Later, None };
+    BackupResult BackupRun(Step& step, unsigned slot);
+    RunOutput* TakeOutput();
+    // Under mutex_: the run outputs of a step no worker is in any more go back to the pool.
+    void ReturnOutputs(Step& step);
     void BuildItems(Step& step);
     // True when this call landed the item (an item done twice lands once).
-    bool DoItem(Step& step, uint64_t seq, uint32_t index, unsigned slot);
-    void DirectItem(Step& step, uint64_t seq, const Item& item);
-    bool PrivateItem(Step& step, uint64_t seq, uint32_t index, unsigned slot);
-    void ShadeEntries(Step& step, uint64_t seq, const Item& item, const RenderTarget& target);
-    // Does again an item of the oldest step whose worker has held it too long: Done, Later (some
-    // may become so), or None.
-    enum class BackupResult { Done, Later, None };
+    bool DoItem(Step& step, uint32_t index, unsigned slot);
+    void DirectItem(Step& step, const Item& item);
+    bool PrivateItem(Step& step, uint32_t index, unsigned slot);
+    void ShadeEntries(const Step& step, const Item& item, const RenderTarget& target);
+    // Does again an item of the oldest step whose worker has held it too long.
     BackupResult BackupOne(unsigned slot);
     // Returns once the steps before seq have landed (or enough() holds), doing items again meanwhile.
     void WaitForLanding(uint64_t seq, unsigned slot, const std::function<bool()>& enough);
@@ -169,14 +201,11 @@ private:
     // Waits until enough() holds, working meanwhile when no other waiting thread does.
     void HelpUntil(const std::function<bool()>& enough);
 
-    // A slot's bins for the step: a step's set-up may run while the one before is still shaded.
-    WorkerBins& Bins(unsigned slot, uint64_t seq) { return bins_[2 * slot + (seq & 1)]; }
-
     unsigned slots_;
     // An item held this long by one worker is done again by an idle one: longer than a heavy
     // tile takes, shorter than a preempted thread waits for its core.
     int64_t takeover_;
-    std::vector<WorkerBins> bins_;  // two per slot: 0 for a waiting thread, 1.. for the workers
+    std::vector<BinScratch> scratch_;  // per slot: 0 for a waiting thread, 1.. for the workers
     std::vector<TileBuffer> tileBuffers_;  // one per slot
     Step ring_[kRing];
     std::atomic<uint64_t> published_{0}, done_{0};
@@ -188,6 +217,9 @@ private:
     // The data of finished draws, the latest last: the next draw fills memory that is mapped
     // and in cache.
     std::vector<DrawData*> spare_;
+    std::mutex outputsMutex_;  // taken after mutex_ when both are held
+    std::vector<std::unique_ptr<RunOutput>> outputs_;
+    std::vector<RunOutput*> spareOutputs_;
     ThreadPool pool_;   // last: its workers use everything above
 };
 
