@@ -626,26 +626,46 @@ bool Renderer::PrivateItem(Step& step, uint32_t index, unsigned slot) {
     const size_t stride = d.target.pixelStride;
     uint32_t* origin = d.target.pixels + int64_t(d.target.yOffset) * int64_t(stride);  // screen row 0
     TileBuffer& buffer = tileBuffers_[slot];
+    const size_t pixelRoom = size_t(step.tilesX) * kTileSize;
+    const size_t depthRoom = size_t(step.tilesY) * kTileSize * kTileSize + pixelRoom;
+    if (buffer.pixelRoom < pixelRoom) {
+        buffer.pixels.reset(new uint32_t[pixelRoom + kTileSize * kTileSize]);
+        buffer.pixelRoom = pixelRoom;
+    }
+    if (buffer.depthRoom < depthRoom) {
+        buffer.depth.reset(new float[depthRoom + kTileSize * kTileSize]);
+        buffer.depthRoom = depthRoom;
+    }
+    uint32_t* const tilePixels = buffer.pixels.get() + buffer.pixelRoom;
+    float* const tileDepth = buffer.depth.get() + buffer.depthRoom;
+    // What a fill covers whole needs nothing read in.
+    bool pixelsFilled = false, depthFilled = false;
+    for (const Fill& fill : step.fills) {
+        const PixelRect& r = fill.depth ? depth : pixels;
+        if (fill.rect.x0 <= r.x0 && fill.rect.y0 <= r.y0 && fill.rect.x1 >= r.x1 && fill.rect.y1 >= r.y1)
+            (fill.depth ? depthFilled : pixelsFilled) = true;
+    }
     {
         FlagLock copying(state.copying);
         if (state.landed.load()) return false;
-        if (!Empty(pixels)) CopyRect(buffer.pixels, kTileSize, origin, stride, pixels, tileX, tileY, 0, 0);
-        if (!Empty(depth)) CopyRect(buffer.depth, kTileSize, d.target.depth, d.target.depthStride, depth, tileX, tileY, 0, 0);
+        if (!Empty(pixels) && !pixelsFilled) CopyRect(tilePixels, kTileSize, origin, stride, pixels, tileX, tileY, 0, 0);
+        if (!Empty(depth) && !depthFilled)
+            CopyRect(tileDepth, kTileSize, d.target.depth, d.target.depthStride, depth, tileX, tileY, 0, 0);
     }
     for (const Fill& fill : step.fills) {
         PixelRect r = Intersect(fill.rect, tileX, y0, tileX + kTileSize, y1);
         if (Empty(r)) continue;
         r = {r.x0 - tileX, r.y0 - tileY, r.x1 - tileX, r.y1 - tileY};
-        if (fill.depth) FillRows(buffer.depth, kTileSize, r, std::bit_cast<float>(fill.value));
-        else FillRows(buffer.pixels, kTileSize, r, fill.value);
+        if (fill.depth) FillRows(tileDepth, kTileSize, r, std::bit_cast<float>(fill.value));
+        else FillRows(tilePixels, kTileSize, r, fill.value);
     }
     // The tile's own buffer stands in for the bitmap and the depth buffer: same coordinates.
     RenderTarget target = d.target;
-    target.pixels = buffer.pixels - tileX;
+    target.pixels = tilePixels - tileX;
     target.pixelStride = kTileSize;
     target.yOffset = -tileY;
     if (target.depth != nullptr) {
-        target.depth = buffer.depth - (ptrdiff_t(tileY) * kTileSize + tileX);
+        target.depth = tileDepth - (ptrdiff_t(tileY) * kTileSize + tileX);
         target.depthStride = kTileSize;
     }
     ShadeEntries(step, item, target);
@@ -653,8 +673,8 @@ bool Renderer::PrivateItem(Step& step, uint32_t index, unsigned slot) {
     if (!state.landed.compare_exchange_strong(expected, true)) return false;  // done again, and faster
     {
         FlagLock copying(state.copying);
-        if (!Empty(pixels)) CopyRect(origin, stride, buffer.pixels, kTileSize, pixels, 0, 0, tileX, tileY);
-        if (!Empty(depth)) CopyRect(d.target.depth, d.target.depthStride, buffer.depth, kTileSize, depth, 0, 0, tileX, tileY);
+        if (!Empty(pixels)) CopyRect(origin, stride, tilePixels, kTileSize, pixels, 0, 0, tileX, tileY);
+        if (!Empty(depth)) CopyRect(d.target.depth, d.target.depthStride, tileDepth, kTileSize, depth, 0, 0, tileX, tileY);
     }
     for (const Fill& fill : step.fills) {
         PixelRect r = Intersect(fill.rect, tileX, y0, tileX + kTileSize, y1);

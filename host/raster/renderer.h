@@ -100,9 +100,13 @@ private:
         std::atomic<bool> backedUp{false}, landed{false};
         std::atomic<bool> copying{false};  // the tile's pixels are being read in or copied out
     };
-    struct alignas(64) TileBuffer {
-        uint32_t pixels[kTileSize * kTileSize];
-        float depth[kTileSize * kTileSize];
+    // A tile's own pixels and depth, addressed as the bitmap and the depth buffer are (the same
+    // coordinates, strides of a tile): the room before the tile keeps those base addresses
+    // inside the allocation, and is never touched.
+    struct TileBuffer {
+        std::unique_ptr<uint32_t[]> pixels;  // the tile at pixels[pixelRoom..]
+        std::unique_ptr<float[]> depth;      // the tile at depth[depthRoom..]
+        size_t pixelRoom = 0, depthRoom = 0;
     };
     // The triangles one run of a draw set up, and its bins: for each tile it touches, the
     // indices of its triangles there, in order.
