@@ -49,7 +49,7 @@ public:
             active()->record("SendIO", request, ahi->ahir_Std.io_Length, ahi->ahir_Link);
             {
                 std::lock_guard guard(active()->lock_);
-                active()->writes.push_back(*ahi);
+                active()->writes_.push_back(*ahi);
             }
             active()->real_->SendIO(request);
         };
@@ -105,7 +105,7 @@ public:
 
     std::vector<AHIRequest> Writes() {
         std::lock_guard guard(lock_);
-        return writes;
+        return writes_;
     }
 
 private:
@@ -123,7 +123,7 @@ private:
     ExecIFace face_;
     std::mutex lock_;
     std::vector<ExecCall> calls_;
-    std::vector<AHIRequest> writes;  // each write request as it was sent
+    std::vector<AHIRequest> writes_;  // each write request as it was sent
 };
 
 // The sample value of the nth stereo frame the script decodes, never 0 so that the driver's

@@ -138,11 +138,11 @@ private:
 
     static void Free(uint32_t type, void* object) {
         if (type == ASOT_PORT) active_->Note(true, static_cast<MsgPort*>(object));
-        freeSysObject(type, object);
+        hostFreeSysObject_(type, object);
     }
 
     static inline LateDisplay* active_ = nullptr;
-    static inline decltype(ExecIFace::FreeSysObject) freeSysObject = IExec->FreeSysObject;
+    static inline decltype(ExecIFace::FreeSysObject) hostFreeSysObject_ = IExec->FreeSysObject;
     std::mutex lock_;
     std::vector<Event> journal_;
     std::vector<std::thread> senders_;

@@ -81,9 +81,9 @@ private:
     static void Blit(BitMap* source, int32_t sx, int32_t sy, RastPort* target, int32_t dx, int32_t dy, int32_t width,
                      int32_t height, uint8_t minterm) {
         displayLog.blits.push_back({source, target, width, height});
-        blit(source, sx, sy, target, dx, dy, width, height, minterm);
+        hostBlit_(source, sx, sy, target, dx, dy, width, height, minterm);
     }
-    static inline decltype(GraphicsIFace::BltBitMapRastPort) blit = HostGraphicsInterface()->BltBitMapRastPort;
+    static inline decltype(GraphicsIFace::BltBitMapRastPort) hostBlit_ = HostGraphicsInterface()->BltBitMapRastPort;
 
     Swap<decltype(IntuitionIFace::OpenScreenTags)> screen_{HostIntuitionInterface()->OpenScreenTags, OpenScreen};
     Swap<decltype(IntuitionIFace::OpenWindowTags)> window_{HostIntuitionInterface()->OpenWindowTags, OpenWindow};
