@@ -2,16 +2,20 @@
 // lane_kernel_<set>.cpp, which defines QUORVEX_LANES and QUORVEX_LANE_NAMESPACE first. A file
 // may build a kernel half as wide before the full one (defining QUORVEX_LANE_HALF: the shading
 // half alone) and name it in QUORVEX_HALF_NAMESPACE, so that the full one hands it the last
-// few fragments of a triangle. The kernel computes exactly what the scalar path of
-// pixel_pipeline.cpp computes, in the same order of operations, so every tier draws the same
-// pixels; the tests hold them to that.
+// few fragments. The kernel computes exactly what the scalar path of pixel_pipeline.cpp
+// computes, in the same order of operations, so every tier draws the same pixels; the tests
+// hold them to that.
 //
-// A triangle is shaded in two passes: coverage and depth over runs of pixels along each row
-// (depth is tested and written there, since nothing later discards a fragment), which packs
-// the surviving pixels into a list; then the shading proper over full lanes of that list.
+// A triangle is covered and depth-tested over runs of pixels along each row (depth is tested
+// and written there, since nothing later discards a fragment), which packs the surviving
+// pixels into a list. With the engine's two set-ups, what the shading needs of the
+// triangle's attributes is then worked out over lanes of that list and queued, and the queue,
+// fragments of many small triangles in submission order, is shaded over full lanes; other
+// combiners shade each triangle's list in lanes of its own.
 //
-// All but ShadeLanes has internal linkage (and no inline function shared with other files is
-// used), so code built for a wider instruction set cannot stand in for the baseline's.
+// All but ShadeLanes and FlushLanes has internal linkage (and no inline function shared with
+// other files is used), so code built for a wider instruction set cannot stand in for the
+// baseline's.
 #include <immintrin.h>
 
 #include <cstdint>
@@ -246,7 +250,7 @@ LANE_INLINE void SampleTexels(Views<K> views, F u, F v, F lod, Split (&out)[K]) 
         weight = BothHalves(trilinear ? FilterWeight(lod - ToFloat(n)) : U{});
     }
     int32_t from = upper[0], to = lower[0];
-    Split high[K] = {}, low[K] = {};
+    Split high[K], low[K];
     if (nearestBits == 0 && MaskBits((upper == from) & (lower == to)) == (1u << N) - 1) {
         // The common case: every lane filters the same one or two levels.
         SampleBilinear(views, uint32_t(from), u, v, high);
@@ -259,6 +263,7 @@ LANE_INLINE void SampleTexels(Views<K> views, F u, F v, F lod, Split (&out)[K]) 
         return;
     }
     // Nearest lanes take no part in the choice of levels.
+    for (int k = 0; k < K; ++k) high[k] = low[k] = Split{U{}, U{}};
     from = LaneMin(nearest ? I{} + TextureView::kMaxLevels : upper);
     to = LaneMax(nearest ? I{} : lower);
     for (int32_t level = from; level <= to; ++level) {
@@ -324,13 +329,20 @@ LANE_INLINE F BlendFactor(uint32_t factor, F sourceAlpha) {
 
 struct Fragments {
     const SetupTriangle& t;
-    U x, y;
+    const TriangleConstants& constants;
     F fx, fy;  // from the triangle's box corner
     F invW;
 
     // value + ddy * fy + ddx * fx, in the scalar path's order
     LANE_INLINE F operator[](int k) const { return (t.value[k] + t.ddy[k] * fy) + t.ddx[k] * fx; }
 };
+
+LANE_INLINE Fragments FragmentsAt(const SetupTriangle& t, const TriangleConstants& constants, U key) {
+    U x = key & 0xffff, y = key >> 16;
+    Fragments at{t, constants, ToFloat(I(x) - t.minX), ToFloat(I(y) - t.minY), F{}};
+    at.invW = 1.0f / at[kAttrW];
+    return at;
+}
 
 struct UnitCoords {
     F u, v, lod;
@@ -353,7 +365,8 @@ LANE_INLINE UnitCoords Coords(const Fragments& at, int unit, float width = 1.0f,
 
 LANE_INLINE Colour Diffuse(const Fragments& at) {
     return {Clamp01(at[kAttrDiffuse + 2] * at.invW), Clamp01(at[kAttrDiffuse + 1] * at.invW),
-            Clamp01(at[kAttrDiffuse] * at.invW), Clamp01(at[kAttrDiffuse + 3] * at.invW)};
+            Clamp01(at[kAttrDiffuse] * at.invW),
+            at.constants.unitAlpha ? F{} + 1.0f : Clamp01(at[kAttrDiffuse + 3] * at.invW)};
 }
 
 LANE_INLINE Colour Specular(const Fragments& at) {
@@ -407,42 +420,78 @@ LANE_INLINE Colour Combine(const PixelPipeline& pipeline, const Fragments& at) {
     return previous;
 }
 
+// ---- the engine's two set-ups, over queued fragments
+
+using Value = FragmentBatch::Value;
+
+LANE_INLINE F Load(const FragmentBatch& b, Value k, int start) {
+    F v;
+    __builtin_memcpy(&v, b.value[k] + start, sizeof v);
+    return v;
+}
+
+LANE_INLINE void Store(FragmentBatch& b, Value k, int start, F v) {
+    __builtin_memcpy(b.value[k] + start, &v, sizeof v);
+}
+
+LANE_INLINE bool SameLanes(F a, F b) { return MaskBits((I)a == (I)b) == (1u << N) - 1; }
+
+// What the shading reads of a triangle's attributes at a lane of its fragments, computed as
+// the scalar path computes it.
 template <Program P>
-LANE_INLINE Colour Shade(const PixelPipeline& pipeline, const Fragments& at, bool sharedCoords) {
-    if constexpr (P == Program::Generic) {
-        return Combine(pipeline, at);
-    } else {
-        const TextureView* const unit0[1] = {&pipeline.views[0]};
-        UnitCoords c0 = Coords(at, 0);
-        if constexpr (P == Program::NormalMapped) {
-            Split normal[1], colour[1];
-            if (sharedCoords && pipeline.alikeUnits) {
-                const TextureView* const units[2] = {&pipeline.views[0], &pipeline.views[1]};
-                Split both[2];
-                SampleTexels(units, c0.u, c0.v, c0.lod + pipeline.log2Size[0], both);
-                normal[0] = both[0];
-                colour[0] = both[1];
-            } else {
-                UnitCoords c1 = sharedCoords ? c0 : Coords(at, 1);
-                const TextureView* const unit1[1] = {&pipeline.views[1]};
-                SampleTexels(unit0, c0.u, c0.v, c0.lod + pipeline.log2Size[0], normal);
-                SampleTexels(unit1, c1.u, c1.v, c1.lod + pipeline.log2Size[1], colour);
-            }
-            Colour n = ToColour(normal[0]), c = ToColour(colour[0]);
-            Colour d = Diffuse(at), s = Specular(at);
-            F dot = Dot3(n, d);
-            return {Clamp01(c.b * dot + s.b), Clamp01(c.g * dot + s.g), Clamp01(c.r * dot + s.r), d.a * n.a * c.a};
+LANE_INLINE void QueueLane(const PixelPipeline& pipeline, const Fragments& at, FragmentBatch& b, int start) {
+    UnitCoords c0 = Coords(at, 0);
+    Store(b, FragmentBatch::kU0, start, c0.u);
+    Store(b, FragmentBatch::kV0, start, c0.v);
+    Store(b, FragmentBatch::kLod0, start, c0.lod + pipeline.log2Size[0]);
+    if constexpr (P == Program::NormalMapped) {
+        UnitCoords c1 = at.constants.sharedCoords ? c0 : Coords(at, 1);
+        Store(b, FragmentBatch::kU1, start, c1.u);
+        Store(b, FragmentBatch::kV1, start, c1.v);
+        Store(b, FragmentBatch::kLod1, start, c1.lod + pipeline.log2Size[1]);
+    }
+    Colour d = Diffuse(at), s = Specular(at);
+    const F channels[7] = {d.b, d.g, d.r, d.a, s.b, s.g, s.r};
+    for (int c = 0; c < 7; ++c) Store(b, Value(FragmentBatch::kDiffuse + c), start, channels[c]);
+}
+
+template <Program P>
+LANE_INLINE Colour ShadeQueued(const PixelPipeline& pipeline, const FragmentBatch& b, int start) {
+    const TextureView* const unit0[1] = {&pipeline.views[0]};
+    F u0 = Load(b, FragmentBatch::kU0, start), v0 = Load(b, FragmentBatch::kV0, start);
+    F lod0 = Load(b, FragmentBatch::kLod0, start);
+    Colour d{Load(b, FragmentBatch::kDiffuse, start), Load(b, Value(FragmentBatch::kDiffuse + 1), start),
+             Load(b, Value(FragmentBatch::kDiffuse + 2), start), Load(b, Value(FragmentBatch::kDiffuse + 3), start)};
+    Colour s{Load(b, FragmentBatch::kSpecular, start), Load(b, Value(FragmentBatch::kSpecular + 1), start),
+             Load(b, Value(FragmentBatch::kSpecular + 2), start), F{} + 1.0f};
+    if constexpr (P == Program::NormalMapped) {
+        F u1 = Load(b, FragmentBatch::kU1, start), v1 = Load(b, FragmentBatch::kV1, start);
+        F lod1 = Load(b, FragmentBatch::kLod1, start);
+        Split normal[1], colour[1];
+        // Units alike at the same coordinates share their addressing.
+        if (pipeline.alikeUnits && SameLanes(u0, u1) && SameLanes(v0, v1) && SameLanes(lod0, lod1)) {
+            const TextureView* const units[2] = {&pipeline.views[0], &pipeline.views[1]};
+            Split both[2];
+            SampleTexels(units, u0, v0, lod0, both);
+            normal[0] = both[0];
+            colour[0] = both[1];
         } else {
-            Split texel[1];
-            SampleTexels(unit0, c0.u, c0.v, c0.lod + pipeline.log2Size[0], texel);
-            Colour t = ToColour(texel[0]);
-            Colour d = Diffuse(at), s = Specular(at);
-            return {Clamp01(t.b * d.b + s.b), Clamp01(t.g * d.g + s.g), Clamp01(t.r * d.r + s.r), d.a * t.a};
+            const TextureView* const unit1[1] = {&pipeline.views[1]};
+            SampleTexels(unit0, u0, v0, lod0, normal);
+            SampleTexels(unit1, u1, v1, lod1, colour);
         }
+        Colour n = ToColour(normal[0]), c = ToColour(colour[0]);
+        F dot = Dot3(n, d);
+        return {Clamp01(c.b * dot + s.b), Clamp01(c.g * dot + s.g), Clamp01(c.r * dot + s.r), d.a * n.a * c.a};
+    } else {
+        Split texel[1];
+        SampleTexels(unit0, u0, v0, lod0, texel);
+        Colour t = ToColour(texel[0]);
+        return {Clamp01(t.b * d.b + s.b), Clamp01(t.g * d.g + s.g), Clamp01(t.r * d.r + s.r), d.a * t.a};
     }
 }
 
-// ---- the two passes
+// ---- landing
 
 constexpr int kListSize = 1024;
 
@@ -481,6 +530,9 @@ struct PixelLanes {
     const RenderTarget& target;
     bool narrow;
 
+    explicit PixelLanes(const RenderTarget& t)
+        : target(t), narrow((int64_t(t.clip.y1) + t.yOffset) * int64_t(t.pixelStride) <= INT32_MAX) {}
+
     U Offsets(U x, U y) const { return (y + uint32_t(target.yOffset)) * uint32_t(target.pixelStride) + x; }
     uint32_t* Address(U x, U y, int i) const {
         return target.pixels + size_t(y[i] + target.yOffset) * target.pixelStride + x[i];
@@ -505,56 +557,137 @@ struct PixelLanes {
     }
 };
 
+// Whether two of the first `lanes` keys are the same.
+LANE_INLINE bool Repeats(U key, int lanes) {
+    const I valid = Iota() < lanes;
+    I same = I{};
+    for (int r = 1; r < N; ++r) {
+        U rotation;
+        for (int i = 0; i < N; ++i) rotation[i] = uint32_t((i + r) % N);
+        U other = __builtin_shuffle(key, rotation);
+        same |= (key == other) & __builtin_shuffle(valid, I(rotation));
+    }
+    return MaskBits(same & valid) != 0;
+}
+
+// Blends (where the pipeline does) and writes a lane of fragments at key; spare lanes repeat a
+// fragment. Queued fragments of several triangles may hit one pixel twice in a lane: then
+// each lane blends over what the lanes before it wrote.
+LANE_INLINE void Land(const PixelPipeline& pipeline, const PixelLanes& out, U key, int lanes, Colour colour,
+                      bool mayRepeat) {
+    const U x = key & 0xffff, y = key >> 16;
+    if (pipeline.blend) {
+        const bool standardBlend =
+            pipeline.sourceFactor == W3D_SRC_ALPHA && pipeline.destinationFactor == W3D_ONE_MINUS_SRC_ALPHA;
+        // Alpha blending of an opaque fragment is a plain write.
+        I opaque = (colour.a >= 1.0f) & (I{} - standardBlend);
+        if (MaskBits(opaque) != (1u << N) - 1) {
+            const F sf = BlendFactor(pipeline.sourceFactor, colour.a),
+                    df = BlendFactor(pipeline.destinationFactor, colour.a);
+            auto blend = [&]() {
+                Colour under = Unpack(out.Read(x, y, lanes));
+                return Colour{
+                    opaque ? colour.b : colour.b * sf + under.b * df, opaque ? colour.g : colour.g * sf + under.g * df,
+                    opaque ? colour.r : colour.r * sf + under.r * df, opaque ? colour.a : colour.a * sf + under.a * df};
+            };
+            if (mayRepeat && Repeats(key, lanes)) {
+                for (int i = 0; i < lanes; ++i) {
+                    Colour c = blend();
+                    *out.Address(x, y, i) = (pipeline.dither ? PackDithered(c, x, y) : ToPixel(c))[i];
+                }
+                return;
+            }
+            colour = blend();
+        }
+    }
+    out.Write(x, y, lanes, pipeline.dither ? PackDithered(colour, x, y) : ToPixel(colour));
+}
+
+LANE_INLINE U LoadKey(const uint32_t* list) {
+    U key;
+    __builtin_memcpy(&key, list, sizeof key);
+    return key;
+}
+
+// Shades queued fragments start.. start + count - 1 in lanes (spare ones repeat a fragment).
 template <Program P>
-void ShadeList(const SetupTriangle& t, const PixelPipeline& pipeline, const PixelLanes& out, uint32_t* list, int count,
-               bool sharedCoords) {
-    for (int i = count; i < count + N; ++i) list[i] = list[0];  // spare lanes repeat a fragment
-    const bool standardBlend = pipeline.sourceFactor == W3D_SRC_ALPHA && pipeline.destinationFactor == W3D_ONE_MINUS_SRC_ALPHA;
+void ShadeQueue(const PixelPipeline& pipeline, const PixelLanes& out, const FragmentBatch& b, int start, int count) {
+    // A last lane of fragments that fills half of one or less goes to the half-wide kernel,
+    // last, as its fragments may cover pixels of those before.
 #if defined(QUORVEX_HALF_NAMESPACE)
-    // A last lane of fragments that fills half of one or less goes to the half-wide kernel.
+    const int tail = count % N <= N / 2 ? count % N : 0;
+#else
+    const int tail = 0;
+#endif
+    const int end = start + count - tail;
+    for (int i = start; i < end; i += N)
+        Land(pipeline, out, LoadKey(b.key + i), end - i < N ? end - i : N, ShadeQueued<P>(pipeline, b, i), true);
+#if defined(QUORVEX_HALF_NAMESPACE)
+    if (tail != 0) QUORVEX_HALF_NAMESPACE::ShadeFewQueued(pipeline, out.target, b, end, tail);
+#endif
+}
+
+// Any combiner, fragments of one triangle in lanes of its own.
+void ShadeList(const SetupTriangle& t, const TriangleConstants& constants, const PixelPipeline& pipeline,
+               const PixelLanes& out, uint32_t* list, int count) {
+    for (int i = count; i < count + N; ++i) list[i] = list[0];  // spare lanes repeat a fragment
+#if defined(QUORVEX_HALF_NAMESPACE)
     int tail = count % N;
     if (tail != 0 && tail <= N / 2) {
         count -= tail;
-        QUORVEX_HALF_NAMESPACE::ShadeFew(t, pipeline, out.target, out.narrow, list + count, tail, sharedCoords);
+        QUORVEX_HALF_NAMESPACE::ShadeFew(t, constants, pipeline, out.target, list + count, tail);
         if (count == 0) return;
     }
 #endif
     for (int start = 0; start < count; start += N) {
-        U key;
-        __builtin_memcpy(&key, list + start, sizeof key);
-        U x = key & 0xffff, y = key >> 16;
-        Fragments at{t, x, y, ToFloat(I(x) - t.minX), ToFloat(I(y) - t.minY), F{}};
-        at.invW = 1.0f / at[kAttrW];
-        Colour colour = Shade<P>(pipeline, at, sharedCoords);
+        U key = LoadKey(list + start);
         int lanes = count - start < N ? count - start : N;
-        if (pipeline.blend) {
-            // Alpha blending of an opaque fragment is a plain write.
-            I opaque = (colour.a >= 1.0f) & (I{} - standardBlend);
-            if (MaskBits(opaque) != (1u << N) - 1) {
-                Colour under = Unpack(out.Read(x, y, lanes));
-                F sf = BlendFactor(pipeline.sourceFactor, colour.a), df = BlendFactor(pipeline.destinationFactor, colour.a);
-                colour.b = opaque ? colour.b : colour.b * sf + under.b * df;
-                colour.g = opaque ? colour.g : colour.g * sf + under.g * df;
-                colour.r = opaque ? colour.r : colour.r * sf + under.r * df;
-                colour.a = opaque ? colour.a : colour.a * sf + under.a * df;
-            }
-        }
-        out.Write(x, y, lanes, pipeline.dither ? PackDithered(colour, x, y) : ToPixel(colour));
+        Land(pipeline, out, key, lanes, Combine(pipeline, FragmentsAt(t, constants, key)), false);
     }
 }
 
 #if defined(QUORVEX_LANE_HALF)
 // Where the kernel twice as wide hands over its last few fragments.
-void ShadeFew(const SetupTriangle& t, const PixelPipeline& pipeline, const RenderTarget& target, bool narrowOffsets,
-              uint32_t* list, int count, bool sharedCoords) {
-    const PixelLanes out{target, narrowOffsets};
-    switch (pipeline.program) {
-        case Program::NormalMapped: return ShadeList<Program::NormalMapped>(t, pipeline, out, list, count, sharedCoords);
-        case Program::Plain: return ShadeList<Program::Plain>(t, pipeline, out, list, count, sharedCoords);
-        default: return ShadeList<Program::Generic>(t, pipeline, out, list, count, sharedCoords);
-    }
+void ShadeFew(const SetupTriangle& t, const TriangleConstants& constants, const PixelPipeline& pipeline,
+              const RenderTarget& target, uint32_t* list, int count) {
+    ShadeList(t, constants, pipeline, PixelLanes(target), list, count);
+}
+
+void ShadeFewQueued(const PixelPipeline& pipeline, const RenderTarget& target, const FragmentBatch& b, int start,
+                    int count) {
+    const PixelLanes out(target);
+    if (pipeline.program == Program::NormalMapped)
+        ShadeQueue<Program::NormalMapped>(pipeline, out, b, start, count);
+    else
+        ShadeQueue<Program::Plain>(pipeline, out, b, start, count);
 }
 #else
+
+// Shades the batch and empties it; spare lanes past its end repeat its last fragment.
+template <Program P>
+void Flush(const PixelPipeline& pipeline, const PixelLanes& out, FragmentBatch& b) {
+    const int last = b.count - 1;
+    for (int i = b.count; i < b.count + N; ++i) {
+        b.key[i] = b.key[last];
+        for (float* values : b.value) values[i] = values[last];
+    }
+    ShadeQueue<P>(pipeline, out, b, 0, b.count);
+    b.count = 0;
+}
+
+// Queues the fragments of list, one triangle's.
+template <Program P>
+void Queue(const SetupTriangle& t, const TriangleConstants& constants, const PixelPipeline& pipeline,
+           const PixelLanes& out, uint32_t* list, int count, FragmentBatch& b) {
+    for (int i = count; i < count + N; ++i) list[i] = list[0];  // spare lanes repeat a fragment
+    for (int start = 0; start < count; start += N) {
+        if (b.count > FragmentBatch::kCapacity - N) Flush<P>(pipeline, out, b);
+        U key = LoadKey(list + start);
+        QueueLane<P>(pipeline, FragmentsAt(t, constants, key), b, b.count);
+        __builtin_memcpy(b.key + b.count, &key, sizeof key);
+        b.count += count - start < N ? count - start : N;
+    }
+}
 
 // The three edge functions over a run of N pixels of a row, stepped run by run and row by
 // row; Inside() gives the lanes where all three are >= 0, then steps to the next run.
@@ -657,27 +790,24 @@ LANE_INLINE void StoreDepths(float* p, Bits lanes, bool whole, F v) {
     StoreLanes(p, lanes, v);
 }
 
-// Whether two (u, v) pairs are the same bits.
-LANE_INLINE bool SameBits(const float* a, const float* b) {
-    uint64_t x, y;
-    __builtin_memcpy(&x, a, sizeof x);
-    __builtin_memcpy(&y, b, sizeof y);
-    return x == y;
-}
-
 template <Program P, typename Edges>
-void ShadeRuns(const SetupTriangle& t, const PixelPipeline& pipeline, const RenderTarget& target, Edges edges,
-               int32_t xs, int32_t xe, int32_t ys, int32_t ye, int32_t boxEnd) {
-    // Bit for bit, which also shares coordinates that are NaN alike: the same bits give the same texels.
-    const bool sharedCoords = P == Program::NormalMapped && SameBits(t.value + kAttrU0, t.value + kAttrU1) &&
-                              SameBits(t.ddx + kAttrU0, t.ddx + kAttrU1) && SameBits(t.ddy + kAttrU0, t.ddy + kAttrU1);
+void ShadeRuns(const SetupTriangle& t, const TriangleConstants& constants, const PixelPipeline& pipeline,
+               const RenderTarget& target, Edges edges, int32_t xs, int32_t xe, int32_t ys, int32_t ye, int32_t boxEnd,
+               FragmentBatch& batch) {
     const bool useDepth = target.depth != nullptr && (pipeline.depthTest || pipeline.depthWrite);
     const bool test = useDepth && pipeline.depthTest, write = useDepth && pipeline.depthWrite;
-    const PixelLanes out{target, (int64_t(ye) + target.yOffset + 1) * int64_t(target.pixelStride) <= INT32_MAX};
+    const PixelLanes out(target);
     const I iota = Iota();
     // Covered pixels that passed the depth test, as y << 16 | x.
     uint32_t list[kListSize + N];
     int count = 0;
+    auto pass = [&] {
+        if constexpr (P == Program::Generic)
+            ShadeList(t, constants, pipeline, out, list, count);
+        else
+            Queue<P>(t, constants, pipeline, out, list, count, batch);
+        count = 0;
+    };
     for (int32_t py = ys; py <= ye; ++py) {
         edges.BeginRow();
         float zRow = t.value[kAttrZ] + t.ddy[kAttrZ] * float(py - t.minY);
@@ -701,22 +831,20 @@ void ShadeRuns(const SetupTriangle& t, const PixelPipeline& pipeline, const Rend
                 if (write) StoreDepths(depthRow + x, inside, whole, z);
             }
             count += AppendLanes(list + count, (uint32_t(py) << 16 | uint32_t(x)) + U(iota), inside);
-            if (count > kListSize - N) {
-                ShadeList<P>(t, pipeline, out, list, count, sharedCoords);
-                count = 0;
-            }
+            if (count > kListSize - N) pass();
         }
     }
-    if (count > 0) ShadeList<P>(t, pipeline, out, list, count, sharedCoords);
+    if (count > 0) pass();
 }
 
 template <Program P>
-void ShadeTriangleLanes(const SetupTriangle& t, const PixelPipeline& pipeline, const RenderTarget& target, int32_t xs,
-                        int32_t xe, int32_t ys, int32_t ye, int32_t boxEnd) {
+void ShadeTriangleLanes(const SetupTriangle& t, const TriangleConstants& constants, const PixelPipeline& pipeline,
+                        const RenderTarget& target, int32_t xs, int32_t xe, int32_t ys, int32_t ye, int32_t boxEnd,
+                        FragmentBatch& batch) {
     if (NarrowEdges::Fit(t, xs, xe, ys, ye))
-        ShadeRuns<P>(t, pipeline, target, NarrowEdges(t, xs, ys), xs, xe, ys, ye, boxEnd);
+        ShadeRuns<P>(t, constants, pipeline, target, NarrowEdges(t, xs, ys), xs, xe, ys, ye, boxEnd, batch);
     else
-        ShadeRuns<P>(t, pipeline, target, WideEdges(t, xs, ys), xs, xe, ys, ye, boxEnd);
+        ShadeRuns<P>(t, constants, pipeline, target, WideEdges(t, xs, ys), xs, xe, ys, ye, boxEnd, batch);
 }
 
 #endif  // QUORVEX_LANE_HALF
@@ -726,13 +854,26 @@ void ShadeTriangleLanes(const SetupTriangle& t, const PixelPipeline& pipeline, c
 }  // namespace
 
 #if !defined(QUORVEX_LANE_HALF)
-void ShadeLanes(const SetupTriangle& t, const PixelPipeline& pipeline, const RenderTarget& target, int32_t xs,
-                int32_t xe, int32_t ys, int32_t ye, int32_t boxEnd) {
+void ShadeLanes(const SetupTriangle& t, const TriangleConstants& constants, const PixelPipeline& pipeline,
+                const RenderTarget& target, int32_t xs, int32_t xe, int32_t ys, int32_t ye, int32_t boxEnd,
+                FragmentBatch& batch) {
     switch (pipeline.program) {
-        case Program::NormalMapped: return ShadeTriangleLanes<Program::NormalMapped>(t, pipeline, target, xs, xe, ys, ye, boxEnd);
-        case Program::Plain: return ShadeTriangleLanes<Program::Plain>(t, pipeline, target, xs, xe, ys, ye, boxEnd);
-        default: return ShadeTriangleLanes<Program::Generic>(t, pipeline, target, xs, xe, ys, ye, boxEnd);
+        case Program::NormalMapped:
+            return ShadeTriangleLanes<Program::NormalMapped>(t, constants, pipeline, target, xs, xe, ys, ye, boxEnd,
+                                                             batch);
+        case Program::Plain:
+            return ShadeTriangleLanes<Program::Plain>(t, constants, pipeline, target, xs, xe, ys, ye, boxEnd, batch);
+        default:
+            return ShadeTriangleLanes<Program::Generic>(t, constants, pipeline, target, xs, xe, ys, ye, boxEnd, batch);
     }
+}
+
+void FlushLanes(const PixelPipeline& pipeline, const RenderTarget& target, FragmentBatch& batch) {
+    const PixelLanes out(target);
+    if (pipeline.program == Program::NormalMapped)
+        Flush<Program::NormalMapped>(pipeline, out, batch);
+    else
+        Flush<Program::Plain>(pipeline, out, batch);
 }
 #endif
 

@@ -3,23 +3,25 @@
 namespace host::raster {
 
 #if defined(QUORVEX_LANE_TIERS)
-namespace sse4 {
-void ShadeLanes(const SetupTriangle&, const PixelPipeline&, const RenderTarget&, int32_t, int32_t, int32_t, int32_t, int32_t);
-}
-namespace avx2 {
-void ShadeLanes(const SetupTriangle&, const PixelPipeline&, const RenderTarget&, int32_t, int32_t, int32_t, int32_t, int32_t);
-}
-namespace avx512 {
-void ShadeLanes(const SetupTriangle&, const PixelPipeline&, const RenderTarget&, int32_t, int32_t, int32_t, int32_t, int32_t);
-}
+#define QUORVEX_DECLARE_KERNEL(space)                                                                          \
+    namespace space {                                                                                          \
+    void ShadeLanes(const SetupTriangle&, const TriangleConstants&, const PixelPipeline&, const RenderTarget&, \
+                    int32_t, int32_t, int32_t, int32_t, int32_t, FragmentBatch&);                              \
+    void FlushLanes(const PixelPipeline&, const RenderTarget&, FragmentBatch&);                                \
+    constexpr LaneKernel kKernel{ShadeLanes, FlushLanes};                                                      \
+    }
+QUORVEX_DECLARE_KERNEL(sse4)
+QUORVEX_DECLARE_KERNEL(avx2)
+QUORVEX_DECLARE_KERNEL(avx512)
+#undef QUORVEX_DECLARE_KERNEL
 #endif
 
-LaneKernel LaneKernelFor(SimdTier tier) {
+const LaneKernel* LaneKernelFor(SimdTier tier) {
 #if defined(QUORVEX_LANE_TIERS)
     switch (tier) {
-        case SimdTier::Sse4: return sse4::ShadeLanes;
-        case SimdTier::Avx2: return avx2::ShadeLanes;
-        case SimdTier::Avx512: return avx512::ShadeLanes;
+        case SimdTier::Sse4: return &sse4::kKernel;
+        case SimdTier::Avx2: return &avx2::kKernel;
+        case SimdTier::Avx512: return &avx512::kKernel;
         default: break;
     }
 #else

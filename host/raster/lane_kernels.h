@@ -3,17 +3,24 @@
 #pragma once
 #include <cstdint>
 
+#include "host/raster/fragment_batch.h"
 #include "host/raster/pixel_pipeline.h"
 
 namespace host::raster {
 
-// Shades the covered pixels of rows ys..ye, columns xs..xe (inside the triangle's box) of a
-// pipeline whose `lanes` is set. Depths of the pixel box's columns up to boxEnd (exclusive) may
-// be read and written back unchanged.
-using LaneKernel = void (*)(const SetupTriangle& triangle, const PixelPipeline& pipeline, const RenderTarget& target,
-                            int32_t xs, int32_t xe, int32_t ys, int32_t ye, int32_t boxEnd);
+struct LaneKernel {
+    // Covers and depth-tests the pixels of rows ys..ye, columns xs..xe (inside the triangle's
+    // box) of a pipeline whose `lanes` is set, and queues them in the batch (shading the batch
+    // when it fills), or with the generic combiner shades them. Depths of the pixel box's
+    // columns up to boxEnd (exclusive) may be read and written back unchanged.
+    void (*triangle)(const SetupTriangle& triangle, const TriangleConstants& constants, const PixelPipeline& pipeline,
+                     const RenderTarget& target, int32_t xs, int32_t xe, int32_t ys, int32_t ye, int32_t boxEnd,
+                     FragmentBatch& batch);
+    // Shades what the batch holds, in order, and empties it.
+    void (*flush)(const PixelPipeline& pipeline, const RenderTarget& target, FragmentBatch& batch);
+};
 
 // Null for the scalar tier.
-LaneKernel LaneKernelFor(SimdTier tier);
+const LaneKernel* LaneKernelFor(SimdTier tier);
 
 }  // namespace host::raster

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "host/raster/color4.h"
 #include "host/raster/lane_kernels.h"
@@ -55,6 +56,7 @@ inline Color4 Operate(uint32_t op, Color4 a, Color4 b, Color4 previous) {
 // triangle's box corner; the lane kernels evaluate them in the same order.
 struct PixelAttributes {
     const SetupTriangle& t;
+    const TriangleConstants& constants;
     const float* rowValue;  // value + ddy * fy
     float fx;
     float invW;
@@ -85,8 +87,9 @@ inline Color4 SampleUnit(const W3D_Texture& texture, const PixelAttributes& at, 
 }
 
 inline Color4 DiffuseAt(const PixelAttributes& at) {
-    return Clamp01(MakeColor(at[kAttrDiffuse], at[kAttrDiffuse + 1], at[kAttrDiffuse + 2], at[kAttrDiffuse + 3]) *
-                   Splat(at.invW));
+    Color4 diffuse = Clamp01(
+        MakeColor(at[kAttrDiffuse], at[kAttrDiffuse + 1], at[kAttrDiffuse + 2], at[kAttrDiffuse + 3]) * Splat(at.invW));
+    return at.constants.unitAlpha ? WithAlpha(diffuse, 1.0f) : diffuse;
 }
 
 inline Color4 SpecularAt(const PixelAttributes& at) {
@@ -138,7 +141,7 @@ bool MakeView(const W3D_Texture& texture, TextureView& view) {
 }
 
 template <Program P>
-inline Color4 Shade(const PixelPipeline& pipeline, const PixelAttributes& at, bool sharedCoords) {
+inline Color4 Shade(const PixelPipeline& pipeline, const PixelAttributes& at) {
     if constexpr (P == Program::Generic) {
         return Combine(pipeline, at);
     } else if constexpr (P == Program::NormalMapped) {
@@ -146,11 +149,11 @@ inline Color4 Shade(const PixelPipeline& pipeline, const PixelAttributes& at, bo
         // texture is the one of the normalised coordinates plus its log2 size.
         UnitCoords c0 = Coords(at, 0, 1.0f, 1.0f);
         Color4 texels[2];
-        if (sharedCoords && pipeline.alikeUnits) {
+        if (at.constants.sharedCoords && pipeline.alikeUnits) {
             const W3D_Texture* const units[2] = {pipeline.stageTexture[0], pipeline.stageTexture[1]};
             SampleTextures(units, c0.u, c0.v, c0.lod + pipeline.log2Size[0], texels);
         } else {
-            UnitCoords c1 = sharedCoords ? c0 : Coords(at, 1, 1.0f, 1.0f);
+            UnitCoords c1 = at.constants.sharedCoords ? c0 : Coords(at, 1, 1.0f, 1.0f);
             texels[0] = SampleTexture(*pipeline.stageTexture[0], c0.u, c0.v, c0.lod + pipeline.log2Size[0]);
             texels[1] = SampleTexture(*pipeline.stageTexture[1], c1.u, c1.v, c1.lod + pipeline.log2Size[1]);
         }
@@ -167,18 +170,21 @@ inline Color4 Shade(const PixelPipeline& pipeline, const PixelAttributes& at, bo
     }
 }
 
-bool SameCoordinates(const SetupTriangle& t) {
-    for (int k = 0; k < 2; ++k)
-        if (t.value[kAttrU0 + k] != t.value[kAttrU1 + k] || t.ddx[kAttrU0 + k] != t.ddx[kAttrU1 + k] ||
-            t.ddy[kAttrU0 + k] != t.ddy[kAttrU1 + k])
-            return false;
-    return true;
+// Whether attributes a and b have the same planes, bit for bit (NaN alike too: the same bits
+// give the same texels).
+bool SamePlanes(const SetupTriangle& t, int a, int b, int count) {
+    const size_t bytes = sizeof(float) * size_t(count);
+    return std::memcmp(t.value + a, t.value + b, bytes) == 0 && std::memcmp(t.ddx + a, t.ddx + b, bytes) == 0 &&
+           std::memcmp(t.ddy + a, t.ddy + b, bytes) == 0;
+}
+
+TriangleConstants ConstantsOf(const SetupTriangle& t) {
+    return {SamePlanes(t, kAttrU0, kAttrU1, 2), SamePlanes(t, kAttrDiffuse + 3, kAttrW, 1)};
 }
 
 template <Program P>
-void ShadeRows(const SetupTriangle& t, const PixelPipeline& pipeline, const RenderTarget& target, int32_t xs,
-               int32_t xe, int32_t ys, int32_t ye) {
-    bool sharedCoords = SameCoordinates(t);
+void ShadeRows(const SetupTriangle& t, const TriangleConstants& constants, const PixelPipeline& pipeline,
+               const RenderTarget& target, int32_t xs, int32_t xe, int32_t ys, int32_t ye) {
     bool useDepth = target.depth != nullptr && (pipeline.depthTest || pipeline.depthWrite);
     const Edge& e0 = t.edges[0];
     const Edge& e1 = t.edges[1];
@@ -194,12 +200,12 @@ void ShadeRows(const SetupTriangle& t, const PixelPipeline& pipeline, const Rend
         float* depthRow = useDepth ? target.depth + size_t(py) * target.depthStride : nullptr;
         for (int32_t px = xs; px <= xe; ++px, w0 += e0.stepX, w1 += e1.stepX, w2 += e2.stepX) {
             if ((w0 | w1 | w2) < 0) continue;
-            PixelAttributes at{t, rowValue, float(px - t.minX), 1.0f};
+            PixelAttributes at{t, constants, rowValue, float(px - t.minX), 1.0f};
             float z = at[kAttrZ];
             if (depthRow != nullptr && pipeline.depthTest && !DepthPasses(pipeline.depthCompare, z, depthRow[px]))
                 continue;
             at.invW = 1.0f / at[kAttrW];
-            Color4 color = Shade<P>(pipeline, at, sharedCoords);
+            Color4 color = Shade<P>(pipeline, at);
             // Alpha blending of an opaque fragment is a plain write.
             float alpha = Alpha(color);
             bool opaque = alpha >= 1.0f && pipeline.sourceFactor == W3D_SRC_ALPHA &&
@@ -252,34 +258,39 @@ void PreparePipeline(PixelPipeline& pipeline) {
             pipeline.lanes &= MakeView(*units[n], pipeline.views[n]);
 }
 
-namespace {
+BoxShader::BoxShader(const PixelPipeline& pipeline, const RenderTarget& target, int32_t x0, int32_t y0, int32_t x1,
+                     int32_t y1)
+    : BoxShader(ShadingSimdTier(), pipeline, target, x0, y0, x1, y1) {}
 
-void ShadeWith(LaneKernel kernel, const SetupTriangle& t, const PixelPipeline& pipeline, const RenderTarget& target,
-               int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-    int32_t xs = std::max(x0, t.minX), xe = std::min(x1 - 1, t.maxX);
-    int32_t ys = std::max(y0, t.minY), ye = std::min(y1 - 1, t.maxY);
+BoxShader::BoxShader(SimdTier tier, const PixelPipeline& pipeline, const RenderTarget& target, int32_t x0, int32_t y0,
+                     int32_t x1, int32_t y1)
+    : kernel_(pipeline.lanes ? LaneKernelFor(tier) : nullptr),
+      pipeline_(pipeline),
+      target_(target),
+      x0_(x0),
+      y0_(y0),
+      x1_(x1),
+      y1_(y1) {}
+
+void BoxShader::Shade(const SetupTriangle& t) {
+    int32_t xs = std::max(x0_, t.minX), xe = std::min(x1_ - 1, t.maxX);
+    int32_t ys = std::max(y0_, t.minY), ye = std::min(y1_ - 1, t.maxY);
     if (xs > xe || ys > ye) return;
+    const TriangleConstants constants = ConstantsOf(t);
     // The kernels keep a pixel's position in 16 bits a coordinate.
-    if (kernel != nullptr && pipeline.lanes && xe < 65536 && ye < 65536)
-        return kernel(t, pipeline, target, xs, xe, ys, ye, x1);
-    switch (pipeline.program) {
-        case Program::NormalMapped: return ShadeRows<Program::NormalMapped>(t, pipeline, target, xs, xe, ys, ye);
-        case Program::Plain: return ShadeRows<Program::Plain>(t, pipeline, target, xs, xe, ys, ye);
-        default: return ShadeRows<Program::Generic>(t, pipeline, target, xs, xe, ys, ye);
+    if (kernel_ != nullptr && xe < 65536 && ye < 65536)
+        return kernel_->triangle(t, constants, pipeline_, target_, xs, xe, ys, ye, x1_, batch_);
+    Finish();  // what is queued lands first
+    switch (pipeline_.program) {
+        case Program::NormalMapped:
+            return ShadeRows<Program::NormalMapped>(t, constants, pipeline_, target_, xs, xe, ys, ye);
+        case Program::Plain: return ShadeRows<Program::Plain>(t, constants, pipeline_, target_, xs, xe, ys, ye);
+        default: return ShadeRows<Program::Generic>(t, constants, pipeline_, target_, xs, xe, ys, ye);
     }
 }
 
-}  // namespace
-
-void ShadeTriangle(const SetupTriangle& t, const PixelPipeline& pipeline, const RenderTarget& target, int32_t x0,
-                   int32_t y0, int32_t x1, int32_t y1) {
-    static const LaneKernel kernel = LaneKernelFor(ShadingSimdTier());
-    ShadeWith(kernel, t, pipeline, target, x0, y0, x1, y1);
-}
-
-void ShadeTriangleOn(SimdTier tier, const SetupTriangle& t, const PixelPipeline& pipeline, const RenderTarget& target,
-                     int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-    ShadeWith(LaneKernelFor(tier), t, pipeline, target, x0, y0, x1, y1);
+void BoxShader::Finish() {
+    if (batch_.count > 0) kernel_->flush(pipeline_, target_, batch_);
 }
 
 }  // namespace host::raster

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "host/raster/combiner.h"
+#include "host/raster/fragment_batch.h"
 #include "host/raster/simd_tier.h"
 #include "host/raster/triangle_setup.h"
 #include "platform/warp3d.h"
@@ -58,12 +59,31 @@ struct PixelPipeline {
 // fields above are set.
 void PreparePipeline(PixelPipeline& pipeline);
 
-// Shades the pixels of one triangle inside the pixel box [x0, x1) x [y0, y1), on the tier
-// chosen at start-up.
-void ShadeTriangle(const SetupTriangle& triangle, const PixelPipeline& pipeline, const RenderTarget& target,
-                   int32_t x0, int32_t y0, int32_t x1, int32_t y1);
-// The same on a given tier (one the processor runs); every tier draws the same pixels.
-void ShadeTriangleOn(SimdTier tier, const SetupTriangle& triangle, const PixelPipeline& pipeline,
-                     const RenderTarget& target, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+struct LaneKernel;
+
+// Shades triangles of one draw inside the pixel box [x0, x1) x [y0, y1), in submission order,
+// on the tier chosen at start-up or on a given one (one the processor runs); every tier draws
+// the same pixels. The lane tiers queue the fragments of several small triangles and shade
+// them together in full lanes: what is queued lands by Finish() or the destructor.
+class BoxShader {
+public:
+    BoxShader(const PixelPipeline& pipeline, const RenderTarget& target, int32_t x0, int32_t y0, int32_t x1,
+              int32_t y1);
+    BoxShader(SimdTier tier, const PixelPipeline& pipeline, const RenderTarget& target, int32_t x0, int32_t y0,
+              int32_t x1, int32_t y1);
+    ~BoxShader() { Finish(); }
+    BoxShader(const BoxShader&) = delete;
+    BoxShader& operator=(const BoxShader&) = delete;
+
+    void Shade(const SetupTriangle& triangle);
+    void Finish();
+
+private:
+    const LaneKernel* kernel_;  // null: the scalar path
+    const PixelPipeline& pipeline_;
+    const RenderTarget& target_;
+    int32_t x0_, y0_, x1_, y1_;
+    FragmentBatch batch_;
+};
 
 }  // namespace host::raster

@@ -693,12 +693,12 @@ void Renderer::ShadeEntries(const Step& step, const Item& item, const RenderTarg
     const int32_t tx = item.tile % step.tilesX, ty = item.tile / step.tilesX;
     const int32_t x0 = tx << kTileShift, x1 = x0 + kTileSize;
     const int32_t y0 = (ty << kTileShift) + item.y0, y1 = (ty << kTileShift) + item.y1;
-    const PixelPipeline& pipeline = step.draw->pipeline;
+    BoxShader shader(step.draw->pipeline, target, x0, y0, x1, y1);
     const Segment* segment = step.segments.data() + step.segmentStart[item.tile];
     const Segment* const end = step.segments.data() + step.segmentStart[item.tile + 1];
     for (; segment != end; ++segment)
         for (uint32_t k = segment->begin; k < segment->end; ++k)
-            ShadeTriangle(segment->run->triangles[segment->run->entries[k]], pipeline, target, x0, y0, x1, y1);
+            shader.Shade(segment->run->triangles[segment->run->entries[k]]);
 }
 
 Renderer::BackupResult Renderer::BackupOne(unsigned slot) {

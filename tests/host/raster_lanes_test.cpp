@@ -46,8 +46,8 @@ uint32_t Next(uint32_t& state) { return state = state * 1664525u + 1013904223u; 
 float Uniform(uint32_t& state, float lo, float hi) { return lo + (hi - lo) * float(Next(state) >> 8) / 16777216.0f; }
 
 // A vertex at (x, y) with perspective weight w; the second unit's coordinates are the first's
-// unless `ownCoords`.
-ScreenVertex MakeVertex(uint32_t& state, float x, float y, float w, float u, float v, bool ownCoords) {
+// unless `ownCoords`; its diffuse alpha is 1 with `opaque`.
+ScreenVertex MakeVertex(uint32_t& state, float x, float y, float w, float u, float v, bool ownCoords, bool opaque) {
     ScreenVertex s{};
     s.x = x, s.y = y;
     s.attr[kAttrZ] = Uniform(state, 0.2f, 0.8f);
@@ -55,16 +55,19 @@ ScreenVertex MakeVertex(uint32_t& state, float x, float y, float w, float u, flo
     s.attr[kAttrU0] = u * w, s.attr[kAttrV0] = v * w;
     s.attr[kAttrU1] = (ownCoords ? 1.7f * v + 0.3f : u) * w, s.attr[kAttrV1] = (ownCoords ? 0.6f * u : v) * w;
     for (int c = 0; c < 4; ++c) s.attr[kAttrDiffuse + c] = Uniform(state, 0.0f, c == 3 ? 1.4f : 1.0f) * w;
+    if (opaque) s.attr[kAttrDiffuse + 3] = w;
     for (int c = 0; c < 3; ++c) s.attr[kAttrSpecular + c] = Uniform(state, 0.0f, 0.5f) * w;
     return s;
 }
 
-std::vector<SetupTriangle> Scene(bool ownCoords) {
+std::vector<SetupTriangle> Scene(bool ownCoords, bool opaque) {
     uint32_t state = 7;
     const ClipRect clip{0, 0, kWidth, kHeight};
     std::vector<SetupTriangle> triangles;
     // A floor running away from the eye: magnified in front, past the last level at the back.
-    auto floor = [&](float x, float y, float w, float u, float v) { return MakeVertex(state, x, y, w, u, v, ownCoords); };
+    auto floor = [&](float x, float y, float w, float u, float v) {
+        return MakeVertex(state, x, y, w, u, v, ownCoords, opaque);
+    };
     SetupTriangles(floor(-20, 44.6f, 1.0f, 0, 0), floor(97, 44.6f, 1.0f, 0.5f, 0), floor(38.5f, 1.3f, 0.01f, 0.25f, 60),
                    Cull::None, clip, triangles);
     // A triangle thousands of pixels across, one edge through the bitmap: edge values beyond 32 bits.
@@ -81,10 +84,12 @@ std::vector<SetupTriangle> Scene(bool ownCoords) {
         for (ScreenVertex& vertex : v) {
             float w = Uniform(state, 0.1f, 1.0f);
             vertex = MakeVertex(state, cx + Uniform(state, -size, size), cy + Uniform(state, -size, size), w,
-                                far + Uniform(state, -2.0f, 2.0f), Uniform(state, -2.0f, 2.0f), ownCoords);
+                                far + Uniform(state, -2.0f, 2.0f), Uniform(state, -2.0f, 2.0f), ownCoords, opaque);
             if (n % 4 == 0) vertex.attr[kAttrZ] = kTie;
         }
         SetupTriangles(v[0], v[1], v[2], Cull::None, clip, triangles);
+        // Some small ones twice over: fragments of both in one lane, blending onto one pixel.
+        if (n % 6 == 0) SetupTriangles(v[0], v[1], v[2], Cull::None, clip, triangles);
     }
     return triangles;
 }
@@ -111,11 +116,12 @@ Buffers Draw(SimdTier tier, const std::vector<SetupTriangle>& scene, const Pixel
     target.depth = depthBuffer ? b.depth.data() : nullptr;
     target.depthStride = kWidth;
     target.clip = {0, 0, kWidth, kHeight};
-    for (const SetupTriangle& t : scene)
-        for (int32_t y0 = 0; y0 < kHeight; y0 += kTile)
-            for (int32_t x0 = 0; x0 < kWidth; x0 += kTile)
-                ShadeTriangleOn(tier, t, pipeline, target, x0, y0, std::min(x0 + kTile, kWidth),
-                                std::min(y0 + kTile, kHeight));
+    for (int32_t y0 = 0; y0 < kHeight; y0 += kTile)
+        for (int32_t x0 = 0; x0 < kWidth; x0 += kTile) {
+            BoxShader shader(tier, pipeline, target, x0, y0, std::min(x0 + kTile, kWidth),
+                             std::min(y0 + kTile, kHeight));
+            for (const SetupTriangle& t : scene) shader.Shade(t);
+        }
     return b;
 }
 
@@ -132,6 +138,7 @@ struct LaneCase {
     uint32_t source = W3D_SRC_ALPHA, destination = W3D_ONE_MINUS_SRC_ALPHA;
     bool dither = false;
     bool ownCoords = false;      // the second unit has coordinates of its own
+    bool opaque = false;         // diffuse alpha 1 at every vertex
     uint32_t secondSize = 64;    // of the second unit's texture; not 64: the units are sampled apart
     uint32_t firstHeight = 64;   // of the first unit's texture, 64 wide
     bool textured = true, specular = true;
@@ -167,7 +174,7 @@ TEST_P(LaneTiers, DrawWhatTheScalarPathDraws) {
     ASSERT_EQ(pipeline.program, c.program);
     ASSERT_TRUE(pipeline.lanes);
 
-    std::vector<SetupTriangle> scene = Scene(c.ownCoords);
+    std::vector<SetupTriangle> scene = Scene(c.ownCoords, c.opaque);
     Buffers start = StartBuffers(), reference = Draw(SimdTier::Scalar, scene, pipeline, c.depthBuffer);
     size_t drawn = 0;
     for (size_t i = 0; i < start.pixels.size(); ++i) drawn += reference.pixels[i] != start.pixels[i];
@@ -210,31 +217,69 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LaneCase{.name = "normal_trilinear_lequal"},
         LaneCase{.name = "normal_gequal_blended", .compare = W3D_Z_GEQUAL, .blend = true},
-        LaneCase{.name = "normal_greater_no_write", .depthWrite = false, .compare = W3D_Z_GREATER, .blend = true,
-                 .source = kOne, .destination = kOne},
+        LaneCase{.name = "normal_opaque_blended", .blend = true, .opaque = true},
+        LaneCase{.name = "normal_greater_no_write",
+                 .depthWrite = false,
+                 .compare = W3D_Z_GREATER,
+                 .blend = true,
+                 .source = kOne,
+                 .destination = kOne},
         LaneCase{.name = "normal_bilinear", .minFilter = kLin, .depthTest = false},
         LaneCase{.name = "normal_nearest", .minFilter = kNear, .magFilter = kNear},
         LaneCase{.name = "normal_nearest_magnified", .magFilter = kNear, .blend = true},
         LaneCase{.name = "normal_own_coordinates", .ownCoords = true},
         LaneCase{.name = "normal_units_of_two_sizes", .compare = W3D_Z_GEQUAL, .blend = true, .secondSize = 16},
         LaneCase{.name = "normal_dithered", .blend = true, .dither = true},
-        LaneCase{.name = "plain_trilinear_blended", .combiner = kPlainCombiner, .program = Program::Plain, .blend = true,
-                 .source = kInv, .destination = kSrc},
-        LaneCase{.name = "plain_nearest_min_linear_mag", .combiner = kPlainCombiner, .program = Program::Plain,
-                 .minFilter = kNear, .compare = W3D_Z_GREATER},
-        LaneCase{.name = "plain_without_depth_buffer", .combiner = kPlainCombiner, .program = Program::Plain,
-                 .depthBuffer = false, .blend = true, .destination = kOne},
-        LaneCase{.name = "plain_dithered_blended", .combiner = kPlainCombiner, .program = Program::Plain,
-                 .minFilter = kLin, .magFilter = kNear, .depthTest = false, .depthWrite = false, .blend = true,
+        LaneCase{.name = "plain_trilinear_blended",
+                 .combiner = kPlainCombiner,
+                 .program = Program::Plain,
+                 .blend = true,
+                 .source = kInv,
+                 .destination = kSrc},
+        LaneCase{.name = "plain_nearest_min_linear_mag",
+                 .combiner = kPlainCombiner,
+                 .program = Program::Plain,
+                 .minFilter = kNear,
+                 .compare = W3D_Z_GREATER},
+        LaneCase{.name = "plain_without_depth_buffer",
+                 .combiner = kPlainCombiner,
+                 .program = Program::Plain,
+                 .depthBuffer = false,
+                 .blend = true,
+                 .destination = kOne},
+        LaneCase{.name = "plain_dithered_blended",
+                 .combiner = kPlainCombiner,
+                 .program = Program::Plain,
+                 .minFilter = kLin,
+                 .magFilter = kNear,
+                 .depthTest = false,
+                 .depthWrite = false,
+                 .blend = true,
                  .dither = true},
-        LaneCase{.name = "generic_default_non_square", .combiner = nullptr, .program = Program::Generic, .blend = true,
+        LaneCase{.name = "generic_default_non_square",
+                 .combiner = nullptr,
+                 .program = Program::Generic,
+                 .blend = true,
                  .firstHeight = 16},
-        LaneCase{.name = "generic_dot3_chain", .combiner = kDot3Chain, .program = Program::Generic,
-                 .compare = W3D_Z_GEQUAL, .ownCoords = true},
-        LaneCase{.name = "generic_two_textures_nearest", .combiner = kTwoTextures, .program = Program::Generic,
-                 .minFilter = kNear, .magFilter = kNear, .blend = true, .secondSize = 16, .specular = false},
-        LaneCase{.name = "generic_untextured", .combiner = kDot3Chain, .program = Program::Generic, .dither = true,
-                 .textured = false, .specular = false}),
+        LaneCase{.name = "generic_dot3_chain",
+                 .combiner = kDot3Chain,
+                 .program = Program::Generic,
+                 .compare = W3D_Z_GEQUAL,
+                 .ownCoords = true},
+        LaneCase{.name = "generic_two_textures_nearest",
+                 .combiner = kTwoTextures,
+                 .program = Program::Generic,
+                 .minFilter = kNear,
+                 .magFilter = kNear,
+                 .blend = true,
+                 .secondSize = 16,
+                 .specular = false},
+        LaneCase{.name = "generic_untextured",
+                 .combiner = kDot3Chain,
+                 .program = Program::Generic,
+                 .dither = true,
+                 .textured = false,
+                 .specular = false}),
     [](const ::testing::TestParamInfo<LaneCase>& info) { return std::string(info.param.name); });
 
 TEST(SimdTierSetting, NamesEveryTier) {

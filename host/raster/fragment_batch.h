@@ -1,0 +1,37 @@
+// What the lane kernels keep between the triangles of one box of pixels: the constants of a
+// triangle, and fragments of several triangles queued to be shaded together in full lanes.
+#pragma once
+#include <cstdint>
+
+namespace host::raster {
+
+// What is the same over one triangle, worked out once before its pixels.
+struct TriangleConstants {
+    bool sharedCoords;  // both units' coordinates are the same bits
+    // The diffuse alpha plane is the w plane (alpha 1 at every corner): its alpha is 1, where
+    // w * (1 / w) would round to 0.99999994 at some pixels and make an opaque pixel blend.
+    bool unitAlpha;
+};
+
+// Covered pixels that passed the depth test, in submission order, with what the shading reads
+// of their triangle's attributes (structure of arrays).
+struct FragmentBatch {
+    static constexpr int kCapacity = 512;
+    static constexpr int kSpare = 16;  // lanes past the end that a kernel may read
+    enum Value : int {
+        kU0,
+        kV0,
+        kLod0,  // the lod with the unit's log2 size added
+        kU1,
+        kV1,
+        kLod1,
+        kDiffuse,                  // blue, green, red, alpha, clamped
+        kSpecular = kDiffuse + 4,  // blue, green, red, clamped
+        kValues = kSpecular + 3,
+    };
+    alignas(64) float value[kValues][kCapacity + kSpare];
+    alignas(64) uint32_t key[kCapacity + kSpare];  // y << 16 | x
+    int count = 0;
+};
+
+}  // namespace host::raster
