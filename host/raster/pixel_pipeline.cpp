@@ -270,7 +270,22 @@ BoxShader::BoxShader(SimdTier tier, const PixelPipeline& pipeline, const RenderT
       x0_(x0),
       y0_(y0),
       x1_(x1),
-      y1_(y1) {}
+      y1_(y1) {
+    // The box's rows of pixels and depths are wanted soon; rows apart are not foreseen.
+    const int32_t xs = std::max(x0, target.clip.x0), xe = std::min(x1, target.clip.x1);
+    const int32_t ys = std::max(y0, target.clip.y0), ye = std::min(y1, target.clip.y1);
+    auto prefetchRow = [&](const void* row, size_t size) {
+        const char* bytes = static_cast<const char*>(row);
+        for (size_t offset = 0; offset < size; offset += 64) __builtin_prefetch(bytes + offset, 1);
+        __builtin_prefetch(bytes + size - 1, 1);
+    };
+    if (xs >= xe) return;
+    for (int32_t y = ys; y < ye; ++y) {
+        prefetchRow(target.pixels + size_t(y + target.yOffset) * target.pixelStride + xs, size_t(xe - xs) * 4);
+        if (target.depth != nullptr)
+            prefetchRow(target.depth + size_t(y) * target.depthStride + xs, size_t(xe - xs) * 4);
+    }
+}
 
 void BoxShader::Shade(const SetupTriangle& t) {
     int32_t xs = std::max(x0_, t.minX), xe = std::min(x1_ - 1, t.maxX);

@@ -35,6 +35,14 @@ void CopyRect(T* to, size_t toStride, const T* from, size_t fromStride, const Pi
                     size_t(r.x1 - r.x0) * sizeof(T));
 }
 
+constexpr uint32_t kPrefetchAhead = 4;  // triangles
+
+void PrefetchTriangle(const SetupTriangle& t) {
+    const char* bytes = reinterpret_cast<const char*>(&t);
+    for (size_t offset = 0; offset < sizeof t; offset += 64) __builtin_prefetch(bytes + offset);
+    __builtin_prefetch(bytes + sizeof t - 1);
+}
+
 // Whether some pixel centre of the box may lie inside all three edges (the corner that
 // maximises each edge is tested).
 bool MayCover(const SetupTriangle& t, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
@@ -697,8 +705,12 @@ void Renderer::ShadeEntries(const Step& step, const Item& item, const RenderTarg
     const Segment* segment = step.segments.data() + step.segmentStart[item.tile];
     const Segment* const end = step.segments.data() + step.segmentStart[item.tile + 1];
     for (; segment != end; ++segment)
-        for (uint32_t k = segment->begin; k < segment->end; ++k)
+        for (uint32_t k = segment->begin; k < segment->end; ++k) {
+            // Set up long before, a triangle is rarely still in cache.
+            if (k + kPrefetchAhead < segment->end)
+                PrefetchTriangle(segment->run->triangles[segment->run->entries[k + kPrefetchAhead]]);
             shader.Shade(segment->run->triangles[segment->run->entries[k]]);
+        }
 }
 
 Renderer::BackupResult Renderer::BackupOne(unsigned slot) {
