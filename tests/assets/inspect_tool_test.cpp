@@ -9,23 +9,16 @@ namespace {
 
 using ::testing::HasSubstr;
 
-const std::string kTool = std::string(QUORVEX_BINARY_DIR) + "/bin/quorvex-inspect";
-
-ToolRun inspect(const std::string& arguments) { return RunTool(kTool + " " + arguments); }
-
-class InspectToolTest : public ::testing::Test {
+class InspectToolTest : public ToolTest {
 protected:
-    void SetUp() override {
-        if (!std::filesystem::exists(kTool)) GTEST_SKIP() << kTool << " is not built";
-    }
-    TempDir files_;
+    InspectToolTest() : ToolTest("quorvex-inspect") {}
 };
 
 TEST_F(InspectToolTest, DescribesAModelItsMaterialsAndTextures) {
     files_.write("t.dds", dxt1File(4, 4, 3));
     files_.write("m.mtl", "newmtl skin\nmap_Kd t.dds\n");
     const std::string model = files_.write("m.obj", "mtllib m.mtl\nv 0 0 0\nv 2 0 0\nv 0 1 0\nusemtl skin\nf 1 2 3\n");
-    const ToolRun run = inspect("model " + model);
+    const ToolRun run = runTool("model " + model);
     EXPECT_EQ(run.status, 0);
     EXPECT_THAT(run.out, HasSubstr("1 subs, loaded in"));
     EXPECT_THAT(run.out, HasSubstr("sub 0: material 0, 3 vertices, 1 triangles, box x 0..2 y 0..1 z 0..0\n"));
@@ -33,7 +26,7 @@ TEST_F(InspectToolTest, DescribesAModelItsMaterialsAndTextures) {
 }
 
 TEST_F(InspectToolTest, ARefusedModelExitsOneAfterTheEngineLines) {
-    const ToolRun run = inspect("model " + files_.path() + "/none.obj");
+    const ToolRun run = runTool("model " + files_.path() + "/none.obj");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "can't fopen\nça chie sur le mesh\n");
 }
@@ -42,7 +35,7 @@ TEST_F(InspectToolTest, WritesLevelZeroAsTheEngineDecodesIt) {
     const std::string block = {'\x00', '\xF8', '\x1F', '\x00', '\xE4', '\xE4', '\xE4', '\xE4'};
     const std::string texture = files_.write("t.dds", ddsFile(4, 4, 1, block));
     const std::string png = files_.path() + "/t.png";
-    const ToolRun run = inspect("texture " + texture + " --png " + png);
+    const ToolRun run = runTool("texture " + texture + " --png " + png);
     EXPECT_EQ(run.status, 0);
     EXPECT_THAT(run.out, HasSubstr("t.dds, 4x4 DXT1, 1 levels)"));
     host::Image image;
@@ -54,9 +47,9 @@ TEST_F(InspectToolTest, WritesLevelZeroAsTheEngineDecodesIt) {
 }
 
 TEST_F(InspectToolTest, ABadTextureOrUsageFails) {
-    EXPECT_EQ(inspect("texture " + files_.write("bad.dds", "nothing")).status, 1);
-    EXPECT_EQ(inspect("texture").status, 2);
-    EXPECT_EQ(inspect("picture x").status, 2);
+    EXPECT_EQ(runTool("texture " + files_.write("bad.dds", "nothing")).status, 1);
+    EXPECT_EQ(runTool("texture").status, 2);
+    EXPECT_EQ(runTool("picture x").status, 2);
 }
 
 }  // namespace

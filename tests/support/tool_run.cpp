@@ -3,10 +3,9 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
-
-#include "tests/support/temp_dir.h"
 
 ToolRun RunTool(const std::string& commandLine) {
     ToolRun run;
@@ -21,4 +20,8 @@ ToolRun RunTool(const std::string& commandLine) {
     std::ifstream file(err, std::ios::binary);
     run.err.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     return run;
+}
+
+void ToolTest::SetUp() {
+    if (!std::filesystem::exists(tool_)) GTEST_SKIP() << tool_ << " is not built";
 }

@@ -9,16 +9,9 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-const std::string kTool = std::string(QUORVEX_BINARY_DIR) + "/bin/quorvex-import";
-
-ToolRun run(const std::string& arguments) { return RunTool(kTool + " " + arguments); }
-
-class ImportToolTest : public ::testing::Test {
+class ImportToolTest : public ToolTest {
 protected:
-    void SetUp() override {
-        if (!std::filesystem::exists(kTool)) GTEST_SKIP() << kTool << " is not built";
-    }
-    TempDir files_;
+    ImportToolTest() : ToolTest("quorvex-import") {}
 };
 
 TEST_F(ImportToolTest, RefusesWhatItCannotReadInOneLineAndWritesNothing) {
@@ -29,7 +22,7 @@ TEST_F(ImportToolTest, RefusesWhatItCannotReadInOneLineAndWritesNothing) {
         files_.path(),
     };
     for (const std::string& input : cases) {
-        const ToolRun result = run(input + " " + files_.path() + "/out");
+        const ToolRun result = runTool(input + " " + files_.path() + "/out");
         EXPECT_EQ(result.status, 1) << input;
         EXPECT_EQ(result.out, "") << input;
         EXPECT_THAT(result.err, StartsWith("quorvex-import: " + input + ": ")) << input;
@@ -43,7 +36,7 @@ TEST_F(ImportToolTest, SaysWhatItMadeAndWhatItLeftOut) {
                                            "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\n"
                                            "usemtl a\nf 1 2 3\nf 1 2 4\nl 1 4\n");
     files_.write("m.mtl", "newmtl a\nmap_Ks shiny.png\nmap_Kd gone.png\n");
-    const ToolRun result = run(model + " " + files_.path() + "/out");
+    const ToolRun result = runTool(model + " " + files_.path() + "/out");
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_THAT(result.out, StartsWith("quorvex-import: wrote " + files_.path() + "/out/m.obj: 2 triangles, "));
     EXPECT_THAT(result.out, HasSubstr("left out: line segments (1); specular maps (1)\n"));
@@ -52,7 +45,7 @@ TEST_F(ImportToolTest, SaysWhatItMadeAndWhatItLeftOut) {
 
 TEST_F(ImportToolTest, UsageMistakesExitTwo) {
     for (const char* arguments : {"", "one", "a b c", "a b --largest-texture 100", "a b --shiny"})
-        EXPECT_EQ(run(arguments).status, 2) << arguments;
+        EXPECT_EQ(runTool(arguments).status, 2) << arguments;
 }
 
 }  // namespace
