@@ -253,9 +253,9 @@ int main(int argc, char** argv) {
                 loadAverage().c_str());
     std::printf("resampler: images above the stream's Nyquist frequency against the music, in dB:");
     for (uint32_t r : {8000u, 11025u, 12000u, 16000u, 22050u, 24000u, 32000u}) {
-        std::printf(" %.1f at %u Hz,", ahispectrum::imageLevel(r), r);
+        std::printf(" %.1f at %u Hz,", ahispectrum::ImageLevel(r), r);
     }
-    std::printf(" the alias of a 23 kHz tone at 48000 Hz %.1f\n", ahispectrum::aliasLevel(48000));
+    std::printf(" the alias of a 23 kHz tone at 48000 Hz %.1f\n", ahispectrum::AliasLevel(48000));
     std::printf("baseline: libmpg123 decodes it in %.3f s of processor time (%.3f %% of a core in real time)\n",
                 decodeSeconds, 100 * decodeSeconds / musicSeconds);
     Play fast = play(false, (folder / "reference.raw").string());

@@ -11,7 +11,7 @@ namespace {
 class ResamplerImagesTest : public ::testing::TestWithParam<uint32_t> {};
 
 TEST_P(ResamplerImagesTest, ImagesAboveTheStreamsNyquistFrequencyAreAtLeast70dBBelowTheMusic) {
-    double level = ahispectrum::imageLevel(GetParam());
+    double level = ahispectrum::ImageLevel(GetParam());
     EXPECT_LT(level, -70.0) << GetParam() << " Hz";
 }
 
@@ -19,11 +19,11 @@ INSTANTIATE_TEST_SUITE_P(MpegRates, ResamplerImagesTest,
                          ::testing::Values(8000u, 11025u, 12000u, 16000u, 22050u, 24000u, 32000u));
 
 TEST(ResamplerTest, AToneAboveTheDevicesNyquistFrequencyLeavesNoAlias) {
-    EXPECT_LT(ahispectrum::aliasLevel(48000), -70.0);
+    EXPECT_LT(ahispectrum::AliasLevel(48000), -70.0);
 }
 
 TEST(ResamplerTest, TheMusicKeepsItsLengthAndLevelAcrossLinkedRequests) {
-    ahispectrum::Conversion conversion = ahispectrum::convert(22050, {1000});
+    ahispectrum::Conversion conversion = ahispectrum::Convert(22050, {1000});
     const std::vector<int16_t>& out = conversion.output;
     ASSERT_EQ(out.size(), 2u * 88200);
     // A full-scale-ish tone all the way through: no gap or step where one request meets the next.

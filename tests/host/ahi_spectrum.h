@@ -16,7 +16,7 @@ namespace ahispectrum {
 constexpr uint32_t kDeviceRate = 44100;
 constexpr size_t kFftSize = 1 << 15;
 
-inline void fft(std::vector<std::complex<double>>& a) {
+inline void Fft(std::vector<std::complex<double>>& a) {
     const size_t n = a.size();
     for (size_t i = 1, j = 0; i < n; ++i) {
         size_t bit = n >> 1;
@@ -39,14 +39,14 @@ inline void fft(std::vector<std::complex<double>>& a) {
 
 // Power per bin of the left channel, under a four-term Blackman-Harris window (side lobes
 // below -92 dB, so the tones do not leak into the bands measured).
-inline std::vector<double> powerSpectrum(const std::vector<int16_t>& stereo, size_t firstFrame) {
+inline std::vector<double> PowerSpectrum(const std::vector<int16_t>& stereo, size_t firstFrame) {
     std::vector<std::complex<double>> bins(kFftSize);
     for (size_t i = 0; i < kFftSize; ++i) {
         double x = 2 * M_PI * static_cast<double>(i) / (kFftSize - 1);
         double window = 0.35875 - 0.48829 * std::cos(x) + 0.14128 * std::cos(2 * x) - 0.01168 * std::cos(3 * x);
         bins[i] = window * stereo[2 * (firstFrame + i)];
     }
-    fft(bins);
+    Fft(bins);
     std::vector<double> power(kFftSize / 2);
     for (size_t i = 0; i < power.size(); ++i) power[i] = std::norm(bins[i]);
     return power;
@@ -58,7 +58,7 @@ struct Conversion {
 };
 
 // Two seconds of tones at the rate, in linked requests of a pass's size, through a mixer.
-inline Conversion convert(uint32_t rate, const std::vector<double>& tones) {
+inline Conversion Convert(uint32_t rate, const std::vector<double>& tones) {
     const size_t frames = 2 * rate, pass = 11520;
     std::vector<int16_t> samples(2 * frames);
     for (size_t i = 0; i < frames; ++i) {
@@ -85,35 +85,35 @@ inline Conversion convert(uint32_t rate, const std::vector<double>& tones) {
     return conversion;
 }
 
-inline double decibels(double part, double whole) { return 10 * std::log10(part / whole); }
+inline double Decibels(double part, double whole) { return 10 * std::log10(part / whole); }
 
 // The power above the stream's Nyquist frequency against the whole, in dB.
-inline double imageLevel(uint32_t rate) {
+inline double ImageLevel(uint32_t rate) {
     const double nyquist = rate / 2.0;
-    Conversion conversion = convert(rate, {0.05 * nyquist, 0.23 * nyquist, 0.47 * nyquist, 0.71 * nyquist,
+    Conversion conversion = Convert(rate, {0.05 * nyquist, 0.23 * nyquist, 0.47 * nyquist, 0.71 * nyquist,
                                            0.88 * nyquist});
-    std::vector<double> power = powerSpectrum(conversion.output, (conversion.output.size() / 2 - kFftSize) / 2);
+    std::vector<double> power = PowerSpectrum(conversion.output, (conversion.output.size() / 2 - kFftSize) / 2);
     double all = 0, images = 0;
     for (size_t bin = 1; bin < power.size(); ++bin) {
         all += power[bin];
         if (bin * static_cast<double>(kDeviceRate) / kFftSize > nyquist * 1.01) images += power[bin];
     }
-    return decibels(images, all);
+    return Decibels(images, all);
 }
 
 // A stream above the device rate: the power near the alias of a tone above the device's
 // Nyquist frequency, against the whole, in dB.
-inline double aliasLevel(uint32_t rate) {
+inline double AliasLevel(uint32_t rate) {
     const double above = (kDeviceRate / 2.0 + rate / 2.0) / 2;  // between the two Nyquist frequencies
-    Conversion conversion = convert(rate, {1000, 5000, 12000, above});
-    std::vector<double> power = powerSpectrum(conversion.output, (conversion.output.size() / 2 - kFftSize) / 2);
+    Conversion conversion = Convert(rate, {1000, 5000, 12000, above});
+    std::vector<double> power = PowerSpectrum(conversion.output, (conversion.output.size() / 2 - kFftSize) / 2);
     const double alias = kDeviceRate - above, binWidth = static_cast<double>(kDeviceRate) / kFftSize;
     double all = 0, near = 0;
     for (size_t bin = 1; bin < power.size(); ++bin) {
         all += power[bin];
         if (std::abs(bin * binWidth - alias) < 100) near += power[bin];
     }
-    return decibels(near, all);
+    return Decibels(near, all);
 }
 
 }  // namespace ahispectrum
