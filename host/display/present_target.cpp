@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/gl/gl_present.h"
+#include "host/raster/bitmap_sync.h"
+
 namespace host::display {
 
 namespace {
@@ -138,7 +141,31 @@ private:
     SDL_Rect area_{};
 };
 
+// The OpenGL driver's context: a frame it drew goes from its framebuffer to the window's back
+// buffer without a trip through the processor.
+class GlTarget : public PresentTarget {
+public:
+    GlTarget(SDL_Window* window, bool fit) : window_(window), fit_(fit) {}
+
+    bool Copy(const BitMap& bitmap, int x, int y, int width, int height) override {
+        const host::gl::Shown shown{x, y, width, height, fit_};
+        if (host::gl::CopyDrawn(window_, bitmap, shown)) return true;
+        host::raster::FinishWritesTo(&bitmap);
+        return host::gl::CopyPixels(window_, bitmap, shown);
+    }
+
+    void Show() override { host::gl::Show(window_, fit_); }
+
+private:
+    SDL_Window* window_;
+    bool fit_;
+};
+
 }  // namespace
+
+std::unique_ptr<PresentTarget> PresentTarget::MakeGl(SDL_Window* window, bool vsync) {
+    return std::make_unique<GlTarget>(window, vsync);
+}
 
 std::unique_ptr<PresentTarget> PresentTarget::Make(SDL_Window* window, bool vsync) {
     if (vsync) {

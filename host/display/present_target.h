@@ -1,5 +1,6 @@
-// What puts pixels on view in a window: its framebuffer (one copy, no waiting), or on a real
-// display a renderer whose presents follow the refresh, without tearing.
+// What puts pixels on view in a window: its framebuffer (one copy, no waiting), on a real
+// display a renderer whose presents follow the refresh, without tearing, or the OpenGL driver's
+// context when that driver draws the frames.
 #pragma once
 #include <memory>
 
@@ -14,6 +15,9 @@ public:
     // Made and used on the presenting thread only. With vsync, a renderer synced to the display
     // when there is one, else the framebuffer; null when neither can be had.
     static std::unique_ptr<PresentTarget> Make(SDL_Window* window, bool vsync);
+    // For a window made with host::gl::PresentingWindowFlags(), from any thread: with vsync the
+    // frame is fitted to the window and follows the refresh.
+    static std::unique_ptr<PresentTarget> MakeGl(SDL_Window* window, bool vsync);
     virtual ~PresentTarget() = default;
 
     // Copies the rectangle, in one pass, to be shown at the window's top-left; the bitmap is not

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "host/gl/driver_choice.h"
+#include "host/gl/gl_present.h"
 
 namespace host::display {
 
@@ -94,6 +95,7 @@ Video::~Video() {
                      lastSize_.width, lastSize_.height, RasterDriverName().c_str());
     }
     capture_.reset();
+    host::gl::LeaveDisplay();
     if (started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 

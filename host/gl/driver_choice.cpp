@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "host/display/video.h"
 #include "host/gl/warp3d_gl.h"
 #include "host/raster/warp3d_host.h"
 
@@ -29,8 +30,10 @@ bool onGl = false;
 void Choose() {
     const Asked asked = AskedDriver();
     if (asked != Asked::Soft) {
+        // On a display, OpenGL is SDL's there, whose windows then show its frames directly.
+        const display::Video* video = display::Video::Get();
         std::string reason;
-        Warp3DIFace* gl = host::gl::GlWarp3DInterface(&reason);
+        Warp3DIFace* gl = host::gl::GlWarp3DInterface(&reason, video != nullptr && !video->headless());
         if (gl != nullptr && (asked == Asked::Gl || !host::gl::GlRendererIsSoftware())) {
             chosen = gl;
             onGl = true;
@@ -52,6 +55,8 @@ Warp3DIFace* ChosenWarp3DInterface() {
 }
 
 const LibraryEntry kChosenWarp3DLibrary = {"Warp3D.library", 53, [] { return &ChosenWarp3DInterface()->base; }};
+
+bool RasterDriverIsGl() { return onGl; }
 
 std::string RasterDriverName() {
     if (chosen == nullptr) return "none";

@@ -1,6 +1,7 @@
 // Which rasterizer serves Warp3D.library: QUORVEX_RASTER=soft, gl or auto (the default: OpenGL
-// when its renderer is not a software one, the software rasterizer otherwise). A driver asked
-// for that cannot start is said in one line on standard error, and the other one serves.
+// when its renderer, SDL's on a display, EGL's headless, is not a software one, the software
+// rasterizer otherwise). A driver asked for that cannot start is said in one line on standard
+// error, and the other one serves.
 #pragma once
 #include <string>
 
@@ -11,6 +12,8 @@ namespace host {
 
 // Chosen on the first call, the same afterwards.
 Warp3DIFace* ChosenWarp3DInterface();
+// Whether the OpenGL driver was chosen.
+bool RasterDriverIsGl();
 // "soft", or "gl (" + the OpenGL renderer + ")": for the summary at exit; "none" before the choice.
 std::string RasterDriverName();
 

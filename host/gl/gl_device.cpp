@@ -4,7 +4,9 @@
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+#include <SDL.h>
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -13,7 +15,7 @@ namespace host::gl {
 namespace {
 
 struct Opened {
-    bool ready = false;
+    std::atomic<bool> ready = false;
     std::string reason;
     GlDevice device;
 };
@@ -34,7 +36,31 @@ bool IsSoftware(const std::string& renderer) {
     return false;
 }
 
-void Open(Opened& opened) {
+// Looks the entry points up and checks what the driver needs of the context made current.
+void Load(Opened& opened, GetProcAddress getProc) {
+    Gl& gl = opened.device.gl;
+#define QUORVEX_GL_LOAD(result, name, parameters)                                                  \
+    gl.name = reinterpret_cast<result(*) parameters>(getProc("gl" #name));                         \
+    if (gl.name == nullptr) {                                                                      \
+        opened.reason = "OpenGL lacks gl" #name;                                                   \
+        return;                                                                                    \
+    }
+    QUORVEX_GL_FUNCTIONS(QUORVEX_GL_LOAD)
+#undef QUORVEX_GL_LOAD
+    const char* renderer = reinterpret_cast<const char*>(gl.GetString(GL_RENDERER));
+    opened.device.renderer = renderer != nullptr ? renderer : "an unnamed renderer";
+    opened.device.software = IsSoftware(opened.device.renderer);
+    const char* extensions = reinterpret_cast<const char*>(gl.GetString(GL_EXTENSIONS));
+    // Depths beyond the near plane are drawn, not clipped; the rest is OpenGL 3.0 or GLSL 1.20.
+    if (!HasExtension(extensions, "GL_ARB_depth_clamp")) {
+        opened.reason = opened.device.renderer + " lacks GL_ARB_depth_clamp";
+        return;
+    }
+    opened.device.s3tc = HasExtension(extensions, "GL_EXT_texture_compression_s3tc");
+    opened.ready = true;
+}
+
+void OpenEgl(Opened& opened) {
     void* library = dlopen("libEGL.so.1", RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
         opened.reason = "libEGL.so.1 cannot be loaded";
@@ -76,36 +102,48 @@ void Open(Opened& opened) {
         opened.reason = "no current OpenGL compatibility context without a surface";
         return;
     }
-    Gl& gl = opened.device.gl;
-#define QUORVEX_GL_LOAD(result, name, parameters)                                                  \
-    gl.name = reinterpret_cast<result(*) parameters>(getProc("gl" #name));                         \
-    if (gl.name == nullptr) {                                                                      \
-        opened.reason = "OpenGL lacks gl" #name;                                                   \
-        return;                                                                                    \
-    }
-    QUORVEX_GL_FUNCTIONS(QUORVEX_GL_LOAD)
-#undef QUORVEX_GL_LOAD
-    const char* renderer = reinterpret_cast<const char*>(gl.GetString(GL_RENDERER));
-    opened.device.renderer = renderer != nullptr ? renderer : "an unnamed renderer";
-    opened.device.software = IsSoftware(opened.device.renderer);
-    const char* extensions = reinterpret_cast<const char*>(gl.GetString(GL_EXTENSIONS));
-    // Depths beyond the near plane are drawn, not clipped; the rest is OpenGL 3.0 or GLSL 1.20.
-    if (!HasExtension(extensions, "GL_ARB_depth_clamp")) {
-        opened.reason = opened.device.renderer + " lacks GL_ARB_depth_clamp";
+    Load(opened, getProc);
+}
+
+void OpenSdl(Opened& opened) {
+    SetWindowAttributes();
+    // Never shown: the context needs a window to be current with before the display's own.
+    opened.device.home = SDL_CreateWindow("Quorvex OpenGL", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (opened.device.home == nullptr) {
+        opened.reason = std::string("SDL gives no OpenGL window on the display: ") + SDL_GetError();
         return;
     }
-    opened.device.s3tc = HasExtension(extensions, "GL_EXT_texture_compression_s3tc");
-    opened.ready = true;
+    opened.device.sdlContext = SDL_GL_CreateContext(opened.device.home);
+    if (opened.device.sdlContext == nullptr) {
+        opened.reason = std::string("SDL gives no OpenGL context on the display: ") + SDL_GetError();
+        return;
+    }
+    Load(opened, [](const char* name) { return SDL_GL_GetProcAddress(name); });
 }
+
+Opened opened;
+std::once_flag once;
 
 }  // namespace
 
-const GlDevice* OpenGlDevice(std::string* reason) {
-    static std::once_flag once;
-    static Opened opened;
-    std::call_once(once, [] { Open(opened); });
+const GlDevice* OpenGlDevice(bool onDisplay, std::string* reason) {
+    std::call_once(once, [onDisplay] { onDisplay ? OpenSdl(opened) : OpenEgl(opened); });
     if (reason != nullptr) *reason = opened.reason;
     return opened.ready ? &opened.device : nullptr;
+}
+
+const GlDevice* OpenedGlDevice() { return opened.ready ? &opened.device : nullptr; }
+
+void SetWindowAttributes() {
+    // Colour only: depth lives in the framebuffer objects.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
 }
 
 }  // namespace host::gl

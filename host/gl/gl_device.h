@@ -1,9 +1,12 @@
-// One OpenGL compatibility context for the whole process, on EGL's surfaceless platform: it works
-// headless and on a desktop alike, since drawing goes to framebuffer objects.
+// One OpenGL compatibility context for the whole process: SDL's on the display when there is
+// one, so that frames go on view in its windows straight from the framebuffer objects they are
+// drawn in; headless, EGL's surfaceless platform.
 #pragma once
 #include <string>
 
 #include "host/gl/gl_functions.h"
+
+struct SDL_Window;
 
 namespace host::gl {
 
@@ -12,10 +15,19 @@ struct GlDevice {
     std::string renderer;       // GL_RENDERER
     bool software = false;      // Mesa's llvmpipe, softpipe or swrast
     bool s3tc = false;          // DXT1 blocks go up as they are; else they are decoded first
+    // SDL's context, current on the calling thread with a hidden window of its own until it
+    // shows frames in another; null on EGL.
+    void* sdlContext = nullptr;
+    SDL_Window* home = nullptr;
 };
 
-// Opens the display and makes the context current on the calling thread on first use; the
-// same answer afterwards. Null, with a one-line reason, when there is no usable context.
-const GlDevice* OpenGlDevice(std::string* reason);
+// Makes the context current on the calling thread on first use, SDL's when onDisplay (SDL's
+// video running on a display), else EGL's; the same answer afterwards. Null, with a one-line
+// reason, when there is no usable context.
+const GlDevice* OpenGlDevice(bool onDisplay, std::string* reason);
+// The device opened before, if any.
+const GlDevice* OpenedGlDevice();
+// SDL's windows that the context may be made current with are made with these attributes.
+void SetWindowAttributes();
 
 }  // namespace host::gl

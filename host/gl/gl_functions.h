@@ -18,6 +18,8 @@ namespace host::gl {
     X(void, RenderbufferStorage, (GLenum, GLenum, GLsizei, GLsizei))                                            \
     X(void, FramebufferRenderbuffer, (GLenum, GLenum, GLenum, GLuint))                                          \
     X(GLenum, CheckFramebufferStatus, (GLenum))                                                                 \
+    X(void, BlitFramebuffer, (GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLbitfield, GLenum))      \
+    X(void, GetIntegerv, (GLenum, GLint*))                                                                      \
     X(void, Viewport, (GLint, GLint, GLsizei, GLsizei))                                                         \
     X(void, ClearColor, (GLfloat, GLfloat, GLfloat, GLfloat))                                                   \
     X(void, ClearDepth, (GLdouble))                                                                             \

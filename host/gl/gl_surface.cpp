@@ -142,6 +142,20 @@ void AfterWrite(GlSurface& s, bool wholeClear, uint32_t value) {
     s.content = Content::Newer;
 }
 
+const GlSurface* SurfaceShowing(const BitMap* bitmap, const GlContext** context) {
+    const GlSurface* showing = nullptr;
+    for (const GlContext* c : contexts)
+        for (const auto& s : c->surfaces) {
+            // Any surface the same as the bitmap will do, the one drawn in last is it.
+            const bool holds = s->bitmap == bitmap && s->content != Content::Unknown && SameMemory(*s);
+            if (holds && (showing == nullptr || s->content == Content::Newer)) {
+                showing = s.get();
+                *context = c;
+            }
+        }
+    return showing;
+}
+
 void Land(GlContext& c, GlSurface& s) {
     if (s.content != Content::Newer) return;
     const Rect r = OverlapOf(c, *s.bitmap, s.yOffset);

@@ -27,6 +27,10 @@ void BeforeWrite(GlContext& c, GlSurface& s, bool coversAll);
 // After it: newer than the bitmap; a clear of the whole region to value lands without reading.
 void AfterWrite(GlSurface& s, bool wholeClear, uint32_t value);
 
+// The surface that holds what the bitmap shows now (drawn there last, or the same as its
+// pixels), with its context; null when none does.
+const GlSurface* SurfaceShowing(const BitMap* bitmap, const GlContext** context);
+
 // The bitmap gets the surface's pixels, if it has not got them yet.
 void Land(GlContext& c, GlSurface& s);
 void LandAll(GlContext& c);

@@ -138,8 +138,8 @@ Warp3DIFace interface{
 
 namespace host::gl {
 
-Warp3DIFace* GlWarp3DInterface(std::string* reason) {
-    device = OnGlThread([&] { return OpenGlDevice(reason); });
+Warp3DIFace* GlWarp3DInterface(std::string* reason, bool onDisplay) {
+    device = OnGlThread([&] { return OpenGlDevice(onDisplay, reason); });
     return device != nullptr ? &interface : nullptr;
 }
 

@@ -1,6 +1,7 @@
 // The demo's frames at fixed times, as the rasterizer QUORVEX_RASTER names draws them (the
 // driver that drew them is printed), and their comparison with another driver's frames.
-// Usage: quorvex-driver-frames save DIR       (run in the demo's data folder)
+// Usage: quorvex-driver-frames save DIR [window|screen]   (run in the demo's data folder;
+//                                                          headless, or on DISPLAY's server)
 //        quorvex-driver-frames compare DIR DIR LEAST_DB
 #include <algorithm>
 #include <cstdio>
@@ -24,8 +25,8 @@ std::string framePath(const std::string& folder, int frame) {
     return folder + name;
 }
 
-int save(const std::string& folder) {
-    const std::vector<e2e::Picture> shown = e2e::RunSteppedDemo(kStep, kFrames);
+int save(const std::string& folder, e2e::Where where) {
+    const std::vector<e2e::Picture> shown = e2e::RunSteppedDemo(kStep, kFrames, where);
     std::printf("driver: %s\n", host::RasterDriverName().c_str());
     if (shown.size() < size_t(kFrames + 1)) {
         std::fprintf(stderr, "%zu pictures shown, wanted %d\n", shown.size(), kFrames + 1);
@@ -67,8 +68,12 @@ int compare(const std::string& first, const std::string& second, double least) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], "save") == 0) return save(argv[2]);
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "save") == 0) {
+        if (argc == 3) return save(argv[2], e2e::Where::Headless);
+        if (std::strcmp(argv[3], "window") == 0) return save(argv[2], e2e::Where::DisplayWindow);
+        if (std::strcmp(argv[3], "screen") == 0) return save(argv[2], e2e::Where::DisplayScreen);
+    }
     if (argc == 5 && std::strcmp(argv[1], "compare") == 0) return compare(argv[2], argv[3], std::atof(argv[4]));
-    std::fprintf(stderr, "usage: %s save DIR | compare DIR DIR LEAST_DB\n", argv[0]);
+    std::fprintf(stderr, "usage: %s save DIR [window|screen] | compare DIR DIR LEAST_DB\n", argv[0]);
     return 2;
 }

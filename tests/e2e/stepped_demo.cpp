@@ -1,14 +1,14 @@
 #include "tests/e2e/stepped_demo.h"
 
-#include <SDL2/SDL.h>
 #include <sys/time.h>
 
-#include <algorithm>
 #include <cstdlib>
 
 #include "app/demo.h"
 #include "host/display/display_host.h"
+#include "host/display/screens.h"
 #include "host/display/windows.h"
+#include "tests/e2e/window_pixels.h"
 
 namespace e2e {
 
@@ -29,44 +29,60 @@ void steppingClock(timeval* now) {
     now->tv_usec = suseconds_t(micro % 1000000);
 }
 
+// What the window shows, once everything handed to it is on view.
+void look(host::display::Surface& surface, int width, int height) {
+    surface.Finish();
+    Picture picture;
+    if (ReadWindowPixels(surface.window(), width, height, picture)) shown.push_back(std::move(picture));
+}
+
 decltype(GraphicsIFace::BltBitMapRastPort) realBlit;
+decltype(IntuitionIFace::ChangeScreenBuffer) realChange;
 
 // The window-mode blit, then a copy of what the window shows.
 void blitAndLook(BitMap* source, int32_t sx, int32_t sy, RastPort* port, int32_t dx, int32_t dy, int32_t width,
                  int32_t height, uint8_t minterm) {
     realBlit(source, sx, sy, port, dx, dy, width, height, minterm);
     host::display::HostWindow* window = host::display::FindWindowOfRastPort(port);
-    if (window == nullptr || !window->surface) return;
-    window->surface->Finish();
-    SDL_Surface* framebuffer = SDL_GetWindowSurface(window->surface->window());
-    if (framebuffer == nullptr || framebuffer->format->BytesPerPixel != 4) return;
-    Picture picture;
-    picture.width = std::min(width, framebuffer->w);
-    picture.height = std::min(height, framebuffer->h);
-    for (int y = 0; y < picture.height; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(framebuffer->pixels) +
-                                                            size_t(y) * framebuffer->pitch);
-        picture.pixels.insert(picture.pixels.end(), row, row + picture.width);
-    }
-    shown.push_back(std::move(picture));
+    if (window != nullptr && window->surface) look(*window->surface, width, height);
+}
+
+// The screen-mode buffer change, then a copy of what the screen shows.
+uint32_t changeAndLook(Screen* screen, ScreenBuffer* buffer) {
+    const uint32_t changed = realChange(screen, buffer);
+    host::display::HostScreen* host = host::display::FindScreen(screen);
+    if (host != nullptr && host->surface) look(*host->surface, screen->Width, screen->Height);
+    return changed;
 }
 
 }  // namespace
 
-std::vector<Picture> RunSteppedDemo(int64_t step, int frames) {
-    setenv("QUORVEX_VIDEO_DRIVER", "offscreen", 1);
-    setenv("QUORVEX_MODE", "cancel", 1);
-    setenv("QUORVEX_DESKTOP", "960x540", 1);  // a 640 x 360 window
+std::vector<Picture> RunSteppedDemo(int64_t step, int frames, Where where) {
+    if (where == Where::Headless)
+        setenv("QUORVEX_VIDEO_DRIVER", "offscreen", 1);
+    else
+        unsetenv("QUORVEX_VIDEO_DRIVER");
+    if (where == Where::DisplayScreen) {
+        setenv("QUORVEX_MODES", "1920x1080x24", 1);
+        setenv("QUORVEX_MODE", "1920x1080x24", 1);
+    } else {
+        setenv("QUORVEX_MODE", "cancel", 1);
+        setenv("QUORVEX_DESKTOP", "960x540", 1);  // a 640 x 360 window
+    }
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     unsetenv("QUORVEX_CAPTURE_DIR");
     clockStep = step;
     lastFrame = frames;
     readClock = steppingClock;
     GraphicsIFace* graphics = HostGraphicsInterface();
+    IntuitionIFace* intuition = HostIntuitionInterface();
     realBlit = graphics->BltBitMapRastPort;
+    realChange = intuition->ChangeScreenBuffer;
     graphics->BltBitMapRastPort = blitAndLook;
+    intuition->ChangeScreenBuffer = changeAndLook;
     QuorvexMain(0, nullptr);
     graphics->BltBitMapRastPort = realBlit;
+    intuition->ChangeScreenBuffer = realChange;
     return std::move(shown);
 }
 
