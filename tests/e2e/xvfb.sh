@@ -1,16 +1,18 @@
-# Shared by the Xvfb runs (sourced): start_xvfb WORK_DIR starts a server on a free display,
-# exports DISPLAY and removes the server at exit; focus_new_window OTHER waits for a visible
-# window titled Quorvex other than OTHER, focuses it and prints its id. The waits are bounds
-# for a loaded machine, not judgements of speed.
+# Shared by the Xvfb runs (sourced): start_xvfb WORK_DIR [ARGS] starts a server on a free
+# display, with the further arguments given, exports DISPLAY and removes the server at exit;
+# focus_new_window OTHER waits for a visible window titled Quorvex other than OTHER, focuses it
+# and prints its id. The waits are bounds for a loaded machine, not judgements of speed.
 start_xvfb() {
-    exec 3>"$1/display"
-    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >"$1/xvfb.log" 2>&1 &
+    xvfb_dir=$1
+    shift
+    exec 3>"$xvfb_dir/display"
+    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp "$@" >"$xvfb_dir/xvfb.log" 2>&1 &
     xvfb=$!
     exec 3>&-
     trap 'kill "$xvfb" 2>/dev/null; [ -n "${demo:-}" ] && kill -9 "$demo" 2>/dev/null' EXIT
-    for _ in $(seq 300); do [ -s "$1/display" ] && break; sleep 0.1; done
-    [ -s "$1/display" ] || { echo "Xvfb did not start"; cat "$1/xvfb.log"; exit 1; }
-    DISPLAY=":$(cat "$1/display")"
+    for _ in $(seq 300); do [ -s "$xvfb_dir/display" ] && break; sleep 0.1; done
+    [ -s "$xvfb_dir/display" ] || { echo "Xvfb did not start"; cat "$xvfb_dir/xvfb.log"; exit 1; }
+    DISPLAY=":$(cat "$xvfb_dir/display")"
     export DISPLAY
 }
 
