@@ -14,8 +14,8 @@ namespace host::gl {
 namespace {
 
 // State of the driver's thread.
-SDL_Window* current = nullptr;  // the window the context is current with; null: its home
-int interval = -1;              // the swap interval set for it
+SDL_Window* current = nullptr;   // the window the context is current with; null: its home
+int interval = -1;               // the swap interval set for it
 std::atomic<bool> left = false;  // SDL's video has ended
 
 // A texture the size of the largest bitmap rectangle shown from pixels, and its framebuffer.

@@ -18,8 +18,8 @@ uint32_t PresentingWindowFlags();
 
 struct Shown {
     int x = 0, y = 0, width = 0, height = 0;  // the bitmap's rectangle, clipped to it
-    bool fit = false;  // scaled to the window in its proportions, following the refresh; else
-                       // at its top-left, as it is
+    // Scaled to the window in its proportions, following the refresh; else at its top-left, as it is.
+    bool fit = false;
 };
 
 // Puts the rectangle in the window's back buffer from the framebuffer that holds what was last
