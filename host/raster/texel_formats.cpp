@@ -43,8 +43,6 @@ size_t Dxt1LevelBytes(uint32_t width, uint32_t height) {
     return size_t((width + 3) / 4) * ((height + 3) / 4) * 8;
 }
 
-size_t R5G6B5LevelBytes(uint32_t width, uint32_t height) { return size_t(width) * height * 2; }
-
 void DecodeDxt1(const uint8_t* blocks, uint32_t width, uint32_t height, uint32_t* texels) {
     for (uint32_t by = 0; by < height; by += 4) {
         for (uint32_t bx = 0; bx < width; bx += 4, blocks += 8) {

@@ -5,9 +5,8 @@
 
 namespace host::raster {
 
-// Bytes of one level: DXT1 is ceil(w/4) * ceil(h/4) blocks of 8 bytes, R5G6B5 two bytes a texel.
+// Bytes of one DXT1 level: ceil(w/4) * ceil(h/4) blocks of 8 bytes.
 size_t Dxt1LevelBytes(uint32_t width, uint32_t height);
-size_t R5G6B5LevelBytes(uint32_t width, uint32_t height);
 
 // Standard BC1: four colours when c0 > c1, else three colours and transparent black.
 void DecodeDxt1(const uint8_t* blocks, uint32_t width, uint32_t height, uint32_t* texels);

@@ -154,9 +154,12 @@ inline std::vector<std::vector<uint8_t>> PatternDxt1Chain(uint32_t size, uint32_
     }
 }
 
+// Bytes of one R5G6B5 level: two a texel.
+inline size_t R5G6B5LevelBytes(uint32_t width, uint32_t height) { return size_t(width) * height * 2; }
+
 // An R5G6B5 level of one colour.
 inline std::vector<uint8_t> SolidR5G6B5(uint32_t width, uint32_t height, uint16_t colour) {
-    std::vector<uint8_t> level(host::raster::R5G6B5LevelBytes(width, height));
+    std::vector<uint8_t> level(R5G6B5LevelBytes(width, height));
     for (size_t i = 0; i < level.size(); i += 2) std::memcpy(&level[i], &colour, 2);
     return level;
 }

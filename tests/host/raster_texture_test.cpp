@@ -20,7 +20,7 @@ class TextureAllocation : public ::testing::TestWithParam<AllocCase> {};
 
 TEST_P(TextureAllocation, ChecksItsTags) {
     const AllocCase& c = GetParam();
-    std::vector<uint8_t> data(host::raster::R5G6B5LevelBytes(64, 64));
+    std::vector<uint8_t> data(R5G6B5LevelBytes(64, 64));
     const TagItem tags[] = {{W3D_ATO_IMAGE, c.image ? reinterpret_cast<uintptr_t>(data.data()) : 0},
                             {W3D_ATO_FORMAT, c.format},
                             {W3D_ATO_WIDTH, c.width},
