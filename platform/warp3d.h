@@ -85,6 +85,16 @@ enum : uint32_t { W3D_Q_DXT1 = 0x6f };
 
 // Vertex arrays: the 72-byte interleaved record (position, two colours, two texture coordinates).
 enum : uint32_t { W3D_VERTEXFORMAT_DRAWVERTEX = 0x6b, W3D_ARRAYFLAG_DEFAULT = 1 };
+// Its fields by byte offset: x, y, z and a spare float; colour 0 RGBA; colour 1 RGB and a spare;
+// unit 0's u, v and w (the perspective weight); unit 1's u, v and a spare.
+enum : uint32_t {
+    W3D_DRAWVERTEX_XYZ = 0,
+    W3D_DRAWVERTEX_COLOR0 = 16,
+    W3D_DRAWVERTEX_COLOR1 = 32,
+    W3D_DRAWVERTEX_TEX0 = 48,
+    W3D_DRAWVERTEX_TEX1 = 60,
+    W3D_DRAWVERTEX_BYTES = 72,
+};
 enum : uint32_t { W3D_PRIMITIVE_TRIANGLES = 0 };
 enum : uint32_t { W3D_INDEX_UWORD = 1, W3D_INDEX_ULONG = 2 };
 

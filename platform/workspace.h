@@ -23,7 +23,7 @@ struct Material {
     int32_t normalTexture;   // 0 = none
 };
 
-// The transformed vertex that the rasterizer reads by byte offset (format 0x6b, stride 72).
+// The transformed vertex that the rasterizer reads by byte offset (W3D_VERTEXFORMAT_DRAWVERTEX).
 struct DrawVertex {
     float x, y, z;  // eye space; after the batch stage screen x, y and depth
     float reserved;
@@ -32,9 +32,12 @@ struct DrawVertex {
     float tex0[3];  // u, v, w
     float tex1[3];
 };
-static_assert(sizeof(DrawVertex) == 72, "the rasterizer reads DrawVertex by byte offset");
-static_assert(offsetof(DrawVertex, color0) == 16 && offsetof(DrawVertex, color1) == 32 &&
-              offsetof(DrawVertex, tex0) == 48 && offsetof(DrawVertex, tex1) == 60);
+static_assert(sizeof(DrawVertex) == W3D_DRAWVERTEX_BYTES && offsetof(DrawVertex, x) == W3D_DRAWVERTEX_XYZ &&
+                  offsetof(DrawVertex, color0) == W3D_DRAWVERTEX_COLOR0 &&
+                  offsetof(DrawVertex, color1) == W3D_DRAWVERTEX_COLOR1 &&
+                  offsetof(DrawVertex, tex0) == W3D_DRAWVERTEX_TEX0 &&
+                  offsetof(DrawVertex, tex1) == W3D_DRAWVERTEX_TEX1,
+              "the rasterizer reads DrawVertex by byte offset");
 
 struct Plane {
     float nx, ny, nz, d;  // inside when nx*x + ny*y + nz*z + d >= 0

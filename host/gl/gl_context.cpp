@@ -7,17 +7,10 @@
 #include "host/exec/tag_list.h"
 #include "host/gl/combiner_program.h"
 #include "host/gl/gl_surface.h"
-#include "host/raster/vertex_fetch.h"
 
 namespace host::gl {
 
 namespace {
-
-using host::raster::kVertexBytes;
-using host::raster::kVertexColor0;
-using host::raster::kVertexColor1;
-using host::raster::kVertexTex0;
-using host::raster::kVertexTex1;
 
 constexpr uint32_t kKnownStates = W3D_AUTOTEXMANAGEMENT | W3D_TEXMAPPING | W3D_PERSPECTIVE | W3D_GOURAUD |
                                   W3D_ZBUFFER | W3D_ZBUFFERUPDATE | W3D_BLENDING | W3D_FOGGING | W3D_DITHERING |
@@ -91,12 +84,12 @@ void PointArrays(const GlContext& c) {
     const auto* v = c.vertices;
     const auto stride = GLsizei(c.stride);
     gl.VertexPointer(3, GL_FLOAT, stride, v);
-    gl.ColorPointer(4, GL_FLOAT, stride, v + kVertexColor0);
-    gl.SecondaryColorPointer(3, GL_FLOAT, stride, v + kVertexColor1);
+    gl.ColorPointer(4, GL_FLOAT, stride, v + W3D_DRAWVERTEX_COLOR0);
+    gl.SecondaryColorPointer(3, GL_FLOAT, stride, v + W3D_DRAWVERTEX_COLOR1);
     gl.ClientActiveTexture(GL_TEXTURE0);
-    gl.TexCoordPointer(3, GL_FLOAT, stride, v + kVertexTex0);  // u, v and the perspective weight
+    gl.TexCoordPointer(3, GL_FLOAT, stride, v + W3D_DRAWVERTEX_TEX0);  // u, v and the perspective weight
     gl.ClientActiveTexture(GL_TEXTURE1);
-    gl.TexCoordPointer(2, GL_FLOAT, stride, v + kVertexTex1);
+    gl.TexCoordPointer(2, GL_FLOAT, stride, v + W3D_DRAWVERTEX_TEX1);
 }
 
 void DeleteObjects(const GlContext& c) {
@@ -250,7 +243,8 @@ int32_t SetDrawRegion(GlContext& c, BitMap* bitmap, int32_t yOffset, const W3D_S
 }
 
 int32_t SetVertexArray(GlContext& c, void* array, uint32_t stride, uint32_t format) {
-    if (array == nullptr || format != W3D_VERTEXFORMAT_DRAWVERTEX || stride < kVertexBytes) return W3D_ILLEGALINPUT;
+    if (array == nullptr || format != W3D_VERTEXFORMAT_DRAWVERTEX || stride < W3D_DRAWVERTEX_BYTES)
+        return W3D_ILLEGALINPUT;
     c.vertices = static_cast<const uint8_t*>(array);
     c.stride = stride;
     return W3D_SUCCESS;

@@ -135,7 +135,8 @@ int32_t SetDrawRegion(W3D_Context& context, BitMap* bitmap, int32_t yOffset, con
 }
 
 int32_t SetVertexArray(W3D_Context& context, void* array, uint32_t stride, uint32_t format) {
-    if (array == nullptr || format != W3D_VERTEXFORMAT_DRAWVERTEX || stride < kVertexBytes) return W3D_ILLEGALINPUT;
+    if (array == nullptr || format != W3D_VERTEXFORMAT_DRAWVERTEX || stride < W3D_DRAWVERTEX_BYTES)
+        return W3D_ILLEGALINPUT;
     context.vertices = static_cast<const uint8_t*>(array);
     context.vertexStride = stride;
     return W3D_SUCCESS;

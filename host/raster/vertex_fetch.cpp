@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/warp3d.h"
+
 namespace host::raster {
 
 namespace {
@@ -17,17 +19,17 @@ float ReadFloat(const uint8_t* record, uint32_t offset) {
 
 ScreenVertex FetchVertex(const uint8_t* record, const uint8_t* colorRecord, bool perspective) {
     ScreenVertex v;
-    v.x = ReadFloat(record, kVertexX);
-    v.y = ReadFloat(record, kVertexX + 4);
-    float w = perspective ? ReadFloat(record, kVertexTex0 + 8) : 1.0f;
-    v.attr[kAttrZ] = ReadFloat(record, kVertexX + 8);
+    v.x = ReadFloat(record, W3D_DRAWVERTEX_XYZ);
+    v.y = ReadFloat(record, W3D_DRAWVERTEX_XYZ + 4);
+    float w = perspective ? ReadFloat(record, W3D_DRAWVERTEX_TEX0 + 8) : 1.0f;
+    v.attr[kAttrZ] = ReadFloat(record, W3D_DRAWVERTEX_XYZ + 8);
     v.attr[kAttrW] = w;
-    v.attr[kAttrU0] = ReadFloat(record, kVertexTex0) * w;
-    v.attr[kAttrV0] = ReadFloat(record, kVertexTex0 + 4) * w;
-    v.attr[kAttrU1] = ReadFloat(record, kVertexTex1) * w;
-    v.attr[kAttrV1] = ReadFloat(record, kVertexTex1 + 4) * w;
-    for (int c = 0; c < 4; ++c) v.attr[kAttrDiffuse + c] = ReadFloat(colorRecord, kVertexColor0 + 4 * c) * w;
-    for (int c = 0; c < 3; ++c) v.attr[kAttrSpecular + c] = ReadFloat(colorRecord, kVertexColor1 + 4 * c) * w;
+    v.attr[kAttrU0] = ReadFloat(record, W3D_DRAWVERTEX_TEX0) * w;
+    v.attr[kAttrV0] = ReadFloat(record, W3D_DRAWVERTEX_TEX0 + 4) * w;
+    v.attr[kAttrU1] = ReadFloat(record, W3D_DRAWVERTEX_TEX1) * w;
+    v.attr[kAttrV1] = ReadFloat(record, W3D_DRAWVERTEX_TEX1 + 4) * w;
+    for (int c = 0; c < 4; ++c) v.attr[kAttrDiffuse + c] = ReadFloat(colorRecord, W3D_DRAWVERTEX_COLOR0 + 4 * c) * w;
+    for (int c = 0; c < 3; ++c) v.attr[kAttrSpecular + c] = ReadFloat(colorRecord, W3D_DRAWVERTEX_COLOR1 + 4 * c) * w;
     return v;
 }
 

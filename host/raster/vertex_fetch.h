@@ -1,4 +1,5 @@
-// Reading the 72-byte vertex records into screen-linear attributes, once per vertex and draw.
+// Reading the vertex records (laid out in platform/warp3d.h) into screen-linear attributes, once per
+// vertex and draw.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -6,16 +7,6 @@
 #include "host/raster/triangle_setup.h"
 
 namespace host::raster {
-
-// Byte offsets of the record's fields.
-enum : uint32_t {
-    kVertexX = 0,
-    kVertexColor0 = 16,
-    kVertexColor1 = 32,
-    kVertexTex0 = 48,
-    kVertexTex1 = 60,
-    kVertexBytes = 72,
-};
 
 // Position and depth from record, colours from colorRecord (the first vertex when flat shading).
 // With perspective correction the attributes are multiplied by tex0 w, the perspective weight.

@@ -11,7 +11,7 @@ struct CaptureState {
     Warp3DIFace* forward = nullptr;
     std::vector<CapturedDraw>* out = nullptr;
     const uint8_t* array = nullptr;
-    uint32_t stride = 72;
+    uint32_t stride = W3D_DRAWVERTEX_BYTES;
     bool cull = false;
 };
 CaptureState capture;
@@ -42,8 +42,10 @@ int32_t CaptureDraw(W3D_Context* c, uint32_t primitive, uint32_t indexType, uint
         draw.indices.push_back(index);
     }
     uint32_t records = draw.indices.empty() ? 0 : *std::max_element(draw.indices.begin(), draw.indices.end()) + 1;
-    draw.records.resize(size_t(records) * 72);
-    for (uint32_t n = 0; n < records; ++n) std::memcpy(&draw.records[size_t(n) * 72], capture.array + size_t(n) * capture.stride, 72);
+    draw.records.resize(size_t(records) * W3D_DRAWVERTEX_BYTES);
+    for (uint32_t n = 0; n < records; ++n)
+        std::memcpy(&draw.records[size_t(n) * W3D_DRAWVERTEX_BYTES], capture.array + size_t(n) * capture.stride,
+                    W3D_DRAWVERTEX_BYTES);
     capture.out->push_back(std::move(draw));
     return capture.forward->W3D_DrawElements(c, primitive, indexType, count, indices);
 }
@@ -80,10 +82,12 @@ uint64_t CoveredPixels(uint32_t width, uint32_t height, const std::vector<Captur
         // One count of red per covered pixel: the sum stays exact up to 255 layers.
         std::vector<uint8_t> records = draw.records;
         const float count[4] = {1.0f / 255.0f, 0.0f, 0.0f, 1.0f};
-        for (size_t offset = 0; offset < records.size(); offset += 72) std::memcpy(&records[offset + 16], count, sizeof count);
+        for (size_t offset = 0; offset < records.size(); offset += W3D_DRAWVERTEX_BYTES)
+            std::memcpy(&records[offset + W3D_DRAWVERTEX_COLOR0], count, sizeof count);
         copies.push_back(std::move(records));
         w3d->W3D_SetState(context, W3D_CULLFACE, draw.cull ? W3D_ENABLE : W3D_DISABLE);
-        w3d->W3D_InterleavedArray(context, copies.back().data(), 72, W3D_VERTEXFORMAT_DRAWVERTEX, W3D_ARRAYFLAG_DEFAULT);
+        w3d->W3D_InterleavedArray(context, copies.back().data(), W3D_DRAWVERTEX_BYTES, W3D_VERTEXFORMAT_DRAWVERTEX,
+                                  W3D_ARRAYFLAG_DEFAULT);
         w3d->W3D_DrawElements(context, W3D_PRIMITIVE_TRIANGLES, W3D_INDEX_ULONG, uint32_t(draw.indices.size()),
                               draw.indices.data());
     }

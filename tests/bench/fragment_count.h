@@ -7,7 +7,7 @@
 #include "platform/warp3d.h"
 
 struct CapturedDraw {
-    std::vector<uint8_t> records;  // 72-byte vertex records, from index 0
+    std::vector<uint8_t> records;  // vertex records (W3D_DRAWVERTEX_BYTES each), from index 0
     std::vector<uint32_t> indices;
     bool cull = false;
 };

@@ -159,8 +159,8 @@ Coverage MeasureCoverage(const FrameSpec& spec, unsigned frames) {
     std::vector<CapturedDraw> draws;
     if (spec.scene == Scene::Sphere) {
         CapturedDraw draw;
-        const std::vector<float>& vertices = spec.sphere->vertices[0];
-        draw.records.resize(vertices.size() * sizeof(float));
+        const std::vector<DrawVertex>& vertices = spec.sphere->vertices[0];
+        draw.records.resize(vertices.size() * sizeof(DrawVertex));
         std::memcpy(draw.records.data(), vertices.data(), draw.records.size());
         draw.indices = spec.sphere->indices;
         draw.cull = true;

@@ -68,14 +68,14 @@ std::vector<uint32_t> NormalTexels() {
 }
 
 // The engine's projection (frustum -16/9..16/9, -1..1, near 1) and depth = ztrick * w + 0.5.
-void Project(const Vec3& p, float width, float height, float ztrick, float* record) {
+void Project(const Vec3& p, float width, float height, float ztrick, DrawVertex& record) {
     float w = -1.0f / p.z;
     float scaleX = width / (2 * 1.7777778f), scaleY = -height / 2;
-    record[0] = p.x * w * scaleX + width / 2;
-    record[1] = p.y * w * scaleY + height / 2;
-    record[2] = ztrick * w + 0.5f;
-    record[14] = w;
-    record[17] = w;
+    record.x = p.x * w * scaleX + width / 2;
+    record.y = p.y * w * scaleY + height / 2;
+    record.z = ztrick * w + 0.5f;
+    record.tex0[2] = w;
+    record.tex1[2] = w;
 }
 
 }  // namespace
@@ -85,7 +85,7 @@ DemoFrame MakeDemoFrame(uint32_t width, uint32_t height) {
     frame.width = width;
     frame.height = height;
     const uint32_t columns = kSectors + 1;
-    for (auto& vertices : frame.vertices) vertices.assign(size_t(kRings + 1) * columns * 18, 0.0f);
+    for (auto& vertices : frame.vertices) vertices.assign(size_t(kRings + 1) * columns, DrawVertex{});
     const Vec3 light{0, 0, 0};
     for (uint32_t i = 0; i <= kRings; ++i) {
         for (uint32_t j = 0; j <= kSectors; ++j) {
@@ -98,18 +98,18 @@ DemoFrame MakeDemoFrame(uint32_t width, uint32_t height) {
             Vec3 toLight = Normalize(Sub(light, p));
             float diffuse = std::max(0.0f, Dot(normal, toLight));
             for (int half = 0; half < 2; ++half) {
-                float* r = &frame.vertices[half][(size_t(i) * columns + j) * 18];
+                DrawVertex& r = frame.vertices[half][size_t(i) * columns + j];
                 Project(p, float(width), float(height), half == 0 ? -0.5f : 0.5f, r);
-                r[4] = Clamp01(Dot(toLight, tangent) * 0.5f + 0.5f);
-                r[5] = Clamp01(Dot(toLight, bitangent) * 0.5f + 0.5f);
-                r[6] = Clamp01(Dot(toLight, normal) * 0.5f + 0.5f);
-                r[7] = 1.0f;
-                r[8] = Clamp01(0.25f * diffuse * diffuse);
-                r[9] = Clamp01(0.2f * diffuse * diffuse);
-                r[10] = Clamp01(0.15f * diffuse * diffuse);
-                r[11] = 1.0f;
-                r[12] = r[15] = 4.0f * j / kSectors;
-                r[13] = r[16] = 2.0f * i / kRings;
+                r.color0[0] = Clamp01(Dot(toLight, tangent) * 0.5f + 0.5f);
+                r.color0[1] = Clamp01(Dot(toLight, bitangent) * 0.5f + 0.5f);
+                r.color0[2] = Clamp01(Dot(toLight, normal) * 0.5f + 0.5f);
+                r.color0[3] = 1.0f;
+                r.color1[0] = Clamp01(0.25f * diffuse * diffuse);
+                r.color1[1] = Clamp01(0.2f * diffuse * diffuse);
+                r.color1[2] = Clamp01(0.15f * diffuse * diffuse);
+                r.color1[3] = 1.0f;
+                r.tex0[0] = r.tex1[0] = 4.0f * j / kSectors;
+                r.tex0[1] = r.tex1[1] = 2.0f * i / kRings;
             }
         }
     }
@@ -202,8 +202,8 @@ void FrameReplay::Draw(unsigned n) {
     iface_->W3D_SetBlendMode(context_, W3D_SRC_ALPHA, W3D_ONE_MINUS_SRC_ALPHA);
     iface_->W3D_SetState(context_, W3D_SPECULAR, W3D_ENABLE);
     iface_->W3D_SetState(context_, W3D_ZBUFFERUPDATE, W3D_ENABLE);
-    iface_->W3D_InterleavedArray(context_, const_cast<float*>(frame_.vertices[lower ? 0 : 1].data()), 72,
-                                 W3D_VERTEXFORMAT_DRAWVERTEX, W3D_ARRAYFLAG_DEFAULT);
+    iface_->W3D_InterleavedArray(context_, const_cast<DrawVertex*>(frame_.vertices[lower ? 0 : 1].data()),
+                                 W3D_DRAWVERTEX_BYTES, W3D_VERTEXFORMAT_DRAWVERTEX, W3D_ARRAYFLAG_DEFAULT);
     iface_->W3D_BindTexture(context_, 0, normal_);
     iface_->W3D_BindTexture(context_, 1, color_);
     iface_->W3D_SetTextureBlendTags(context_, kNormalMappedCombiner);

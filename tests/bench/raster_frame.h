@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "platform/warp3d.h"
+#include "platform/workspace.h"
 
 struct DemoFrame {
     uint32_t width = 0, height = 0;
-    std::vector<float> vertices[2];  // 72-byte records (18 floats), for depth scale -0.5 and +0.5
+    std::vector<DrawVertex> vertices[2];  // for depth scale -0.5 and +0.5
     std::vector<uint32_t> indices;
     uint32_t textureSize = 0;
     std::vector<std::vector<uint8_t>> colorLevels, normalLevels;  // DXT1, level 0 first

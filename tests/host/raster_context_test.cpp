@@ -39,13 +39,17 @@ TEST(RasterContext, TakesTheEnginesStatesAndRefusesOthers) {
 
 TEST(RasterContext, RefusesOtherVertexFormatsAndPrimitives) {
     Session s(HostWarp3DInterface(), 4, 4);
-    float records[18 * 3] = {};
+    DrawVertex records[3] = {};
     const uint32_t indices[3] = {0, 1, 2};
-    EXPECT_EQ(s.W3D().W3D_InterleavedArray(s.Context(), records, 72, 0x6a, W3D_ARRAYFLAG_DEFAULT), W3D_ILLEGALINPUT);
-    EXPECT_EQ(s.W3D().W3D_InterleavedArray(s.Context(), records, 64, W3D_VERTEXFORMAT_DRAWVERTEX, 1), W3D_ILLEGALINPUT);
+    EXPECT_EQ(s.W3D().W3D_InterleavedArray(s.Context(), records, W3D_DRAWVERTEX_BYTES, 0x6a, W3D_ARRAYFLAG_DEFAULT),
+              W3D_ILLEGALINPUT);
+    EXPECT_EQ(
+        s.W3D().W3D_InterleavedArray(s.Context(), records, W3D_DRAWVERTEX_BYTES - 8, W3D_VERTEXFORMAT_DRAWVERTEX, 1),
+        W3D_ILLEGALINPUT);
     EXPECT_EQ(s.W3D().W3D_DrawElements(s.Context(), W3D_PRIMITIVE_TRIANGLES, W3D_INDEX_ULONG, 3, indices),
               W3D_ILLEGALINPUT);  // no array yet
-    ASSERT_EQ(s.W3D().W3D_InterleavedArray(s.Context(), records, 72, W3D_VERTEXFORMAT_DRAWVERTEX, 1), W3D_SUCCESS);
+    ASSERT_EQ(s.W3D().W3D_InterleavedArray(s.Context(), records, W3D_DRAWVERTEX_BYTES, W3D_VERTEXFORMAT_DRAWVERTEX, 1),
+              W3D_SUCCESS);
     EXPECT_EQ(s.W3D().W3D_DrawElements(s.Context(), 1, W3D_INDEX_ULONG, 3, indices), W3D_ILLEGALINPUT);
     EXPECT_EQ(s.W3D().W3D_DrawElements(s.Context(), W3D_PRIMITIVE_TRIANGLES, 3, 3, indices), W3D_ILLEGALINPUT);
     EXPECT_EQ(s.W3D().W3D_DrawElements(s.Context(), W3D_PRIMITIVE_TRIANGLES, W3D_INDEX_ULONG, 0, nullptr), W3D_SUCCESS);
@@ -53,9 +57,9 @@ TEST(RasterContext, RefusesOtherVertexFormatsAndPrimitives) {
 
 TEST(RasterDraw, SixteenBitIndicesDrawTheSame) {
     Session s(HostWarp3DInterface(), 8, 8);
-    std::vector<float> records = Records(Quad(0, 0, 8, 4, 0.5f));
+    std::vector<DrawVertex> records = Records(Quad(0, 0, 8, 4, 0.5f));
     const uint16_t indices[6] = {0, 1, 2, 3, 4, 5};
-    s.W3D().W3D_InterleavedArray(s.Context(), records.data(), 72, W3D_VERTEXFORMAT_DRAWVERTEX, 1);
+    s.W3D().W3D_InterleavedArray(s.Context(), records.data(), W3D_DRAWVERTEX_BYTES, W3D_VERTEXFORMAT_DRAWVERTEX, 1);
     ASSERT_EQ(s.W3D().W3D_DrawElements(s.Context(), W3D_PRIMITIVE_TRIANGLES, W3D_INDEX_UWORD, 6, indices), W3D_SUCCESS);
     EXPECT_EQ(s.Pixel(3, 2), 0xffffffffu);
     EXPECT_EQ(s.Pixel(3, 6), 0xff000000u);

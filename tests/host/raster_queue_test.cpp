@@ -26,18 +26,19 @@ protected:
 };
 
 TEST_P(Queue, ADrawKeepsTheVerticesAndIndicesItWasGiven) {
-    std::vector<float> records = Records(Quad(0, 0, kSize, kSize, 0.5f));
-    for (size_t k = 0; k < records.size(); k += 18) records[k + 4] = 1.0f;  // red
+    std::vector<DrawVertex> records = Records(Quad(0, 0, kSize, kSize, 0.5f));
+    for (DrawVertex& r : records) r.color0[0] = 1.0f;  // red
     std::vector<uint32_t> indices = {0, 1, 2, 3, 4, 5};
-    W3D().W3D_InterleavedArray(Context(), records.data(), 72, W3D_VERTEXFORMAT_DRAWVERTEX, W3D_ARRAYFLAG_DEFAULT);
+    W3D().W3D_InterleavedArray(Context(), records.data(), W3D_DRAWVERTEX_BYTES, W3D_VERTEXFORMAT_DRAWVERTEX,
+                               W3D_ARRAYFLAG_DEFAULT);
     W3D().W3D_DrawElements(Context(), W3D_PRIMITIVE_TRIANGLES, W3D_INDEX_ULONG, 6, indices.data());
     // The engine refills its buffers for the next batch at once.
-    for (size_t k = 0; k < records.size(); k += 18) {
-        records[k] = records[k + 1] = 1.0f;  // every corner on one spot
-        records[k + 4] = 0.0f;
+    for (DrawVertex& r : records) {
+        r.x = r.y = 1.0f;  // every corner on one spot
+        r.color0[0] = 0.0f;
     }
     indices.assign(indices.size(), 0);
-    records.assign(records.size(), 0.0f);
+    records.assign(records.size(), DrawVertex{});
     const Image& picture = session_.Picture();
     for (uint32_t pixel : picture.pixels) ASSERT_EQ(Red(pixel), 255u);
 }

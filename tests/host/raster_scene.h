@@ -12,8 +12,9 @@
 #include <vector>
 
 #include "host/image/png_file.h"
-#include "host/raster/warp3d_host.h"
 #include "host/raster/texel_formats.h"
+#include "host/raster/warp3d_host.h"
+#include "platform/workspace.h"
 
 namespace raster_test {
 
@@ -26,13 +27,12 @@ struct Vertex {
     float u = 0, v = 0, w = 1;            // both texture units
 };
 
-// 72-byte records laid out as the rasterizer reads them.
-inline std::vector<float> Records(const std::vector<Vertex>& vertices) {
-    std::vector<float> records;
-    for (const Vertex& v : vertices) {
-        float r[18] = {v.x, v.y, v.z, 0, v.r, v.g, v.b, v.a, v.sr, v.sg, v.sb, 1, v.u, v.v, v.w, v.u, v.v, v.w};
-        records.insert(records.end(), r, r + 18);
-    }
+// The records the engine hands the rasterizer.
+inline std::vector<DrawVertex> Records(const std::vector<Vertex>& vertices) {
+    std::vector<DrawVertex> records;
+    for (const Vertex& v : vertices)
+        records.push_back(
+            {v.x, v.y, v.z, 0, {v.r, v.g, v.b, v.a}, {v.sr, v.sg, v.sb, 1}, {v.u, v.v, v.w}, {v.u, v.v, v.w}});
     return records;
 }
 
@@ -79,8 +79,8 @@ public:
             for (uint32_t i = 0; i < vertices.size(); ++i) indices.push_back(i);
         records_.push_back(Records(vertices));
         indices_.push_back(std::move(indices));
-        iface_->W3D_InterleavedArray(context_, records_.back().data(), 72, W3D_VERTEXFORMAT_DRAWVERTEX,
-                                     W3D_ARRAYFLAG_DEFAULT);
+        iface_->W3D_InterleavedArray(context_, records_.back().data(), W3D_DRAWVERTEX_BYTES,
+                                     W3D_VERTEXFORMAT_DRAWVERTEX, W3D_ARRAYFLAG_DEFAULT);
         iface_->W3D_DrawElements(context_, W3D_PRIMITIVE_TRIANGLES, W3D_INDEX_ULONG,
                                  static_cast<uint32_t>(indices_.back().size()), indices_.back().data());
     }
@@ -120,7 +120,7 @@ private:
     BitMap bitmap_{};
     W3D_Context* context_ = nullptr;
     std::vector<W3D_Texture*> textures_;
-    std::vector<std::vector<float>> records_;
+    std::vector<std::vector<DrawVertex>> records_;
     std::vector<std::vector<uint32_t>> indices_;
 };
 

@@ -62,7 +62,8 @@ TEST_F(MaterialTest, DeclaresTheVertexArrayFirst) {
     ASSERT_FALSE(raster_.calls.empty());
     EXPECT_EQ(raster_.calls[0].name, "W3D_InterleavedArray");
     EXPECT_EQ(raster_.calls[0].args,
-              (std::vector<uintptr_t>{reinterpret_cast<uintptr_t>(WS->vertices), 72, 0x6b, 1}));
+              (std::vector<uintptr_t>{reinterpret_cast<uintptr_t>(WS->vertices), W3D_DRAWVERTEX_BYTES,
+                                      W3D_VERTEXFORMAT_DRAWVERTEX, W3D_ARRAYFLAG_DEFAULT}));
     EXPECT_EQ(raster_.calls.size(), 3u);
 }
 
