@@ -4,12 +4,10 @@
 #pragma once
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "platform/warp3d.h"
+#include "tools/common/offscreen_workspace.h"
 
-struct DrawVertex;
-struct WorkSpace;
 struct Object;
 
 // Where the build puts the demo's data.
@@ -17,7 +15,7 @@ std::string DemoModelPath();
 
 class DemoModelReplay {
 public:
-    DemoModelReplay(Warp3DIFace* iface, uint32_t width, uint32_t height, BitMap* bitmap);
+    DemoModelReplay(Warp3DIFace* iface, BitMap* bitmap);
     ~DemoModelReplay();
     DemoModelReplay(const DemoModelReplay&) = delete;
     DemoModelReplay& operator=(const DemoModelReplay&) = delete;
@@ -26,12 +24,10 @@ public:
     // Frame n of the demo, as if n / 60 s had passed: buffer clear and depth half, light, view,
     // the turning model; then wait for idle.
     void Draw(unsigned n);
-    W3D_Context* Context() const;
+    W3D_Context* Context() const { return workspace_.context(); }
 
 private:
     Warp3DIFace* iface_;
-    std::vector<DrawVertex> vertices_;
-    std::vector<uint32_t> indices_;
-    WorkSpace* workspace_ = nullptr;
+    OffscreenWorkspace workspace_;
     Object* model_ = nullptr;
 };

@@ -24,6 +24,7 @@
 #include "render/lights.h"
 #include "render/material.h"
 #include "render/transform.h"
+#include "tools/common/offscreen_workspace.h"
 
 namespace {
 
@@ -95,11 +96,7 @@ Sub* generatedSphere(int stacks, int slices) {
 }
 
 struct Scene {
-    std::vector<DrawVertex> vertices = std::vector<DrawVertex>(kCapacity);
-    std::vector<uint32_t> indices = std::vector<uint32_t>(kCapacity);
-    std::vector<uint32_t> pixels = std::vector<uint32_t>(size_t(kWidth) * kHeight);
-    BitMap bitmap{kWidth, kHeight, kWidth * 4, 32, nullptr};
-    WorkSpace workspace{};
+    OffscreenWorkspace workspace{HostWarp3DInterface(), kWidth, kHeight, kCapacity};
     Warp3DIFace silentFace = silentInterface();
     Object* model = nullptr;
     Sub* generated = nullptr;
@@ -107,27 +104,7 @@ struct Scene {
     const char* source = "";
 
     bool open() {
-        WS = &workspace;
-        WS->vertices = vertices.data();
-        WS->indices = indices.data();
-        WS->vertexCapacity = WS->indexCapacity = kCapacity;
-        WS->width = kWidth;
-        WS->height = kHeight;
-        WS->stackTop = &WS->matrixStack[0];
-        kovMatrixMode(0);
-        kovFrustum(-1.7777778f, 1.7777778f, -1.0f, 1.0f, 1.0f, 3000.0f);
-        bitmap.Pixels = pixels.data();
-        IWarp3D = HostWarp3DInterface();
-        const TagItem tags[] = {{W3D_CC_BITMAP, reinterpret_cast<uintptr_t>(&bitmap)},
-                                {W3D_CC_YOFFSET, 0},
-                                {W3D_CC_DRIVERTYPE, W3D_DRIVER_BEST},
-                                {W3D_CC_FAST, 0},
-                                {TAG_DONE, 0}};
-        uint32_t error = 0;
-        WS->context = IWarp3D->W3D_CreateContextTags(&error, tags);
-        if (!WS->context || IWarp3D->W3D_AllocZBuffer(WS->context) == W3D_NOZBUFFER) return false;
-        const double half = 0.5;
-        IWarp3D->W3D_ClearZBuffer(WS->context, &half);
+        if (!workspace.ready()) return false;
         IWarp3D->W3D_SetState(WS->context, W3D_ZBUFFER, W3D_ENABLE);
         IWarp3D->W3D_SetState(WS->context, W3D_TEXMAPPING, W3D_ENABLE);
         IWarp3D->W3D_SetState(WS->context, W3D_GOURAUD, W3D_ENABLE);
@@ -163,16 +140,9 @@ struct Scene {
     }
     void unplace() { kovPopMatrix(); }
 
-    void close() {
+    ~Scene() {
         KOV_FreeObject(model);
         KOV_FreeSub(generated);
-        for (int i = 0; i < MAX_MATERIALS; i++) KOV_FreeMaterial(i);
-        for (uint32_t i = 0; i < WS->textureCount; i++) KOV_FreeTexture(int32_t(i));
-        if (WS->context) {
-            IWarp3D->W3D_FreeZBuffer(WS->context);
-            IWarp3D->W3D_DestroyContext(WS->context);
-        }
-        WS = nullptr;
     }
 };
 
@@ -303,8 +273,8 @@ int main(int argc, char** argv) {
     scene = &instance;
     const bool ready = instance.open();
     if (ready) benchmark::RunSpecifiedBenchmarks();
-    else std::puts("Can't set up the pipeline benchmark");
-    instance.close();
+    else
+        std::puts("Can't set up the pipeline benchmark");
     benchmark::Shutdown();
     return ready ? 0 : 1;
 }

@@ -143,7 +143,7 @@ Run Measure(Warp3DIFace* iface, const FrameSpec& spec, unsigned frames) {
         FrameReplay replay(iface, *spec.sphere, &bitmap);
         finish(replay);
     } else {
-        DemoModelReplay replay(iface, spec.width, spec.height, &bitmap);
+        DemoModelReplay replay(iface, &bitmap);
         finish(replay);
     }
     return run;
@@ -171,7 +171,7 @@ Coverage MeasureCoverage(const FrameSpec& spec, unsigned frames) {
     }
     std::vector<uint32_t> pixels(size_t(spec.width) * spec.height, 0);
     BitMap bitmap{spec.width, spec.height, spec.width * 4, 32, pixels.data()};
-    DemoModelReplay replay(CapturingInterface(HostWarp3DInterface(), &draws), spec.width, spec.height, &bitmap);
+    DemoModelReplay replay(CapturingInterface(HostWarp3DInterface(), &draws), &bitmap);
     if (!replay.Ready()) return coverage;
     for (unsigned n = 0; n < kWarmUpFrames + frames; ++n) {
         draws.clear();

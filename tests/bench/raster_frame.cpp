@@ -5,6 +5,7 @@
 
 #include "dxt1_encoder.h"
 #include "render/material.h"
+#include "tools/common/offscreen_workspace.h"
 
 namespace {
 
@@ -124,30 +125,8 @@ DemoFrame MakeDemoFrame(uint32_t width, uint32_t height) {
     return frame;
 }
 
-W3D_Context* OpenDemoContext(Warp3DIFace* iface, BitMap* bitmap) {
-    const TagItem tags[] = {{W3D_CC_BITMAP, reinterpret_cast<uintptr_t>(bitmap)},
-                            {W3D_CC_YOFFSET, 0},
-                            {W3D_CC_DRIVERTYPE, W3D_DRIVER_BEST},
-                            {W3D_CC_FAST, 0},
-                            {TAG_DONE, 0}};
-    uint32_t error = 0;
-    W3D_Context* context = iface->W3D_CreateContextTags(&error, tags);
-    if (context == nullptr) return nullptr;
-    for (uint32_t hint = W3D_HINT_FIRST; hint <= W3D_HINT_LAST; ++hint) iface->W3D_Hint(context, hint, W3D_H_NICEST);
-    if (iface->W3D_AllocZBuffer(context) == W3D_NOZBUFFER) {
-        iface->W3D_DestroyContext(context);
-        return nullptr;
-    }
-    const double middle = 0.5;
-    iface->W3D_WaitIdle(context);
-    iface->W3D_LockHardware(context);
-    iface->W3D_ClearZBuffer(context, &middle);
-    iface->W3D_UnLockHardware(context);
-    return context;
-}
-
 FrameReplay::FrameReplay(Warp3DIFace* iface, const DemoFrame& frame, BitMap* bitmap) : iface_(iface), frame_(frame) {
-    context_ = OpenDemoContext(iface_, bitmap);
+    context_ = openOffscreenContext(iface_, bitmap);
     if (context_ == nullptr) return;
     const uint32_t fixed[][2] = {{W3D_AUTOTEXMANAGEMENT, W3D_ENABLE}, {W3D_BLENDING, W3D_DISABLE},
                                  {W3D_CULLFACE, W3D_ENABLE},         {W3D_DITHERING, W3D_ENABLE},
@@ -168,8 +147,7 @@ FrameReplay::~FrameReplay() {
     if (context_ == nullptr) return;
     if (color_) iface_->W3D_FreeTexObj(context_, color_);
     if (normal_) iface_->W3D_FreeTexObj(context_, normal_);
-    iface_->W3D_FreeZBuffer(context_);
-    iface_->W3D_DestroyContext(context_);
+    closeOffscreenContext(iface_, context_);
 }
 
 W3D_Texture* FrameReplay::Upload(const std::vector<std::vector<uint8_t>>& levels) {

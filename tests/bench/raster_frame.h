@@ -19,10 +19,6 @@ struct DemoFrame {
 
 DemoFrame MakeDemoFrame(uint32_t width, uint32_t height);
 
-// A context on bitmap as the demo opens one: every hint nicest, a depth buffer cleared to the
-// middle value. Null when either cannot be had.
-W3D_Context* OpenDemoContext(Warp3DIFace* iface, BitMap* bitmap);
-
 // Drives one rasterizer interface through the engine's set-up and frames.
 class FrameReplay {
 public:

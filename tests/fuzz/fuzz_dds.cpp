@@ -1,4 +1,5 @@
 // A texture file through both of the loader's paths: blocks handed over, and decoded.
+#include "assets/textures.h"
 #include "tests/fuzz/fuzz_workspace.h"
 
 namespace {

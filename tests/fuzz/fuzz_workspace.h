@@ -5,28 +5,15 @@
 
 #include <cstdio>
 #include <string>
-#include <vector>
 
-#include "assets/textures.h"
 #include "host/raster/warp3d_host.h"
-#include "platform/exec.h"
-#include "platform/workspace.h"
-#include "render/material.h"
+#include "tools/common/offscreen_workspace.h"
 
 class FuzzWorkspace {
 public:
-    FuzzWorkspace() : pixels_(16 * 16) {
+    FuzzWorkspace() {
         char pattern[] = "/tmp/quorvex-fuzz-XXXXXX";
         if (mkdtemp(pattern)) folder_ = pattern;
-        IWarp3D = HostWarp3DInterface();
-        bitmap_ = {16, 16, 16 * 4, 32, pixels_.data()};
-        const TagItem tags[] = {{W3D_CC_BITMAP, reinterpret_cast<uintptr_t>(&bitmap_)},
-                                {W3D_CC_YOFFSET, 0},
-                                {W3D_CC_DRIVERTYPE, W3D_DRIVER_BEST},
-                                {TAG_DONE, 0}};
-        uint32_t error = 0;
-        workspace_.context = IWarp3D->W3D_CreateContextTags(&error, tags);
-        WS = &workspace_;
     }
 
     std::string write(const std::string& name, const uint8_t* data, size_t size) const {
@@ -39,15 +26,9 @@ public:
     }
 
     // Materials and textures outlive a model: clear them so every input starts alike.
-    void clearTables() {
-        for (uint32_t i = 0; i < WS->textureCount; i++) KOV_FreeTexture(int32_t(i));
-        for (uint32_t i = 0; i < WS->materialCount; i++) KOV_FreeMaterial(int(i));
-        WS->textureCount = WS->materialCount = WS->currentMaterial = 0;
-    }
+    void clearTables() { workspace_.freeTables(); }
 
 private:
     std::string folder_ = "/tmp";
-    std::vector<uint32_t> pixels_;
-    BitMap bitmap_{};
-    WorkSpace workspace_{};
+    OffscreenWorkspace workspace_{HostWarp3DInterface(), 16, 16, 0};
 };

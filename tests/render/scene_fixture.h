@@ -17,6 +17,7 @@
 #include "render/particles.h"
 #include "tests/render/pipeline_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "tools/common/offscreen_workspace.h"
 
 // A 0xRRGGBB colour for the texel block centred at (u, v) of a level.
 using TexelPattern = std::function<uint32_t(float u, float v)>;
@@ -89,17 +90,8 @@ protected:
         IWarp3D = HostWarp3DInterface();
         pixels_.assign(size_t(kImageWidth) * kImageHeight, 0);
         bitmap_ = BitMap{kImageWidth, kImageHeight, kImageWidth * 4, 32, pixels_.data()};
-        const TagItem tags[] = {{W3D_CC_BITMAP, reinterpret_cast<uintptr_t>(&bitmap_)},
-                                {W3D_CC_YOFFSET, 0},
-                                {W3D_CC_DRIVERTYPE, W3D_DRIVER_BEST},
-                                {W3D_CC_FAST, 0},
-                                {TAG_DONE, 0}};
-        uint32_t error = 0;
-        WS->context = IWarp3D->W3D_CreateContextTags(&error, tags);
-        ASSERT_NE(WS->context, nullptr) << "error " << error;
-        ASSERT_NE(IWarp3D->W3D_AllocZBuffer(WS->context), W3D_NOZBUFFER);
-        const double half = 0.5;
-        IWarp3D->W3D_ClearZBuffer(WS->context, &half);
+        WS->context = openOffscreenContext(IWarp3D, &bitmap_);
+        ASSERT_NE(WS->context, nullptr);
         KOV_SetFixedStates();
         WS->width = kImageWidth;
         WS->height = kImageHeight;
@@ -108,10 +100,7 @@ protected:
     void TearDown() override {
         KOV_FreeObject(model_);
         for (uint32_t i = 0; i < WS->textureCount; i++) KOV_FreeTexture(int32_t(i));
-        if (WS->context) {
-            IWarp3D->W3D_FreeZBuffer(WS->context);
-            IWarp3D->W3D_DestroyContext(WS->context);
-        }
+        closeOffscreenContext(IWarp3D, WS->context);
         IWarp3D = previous_;
         PipelineTest::TearDown();
     }

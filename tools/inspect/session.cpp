@@ -2,43 +2,24 @@
 
 #include <cstdio>
 
-#include "assets/textures.h"
 #include "host/exec/tag_list.h"
 #include "host/raster/warp3d_host.h"
-#include "platform/exec.h"
-#include "render/material.h"
 
 Session* Session::active_ = nullptr;
 
-Session::Session() : host_(HostWarp3DInterface()), inspected_(*host_), pixels_(64 * 64) {
-    inspected_.W3D_Query = query;
-    inspected_.W3D_AllocTexObjTags = allocTexObj;
-    inspected_.W3D_UpdateTexImage = updateTexImage;
-    IWarp3D = &inspected_;
+Session::Session() : host_(HostWarp3DInterface()), inspected_(inspecting(*host_)), workspace_(&inspected_, 64, 64, 0) {
     active_ = this;
-    bitmap_ = {64, 64, 64 * 4, 32, pixels_.data()};
-    const TagItem tags[] = {{W3D_CC_BITMAP, reinterpret_cast<uintptr_t>(&bitmap_)},
-                            {W3D_CC_YOFFSET, 0},
-                            {W3D_CC_DRIVERTYPE, W3D_DRIVER_BEST},
-                            {TAG_DONE, 0}};
-    uint32_t error = 0;
-    workspace_.context = host_->W3D_CreateContextTags(&error, tags);
-    if (!workspace_.context) {
-        fprintf(stderr, "quorvex-inspect: no rasterizer context (error %d)\n", int32_t(error));
-        return;
-    }
-    WS = &workspace_;
+    if (!workspace_.ready()) fprintf(stderr, "quorvex-inspect: no rasterizer context\n");
 }
 
-Session::~Session() {
-    if (WS) {
-        for (uint32_t i = 0; i < WS->textureCount; i++) KOV_FreeTexture(int32_t(i));
-        for (uint32_t i = 0; i < WS->materialCount; i++) KOV_FreeMaterial(int(i));
-        host_->W3D_DestroyContext(WS->context);
-        WS = nullptr;
-    }
-    IWarp3D = host_;
-    active_ = nullptr;
+Session::~Session() { active_ = nullptr; }
+
+Warp3DIFace Session::inspecting(const Warp3DIFace& host) {
+    Warp3DIFace inspected = host;
+    inspected.W3D_Query = query;
+    inspected.W3D_AllocTexObjTags = allocTexObj;
+    inspected.W3D_UpdateTexImage = updateTexImage;
+    return inspected;
 }
 
 const TextureNote* Session::note(const W3D_Texture* handle) const {
