@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "app/demo.h"
 #include "assets/objects.h"
 #include "assets/textures.h"
 #include "assets/wavefront.h"
@@ -125,9 +126,9 @@ struct Scene {
             WS->materialCount = 1;
             source = "generated sphere";
         }
-        // The demo's light at the eye, and its placement of the model.
+        // The demo's light at the eye, as at its start.
         WS->lightCount = 1;
-        WS->lights[0] = Light{{0, 0, 0}, 1.0f / 1900, {}, 0, {0, 0, 0}, 1.4f, LIGHT_DYNAMIC};
+        SetFlickeringLight(0);
         std::printf("%s: %u vertices, %u triangles\n", source, sub->vertexCount, sub->triangleCount);
         return true;
     }
