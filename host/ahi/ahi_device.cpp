@@ -26,20 +26,20 @@ constexpr std::chrono::milliseconds kPlayOutLimit{5000};  // should the sound sy
 constexpr uint32_t kMinFrequency = 1000, kMaxFrequency = 384000;
 constexpr uint32_t kUnits = 4;
 
-void completeRequest(AHIRequest* request) { CompleteIO(&request->ahir_Std.io_Req); }
+void CompleteRequest(AHIRequest* request) { CompleteIO(&request->ahir_Std.io_Req); }
 
 struct AhiUnit {
-    ahi::Mixer mixer{kDeviceRate, kBufferFrames, completeRequest};
+    ahi::Mixer mixer{kDeviceRate, kBufferFrames, CompleteRequest};
     std::unique_ptr<ahi::Output> output;  // declared after the mixer: stops before it goes
 };
 
-AHIRequest* asAhi(IORequest* request) { return reinterpret_cast<AHIRequest*>(request); }
-AhiUnit* unitOf(IORequest* request) { return reinterpret_cast<AhiUnit*>(request->io_Unit); }
+AHIRequest* AsAhi(IORequest* request) { return reinterpret_cast<AHIRequest*>(request); }
+AhiUnit* UnitOf(IORequest* request) { return reinterpret_cast<AhiUnit*>(request->io_Unit); }
 
-bool bigEnough(const IORequest* request) { return request->io_Message.mn_Length >= sizeof(AHIRequest); }
+bool BigEnough(const IORequest* request) { return request->io_Message.mn_Length >= sizeof(AHIRequest); }
 
-int8_t open(IORequest* request, uint32_t unit, uint32_t) {
-    if (!bigEnough(request) || unit >= kUnits || asAhi(request)->ahir_Version > kDeviceVersion) {
+int8_t AhiOpen(IORequest* request, uint32_t unit, uint32_t) {
+    if (!BigEnough(request) || unit >= kUnits || AsAhi(request)->ahir_Version > kDeviceVersion) {
         return IOERR_OPENFAIL;
     }
     auto opened = std::make_unique<AhiUnit>();
@@ -58,16 +58,16 @@ int8_t open(IORequest* request, uint32_t unit, uint32_t) {
     return 0;
 }
 
-void close(IORequest* request) {
-    std::unique_ptr<AhiUnit> unit(unitOf(request));
+void AhiClose(IORequest* request) {
+    std::unique_ptr<AhiUnit> unit(UnitOf(request));
     if (!unit) return;
     unit->mixer.Close();
     unit->output->PlayOut();
 }
 
-int8_t checkWrite(IORequest* request) {
-    if (!bigEnough(request) || !unitOf(request)) return IOERR_NOCMD;
-    AHIRequest* write = asAhi(request);
+int8_t CheckWrite(IORequest* request) {
+    if (!BigEnough(request) || !UnitOf(request)) return IOERR_NOCMD;
+    AHIRequest* write = AsAhi(request);
     if (request->io_Command != CMD_WRITE) return IOERR_NOCMD;
     if (write->ahir_Type != AHIST_S16S && write->ahir_Type != AHIST_M16S) return IOERR_NOCMD;
     if (write->ahir_Frequency < kMinFrequency || write->ahir_Frequency > kMaxFrequency) return IOERR_BADLENGTH;
@@ -75,23 +75,23 @@ int8_t checkWrite(IORequest* request) {
     return 0;
 }
 
-void beginIO(IORequest* request) {
-    int8_t error = checkWrite(request);
+void AhiBeginIO(IORequest* request) {
+    int8_t error = CheckWrite(request);
     if (error != 0) {
         request->io_Error = error;
-        asAhi(request)->ahir_Std.io_Actual = 0;
+        AsAhi(request)->ahir_Std.io_Actual = 0;
         CompleteIO(request);
         return;
     }
-    unitOf(request)->mixer.Submit(asAhi(request));
+    UnitOf(request)->mixer.Submit(AsAhi(request));
 }
 
-void abortIO(IORequest* request) {
-    if (AhiUnit* unit = unitOf(request)) unit->mixer.Abort(asAhi(request));
+void AhiAbortIO(IORequest* request) {
+    if (AhiUnit* unit = UnitOf(request)) unit->mixer.Abort(AsAhi(request));
 }
 
 }  // namespace
 
-extern const DeviceOps kAhiDevice = {"ahi.device", kDeviceVersion, open, close, beginIO, abortIO, nullptr};
+extern const DeviceOps kAhiDevice = {"ahi.device", kDeviceVersion, AhiOpen, AhiClose, AhiBeginIO, AhiAbortIO, nullptr};
 
 }  // namespace host

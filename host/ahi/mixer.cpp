@@ -9,11 +9,11 @@ namespace {
 constexpr size_t kInChunk = 512;    // frames converted at a time
 constexpr size_t kOutChunk = 4096;  // frames the resampler may write at a time
 
-uint32_t channelsOf(const AHIRequest* request) { return request->ahir_Type == AHIST_S16S ? 2 : 1; }
+uint32_t ChannelsOf(const AHIRequest* request) { return request->ahir_Type == AHIST_S16S ? 2 : 1; }
 
 // Full gain on both sides at centre, fading one side out towards the other end; the
 // fixed headroom of one half makes 0x20000 unity.
-void gainsOf(const AHIRequest* request, float& left, float& right) {
+void GainsOf(const AHIRequest* request, float& left, float& right) {
     float gain = static_cast<float>(request->ahir_Volume) / 65536.0f * 0.5f;
     float position = std::clamp(static_cast<float>(request->ahir_Position) / 65536.0f, 0.0f, 1.0f);
     left = gain * std::min(1.0f, 2.0f * (1.0f - position));
@@ -21,11 +21,11 @@ void gainsOf(const AHIRequest* request, float& left, float& right) {
 }
 
 // count frames of the request from first on, as float stereo with its gains applied.
-void toFloat(const AHIRequest* request, uint32_t first, size_t count, float* out) {
+void ToFloat(const AHIRequest* request, uint32_t first, size_t count, float* out) {
     const auto* data = static_cast<const int16_t*>(request->ahir_Std.io_Data);
-    const uint32_t channels = channelsOf(request);
+    const uint32_t channels = ChannelsOf(request);
     float left, right;
-    gainsOf(request, left, right);
+    GainsOf(request, left, right);
     for (size_t i = 0; i < count; ++i) {
         const int16_t* frame = data + (first + i) * channels;
         out[2 * i] = frame[0] * left;
@@ -33,21 +33,21 @@ void toFloat(const AHIRequest* request, uint32_t first, size_t count, float* out
     }
 }
 
-int16_t toSample(float value) {
+int16_t ToSample(float value) {
     return static_cast<int16_t>(std::clamp(std::lrint(value), -32768L, 32767L));
 }
 
 }  // namespace
 
 uint32_t FramesOf(const AHIRequest* request) {
-    return request->ahir_Std.io_Length / (sizeof(int16_t) * channelsOf(request));
+    return request->ahir_Std.io_Length / (sizeof(int16_t) * ChannelsOf(request));
 }
 
 Mixer::Mixer(uint32_t deviceRate, uint32_t bufferFrames, Completion complete)
     : deviceRate_(deviceRate), bufferFrames_(bufferFrames), complete_(complete) {}
 
 void Mixer::finish(AHIRequest* request, int8_t error, uint32_t frames) {
-    request->ahir_Std.io_Actual = frames * sizeof(int16_t) * channelsOf(request);
+    request->ahir_Std.io_Actual = frames * sizeof(int16_t) * ChannelsOf(request);
     request->ahir_Std.io_Req.io_Error = error;
     complete_(request);
 }
@@ -93,7 +93,7 @@ Mixer::Converted Mixer::convert(Voice& voice, AHIRequest* request) {
     converted.frames.reserve(2 * (static_cast<uint64_t>(total) * deviceRate_ / rate + 16));
     for (uint32_t first = 0; first < total;) {
         const size_t count = std::min<size_t>(total - first, kInChunk);
-        toFloat(request, first, count, in);
+        ToFloat(request, first, count, in);
         first += static_cast<uint32_t>(count);
         if (!voice.resampler) {
             converted.frames.insert(converted.frames.end(), in, in + 2 * count);
@@ -199,7 +199,7 @@ void Mixer::renderLocked(int16_t* out, int frames) {
         takeIn(voice);
     }
     voices_.remove_if([this](const Voice& voice) { return dry(voice); });
-    for (size_t i = 0; i < mix_.size(); ++i) out[i] = toSample(mix_[i]);
+    for (size_t i = 0; i < mix_.size(); ++i) out[i] = ToSample(mix_[i]);
 }
 
 void Mixer::Render(int16_t* out, int frames) {

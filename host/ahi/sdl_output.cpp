@@ -9,13 +9,13 @@ namespace {
 
 constexpr Uint16 kFramesPerCallback = 1024;
 
-void feed(void* mixer, Uint8* stream, int bytes) {
+void Feed(void* mixer, Uint8* stream, int bytes) {
     static_cast<Mixer*>(mixer)->Render(reinterpret_cast<int16_t*>(stream), bytes / (2 * sizeof(int16_t)));
 }
 
 // SDL keeps per-thread data (its error text) that it frees by itself only for its own
 // threads; the audio process's thread ends after closing the device.
-void releaseAudio() {
+void ReleaseAudio() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     SDL_TLSCleanup();
 }
@@ -32,7 +32,7 @@ std::unique_ptr<SdlOutput> SdlOutput::Open(Mixer& mixer, uint32_t rate, std::chr
     const char* driver = SDL_GetCurrentAudioDriver();
     if (driver && std::strcmp(driver, "dummy") == 0) {
         why = "the dummy audio driver plays nothing";
-        releaseAudio();
+        ReleaseAudio();
         return nullptr;
     }
     SDL_AudioSpec wanted{};
@@ -40,13 +40,13 @@ std::unique_ptr<SdlOutput> SdlOutput::Open(Mixer& mixer, uint32_t rate, std::chr
     wanted.format = AUDIO_S16SYS;
     wanted.channels = 2;
     wanted.samples = kFramesPerCallback;
-    wanted.callback = feed;
+    wanted.callback = Feed;
     wanted.userdata = &mixer;
     SDL_AudioSpec obtained{};
     SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
     if (device == 0) {
         why = SDL_GetError();
-        releaseAudio();
+        ReleaseAudio();
         return nullptr;
     }
     SDL_PauseAudioDevice(device, 0);
@@ -57,7 +57,7 @@ void SdlOutput::PlayOut() { mixer_.WaitUntilPlayedOut(limit_); }
 
 SdlOutput::~SdlOutput() {
     SDL_CloseAudioDevice(device_);
-    releaseAudio();
+    ReleaseAudio();
 }
 
 }  // namespace host::ahi

@@ -21,7 +21,7 @@ namespace {
 
 // Handles stay valid for the whole run, as the platform's do.
 std::mutex processesLock;
-std::vector<std::unique_ptr<Process>>& processes() {
+std::vector<std::unique_ptr<Process>>& Processes() {
     static std::vector<std::unique_ptr<Process>> all;
     return all;
 }
@@ -46,8 +46,8 @@ Process* CreateNewProcTags(const TagItem* tags) {
         return nullptr;
     }
     std::lock_guard guard(processesLock);
-    processes().push_back(std::move(process));
-    return processes().back().get();
+    Processes().push_back(std::move(process));
+    return Processes().back().get();
 }
 
 DOSIFace dosInterface = {{nullptr, 1}, CreateNewProcTags, OpenCaseless};

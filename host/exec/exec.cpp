@@ -26,7 +26,7 @@ struct HostDevice {
     const DeviceOps* ops;
 };
 
-HostLibrary* libraryBases() {
+HostLibrary* LibraryBases() {
     static HostLibrary* bases = [] {
         auto* b = new HostLibrary[kLibraryCount];
         for (int i = 0; i < kLibraryCount; ++i) {
@@ -37,7 +37,7 @@ HostLibrary* libraryBases() {
     return bases;
 }
 
-HostDevice* deviceBases() {
+HostDevice* DeviceBases() {
     static HostDevice* bases = [] {
         auto* b = new HostDevice[kDeviceCount];
         for (int i = 0; i < kDeviceCount; ++i) {
@@ -48,8 +48,8 @@ HostDevice* deviceBases() {
     return bases;
 }
 
-HostDevice* deviceOf(Library* base) {
-    HostDevice* devices = deviceBases();
+HostDevice* DeviceOf(Library* base) {
+    HostDevice* devices = DeviceBases();
     for (int i = 0; i < kDeviceCount; ++i) {
         if (base == &devices[i].device.dd_Library) return &devices[i];
     }
@@ -58,7 +58,7 @@ HostDevice* deviceOf(Library* base) {
 
 Library* OpenLibrary(const char* name, uint32_t version) {
     if (!name || faults::ShouldFail(Kind::Library, name)) return nullptr;
-    HostLibrary* bases = libraryBases();
+    HostLibrary* bases = LibraryBases();
     for (int i = 0; i < kLibraryCount; ++i) {
         if (strcasecmp(bases[i].library.lib_Name, name) == 0) {
             if (bases[i].library.lib_Version < version) return nullptr;
@@ -77,7 +77,7 @@ Interface* GetInterface(Library* library, const char* name, uint32_t version, co
     if (!library || !name || std::strcmp(name, "main") != 0 || version > 1) return nullptr;
     if (faults::ShouldFail(Kind::Interface, library->lib_Name)) return nullptr;
     Interface* (*make)() = nullptr;
-    if (HostDevice* device = deviceOf(library)) {
+    if (HostDevice* device = DeviceOf(library)) {
         make = device->ops->mainInterface;
     } else {
         make = reinterpret_cast<HostLibrary*>(library)->mainInterface;
@@ -147,7 +147,7 @@ int8_t OpenDevice(const char* name, uint32_t unit, IORequest* request, uint32_t 
     if (!request) return IOERR_OPENFAIL;
     request->io_Error = IOERR_OPENFAIL;
     if (!name || faults::ShouldFail(Kind::Device, name)) return IOERR_OPENFAIL;
-    HostDevice* devices = deviceBases();
+    HostDevice* devices = DeviceBases();
     for (int i = 0; i < kDeviceCount; ++i) {
         if (strcasecmp(devices[i].ops->name, name) != 0) continue;
         request->io_Device = &devices[i].device;
@@ -165,7 +165,7 @@ int8_t OpenDevice(const char* name, uint32_t unit, IORequest* request, uint32_t 
 
 void CloseDevice(IORequest* request) {
     if (!request || !request->io_Device) return;
-    deviceOf(&request->io_Device->dd_Library)->ops->close(request);
+    DeviceOf(&request->io_Device->dd_Library)->ops->close(request);
     request->io_Device = nullptr;
     request->io_Unit = nullptr;
     faults::Count(Kind::Device, -1);
@@ -174,7 +174,7 @@ void CloseDevice(IORequest* request) {
 void SendIO(IORequest* request) {
     request->io_Error = 0;
     request->io_Message.mn_Node.ln_Type = NT_MESSAGE;  // out until the device replies it
-    HostDevice* device = request->io_Device ? deviceOf(&request->io_Device->dd_Library) : nullptr;
+    HostDevice* device = request->io_Device ? DeviceOf(&request->io_Device->dd_Library) : nullptr;
     if (!device) {
         request->io_Error = IOERR_NOCMD;
         CompleteIO(request);
@@ -190,7 +190,7 @@ int8_t WaitIO(IORequest* request) {
 
 void AbortIO(IORequest* request) {
     if (request->io_Message.mn_Node.ln_Type != NT_MESSAGE || !request->io_Device) return;
-    deviceOf(&request->io_Device->dd_Library)->ops->abortIO(request);
+    DeviceOf(&request->io_Device->dd_Library)->ops->abortIO(request);
 }
 
 Task* FindTask(const char*) { return CurrentTask(); }

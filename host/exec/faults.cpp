@@ -23,7 +23,7 @@ struct State {
     std::atomic<bool> armed{false};               // fast path: nothing injected
 };
 
-State& state() {
+State& Injected() {
     static State s;
     return s;
 }
@@ -33,28 +33,28 @@ std::atomic<int> live[7];
 }  // namespace
 
 void FailNamed(Kind kind, const std::string& name) {
-    State& s = state();
+    State& s = Injected();
     std::lock_guard guard(s.lock);
     s.named[kind].insert(name);
     s.armed = true;
 }
 
 void FailNth(Kind kind, int n) {
-    State& s = state();
+    State& s = Injected();
     std::lock_guard guard(s.lock);
     s.countdowns[kind].push_back(n);
     s.armed = true;
 }
 
 void FailAllocationOfSize(size_t size) {
-    State& s = state();
+    State& s = Injected();
     std::lock_guard guard(s.lock);
     s.sizes.insert(size);
     s.armed = true;
 }
 
 void Reset() {
-    State& s = state();
+    State& s = Injected();
     std::lock_guard guard(s.lock);
     s.named.clear();
     s.countdowns.clear();
@@ -63,7 +63,7 @@ void Reset() {
 }
 
 bool ShouldFail(Kind kind, const char* name) {
-    State& s = state();
+    State& s = Injected();
     if (!s.armed) return false;
     std::lock_guard guard(s.lock);
     if (name && s.named[kind].count(name)) return true;
@@ -76,7 +76,7 @@ bool ShouldFail(Kind kind, const char* name) {
 }
 
 bool ShouldFailAllocation(size_t size) {
-    State& s = state();
+    State& s = Injected();
     if (!s.armed) return false;
     {
         std::lock_guard guard(s.lock);

@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string folded(const std::string& name) {
+std::string Folded(const std::string& name) {
     std::string lower = name;
     for (char& c : lower)
         if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
@@ -29,7 +29,7 @@ struct Listing {
     std::unordered_map<std::string, std::string> byFoldedName;
 };
 
-bool sameFolder(const Listing& listing, const struct stat& status) {
+bool SameFolder(const Listing& listing, const struct stat& status) {
     return listing.device == status.st_dev && listing.inode == status.st_ino &&
            listing.modified.tv_sec == status.st_mtim.tv_sec && listing.modified.tv_nsec == status.st_mtim.tv_nsec;
 }
@@ -45,13 +45,13 @@ public:
         if (stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return {};
         std::error_code error;
         const std::string key = fs::absolute(folder, error).lexically_normal().string();
-        const std::string wanted = folded(name);
+        const std::string wanted = Folded(name);
         std::lock_guard<std::mutex> lock(mutex_);
         auto cached = listings_.find(key);
-        if (cached == listings_.end() || !sameFolder(cached->second, status)) {
+        if (cached == listings_.end() || !SameFolder(cached->second, status)) {
             if (cached != listings_.end()) listings_.erase(cached);
             Listing listing = list(folder, status);
-            if (!settled(status)) return lookup(listing, wanted);
+            if (!Settled(status)) return lookup(listing, wanted);
             if (listings_.size() >= kMaxListings) listings_.clear();
             cached = listings_.emplace(key, std::move(listing)).first;
         }
@@ -70,13 +70,13 @@ private:
         std::error_code error;
         for (const auto& entry : fs::directory_iterator(folder, error)) {
             std::string candidate = entry.path().filename().string();
-            auto [slot, added] = listing.byFoldedName.emplace(folded(candidate), candidate);
+            auto [slot, added] = listing.byFoldedName.emplace(Folded(candidate), candidate);
             if (!added && candidate < slot->second) slot->second = candidate;
         }
         return listing;
     }
 
-    static bool settled(const struct stat& status) {
+    static bool Settled(const struct stat& status) {
         timespec now;
         clock_gettime(CLOCK_REALTIME, &now);
         return status.st_mtim.tv_sec + kSettledSeconds < now.tv_sec;
@@ -91,7 +91,7 @@ private:
     std::unordered_map<std::string, Listing> listings_;
 };
 
-ListingCache& listings() {
+ListingCache& Listings() {
     static ListingCache cache;
     return cache;
 }
@@ -113,7 +113,7 @@ std::string ResolveCaseless(const std::string& path) {
             resolved = exact;
             continue;
         }
-        std::string match = listings().find(resolved, name);
+        std::string match = Listings().find(resolved, name);
         if (match.empty()) return path;
         resolved /= match;
     }

@@ -6,7 +6,7 @@
 namespace host {
 namespace {
 
-void append(MinList& list, Node* node) {
+void Append(MinList& list, Node* node) {
     node->ln_Succ = nullptr;
     node->ln_Pred = list.lh_Tail;
     if (list.lh_Tail) {
@@ -17,13 +17,13 @@ void append(MinList& list, Node* node) {
     list.lh_Tail = node;
 }
 
-void unlink(MinList& list, Node* node) {
+void Unlink(MinList& list, Node* node) {
     (node->ln_Pred ? node->ln_Pred->ln_Succ : list.lh_Head) = node->ln_Succ;
     (node->ln_Succ ? node->ln_Succ->ln_Pred : list.lh_Tail) = node->ln_Pred;
     node->ln_Succ = node->ln_Pred = nullptr;
 }
 
-bool contains(const MinList& list, const Node* node) {
+bool Contains(const MinList& list, const Node* node) {
     for (const Node* n = list.lh_Head; n; n = n->ln_Succ) {
         if (n == node) return true;
     }
@@ -54,27 +54,27 @@ void DeleteMsgPort(MsgPort* port) {
 Message* GetMsg(MsgPort* port) {
     std::lock_guard guard(port->mp_SigTask->lock);
     Node* head = port->mp_MsgList.lh_Head;
-    if (head) unlink(port->mp_MsgList, head);
+    if (head) Unlink(port->mp_MsgList, head);
     return reinterpret_cast<Message*>(head);
 }
 
-static void deliver(MsgPort* port, Message* message, uint8_t type) {
+static void Deliver(MsgPort* port, Message* message, uint8_t type) {
     Task* owner = port->mp_SigTask;
     // Notified under the lock: once the message is visible its task may take it and end,
     // and its record with it.
     std::lock_guard guard(owner->lock);
     message->mn_Node.ln_Type = type;
-    append(port->mp_MsgList, &message->mn_Node);
+    Append(port->mp_MsgList, &message->mn_Node);
     owner->receivedSignals |= 1u << port->mp_SigBit;
     owner->wake.notify_all();
 }
 
-void PutMsg(MsgPort* port, Message* message) { deliver(port, message, NT_MESSAGE); }
+void PutMsg(MsgPort* port, Message* message) { Deliver(port, message, NT_MESSAGE); }
 
 void ReplyMsg(Message* message) {
     if (!message) return;
     if (message->mn_ReplyPort) {
-        deliver(message->mn_ReplyPort, message, NT_REPLYMSG);
+        Deliver(message->mn_ReplyPort, message, NT_REPLYMSG);
     } else {
         message->mn_Node.ln_Type = NT_REPLYMSG;
     }
@@ -96,7 +96,7 @@ void WaitReplied(Message* message) {
     std::unique_lock guard(owner->lock);
     // A message still out is NT_MESSAGE; once replied it waits in the port until taken.
     owner->wake.wait(guard, [&] { return message->mn_Node.ln_Type != NT_MESSAGE; });
-    if (contains(port->mp_MsgList, &message->mn_Node)) unlink(port->mp_MsgList, &message->mn_Node);
+    if (Contains(port->mp_MsgList, &message->mn_Node)) Unlink(port->mp_MsgList, &message->mn_Node);
 }
 
 }  // namespace host

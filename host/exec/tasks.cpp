@@ -16,7 +16,7 @@ namespace {
 // A raised priority is a real-time round-robin level (the lowest ones: above every normal
 // thread, below the system's own audio and interrupt threads), or failing that a raised nice;
 // a lowered one a raised nice value, which is always allowed.
-void schedule(const std::string& name, int priority) {
+void Schedule(const std::string& name, int priority) {
     if (priority < 0) {
         setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), std::min(19, -5 * priority));
         return;
@@ -42,7 +42,7 @@ void BecomeProcess(const std::string& name, int priority) {
     self->name = name;
     self->priority = priority;
     pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
-    if (priority != 0) schedule(name, priority);
+    if (priority != 0) Schedule(name, priority);
 }
 
 uint32_t WaitSignals(uint32_t mask) {

@@ -7,15 +7,15 @@
 namespace host {
 namespace {
 
-int8_t open(IORequest*, uint32_t unit, uint32_t) { return unit <= 1 ? 0 : IOERR_OPENFAIL; }
-void close(IORequest*) {}
+int8_t TimerOpen(IORequest*, uint32_t unit, uint32_t) { return unit <= 1 ? 0 : IOERR_OPENFAIL; }
+void TimerClose(IORequest*) {}
 
-void beginIO(IORequest* request) {
+void TimerBeginIO(IORequest* request) {
     request->io_Error = IOERR_NOCMD;
     CompleteIO(request);
 }
 
-void abortIO(IORequest*) {}
+void TimerAbortIO(IORequest*) {}
 
 void GetSysTime(TimeVal* time) {
     timeval now{};
@@ -25,10 +25,11 @@ void GetSysTime(TimeVal* time) {
 }
 
 TimerIFace timerInterface = {{nullptr, 1}, GetSysTime};
-Interface* timerMain() { return &timerInterface.base; }
+Interface* TimerMain() { return &timerInterface.base; }
 
 }  // namespace
 
-extern const DeviceOps kTimerDevice = {"timer.device", 53, open, close, beginIO, abortIO, timerMain};
+extern const DeviceOps kTimerDevice = {"timer.device", 53,           TimerOpen, TimerClose,
+                                       TimerBeginIO,   TimerAbortIO, TimerMain};
 
 }  // namespace host

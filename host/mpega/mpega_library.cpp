@@ -60,7 +60,7 @@ struct Format {
 };
 
 // Output as 16-bit signed only, at the given rate or at every standard one.
-bool allowOutput(mpg123_handle* handle, long rate, int channels) {
+bool AllowOutput(mpg123_handle* handle, long rate, int channels) {
     if (mpg123_format_none(handle) != MPG123_OK) return false;
     if (rate != 0) return mpg123_format(handle, rate, channels, MPG123_ENC_SIGNED_16) == MPG123_OK;
     const long* rates = nullptr;
@@ -74,14 +74,14 @@ bool allowOutput(mpg123_handle* handle, long rate, int channels) {
     return true;
 }
 
-bool openAt(mpg123_handle* handle, const std::string& path, Format& format) {
+bool OpenAt(mpg123_handle* handle, const std::string& path, Format& format) {
     mpg123_close(handle);
     int encoding = 0;
     return mpg123_open(handle, path.c_str()) == MPG123_OK &&
            mpg123_getformat(handle, &format.rate, &format.channels, &encoding) == MPG123_OK;
 }
 
-uint32_t normOf(int version) {
+uint32_t NormOf(int version) {
     switch (version) {
         case MPG123_1_0: return 1;
         case MPG123_2_0: return 2;
@@ -91,7 +91,7 @@ uint32_t normOf(int version) {
 
 // The division of the output frequency that the control record asks for, raised until the
 // output fits under its highest frequency (the decoder divides by 1, 2 or 4 only).
-long divisionFor(const MPEGA_OUTPUT& output, long rate) {
+long DivisionFor(const MPEGA_OUTPUT& output, long rate) {
     long division = (output.freq_div == 2 || output.freq_div == 4) ? output.freq_div : 1;
     while (division < 4 && output.freq_max > 0 && rate / division > output.freq_max) division *= 2;
     return division;
@@ -120,7 +120,7 @@ MPEGA_STREAM* MPEGA_open(const char* fileName, MPEGA_CTRL* control) {
     }
     Format format;
     mpg123_frameinfo info{};
-    if (!allowOutput(handle.get(), 0, 0) || !openAt(handle.get(), path, format) ||
+    if (!AllowOutput(handle.get(), 0, 0) || !OpenAt(handle.get(), path, format) ||
         mpg123_info(handle.get(), &info) != MPG123_OK) {
         std::fprintf(stderr, "mpega.library: %s: no MPEG audio in it\n", fileName);
         return nullptr;
@@ -128,17 +128,17 @@ MPEGA_STREAM* MPEGA_open(const char* fileName, MPEGA_CTRL* control) {
     const int streamChannels = info.mode == MPG123_M_MONO ? 1 : 2;
     const MPEGA_LAYER& layer = info.layer == 3 ? control->layer_3 : control->layer_1_2;
     const bool mono = streamChannels == 1 || layer.force_mono != 0;
-    const long division = divisionFor(mono ? layer.mono : layer.stereo, info.rate);
+    const long division = DivisionFor(mono ? layer.mono : layer.stereo, info.rate);
     if (division != 1 || mono != (format.channels == 1)) {
-        if (!allowOutput(handle.get(), info.rate / division, mono ? MPG123_MONO : MPG123_STEREO) ||
-            !openAt(handle.get(), path, format)) {
+        if (!AllowOutput(handle.get(), info.rate / division, mono ? MPG123_MONO : MPG123_STEREO) ||
+            !OpenAt(handle.get(), path, format)) {
             std::fprintf(stderr, "mpega.library: %s: cannot decode at %ld Hz\n", fileName, info.rate / division);
             return nullptr;
         }
     }
     off_t length = mpg123_length(handle.get());
     auto decoder = std::make_unique<Decoder>();
-    decoder->stream.norm = normOf(info.version);
+    decoder->stream.norm = NormOf(info.version);
     decoder->stream.layer = static_cast<uint32_t>(info.layer);
     decoder->stream.bitrate = static_cast<uint32_t>(info.bitrate);
     decoder->stream.frequency = static_cast<uint32_t>(info.rate);
@@ -155,30 +155,30 @@ MPEGA_STREAM* MPEGA_open(const char* fileName, MPEGA_CTRL* control) {
 
 void MPEGA_close(MPEGA_STREAM* stream) { delete reinterpret_cast<Decoder*>(stream); }
 
-const char* channelsName(int channels) { return channels == 1 ? "mono" : "stereo"; }
+const char* ChannelsName(int channels) { return channels == 1 ? "mono" : "stereo"; }
 
 // A decoding error: damage, skipped for as long as the input moves.
-int32_t damaged(Decoder* decoder) {
+int32_t Damaged(Decoder* decoder) {
     off_t at = mpg123_tell_stream(decoder->handle.get());
     decoder->stuck = at == decoder->lastErrorAt ? decoder->stuck + 1 : 1;
     decoder->lastErrorAt = at;
     return decoder->stuck >= kStuckErrors ? MPEGA_ERR_EOF : MPEGA_ERR_BADFRAME;
 }
 
-void followFormat(Decoder* decoder) {
+void FollowFormat(Decoder* decoder) {
     long rate = 0;
     int channels = 0, encoding = 0;
     mpg123_getformat(decoder->handle.get(), &rate, &channels, &encoding);
     decoder->foreign = rate != decoder->rate || channels != decoder->channels;
     if (decoder->foreign && !decoder->toldForeign) {
         std::fprintf(stderr, "mpega.library: %s: frames of %ld Hz %s dropped, the stream is %ld Hz %s\n",
-                     decoder->name.c_str(), rate, channelsName(channels), decoder->rate,
-                     channelsName(decoder->channels));
+                     decoder->name.c_str(), rate, ChannelsName(channels), decoder->rate,
+                     ChannelsName(decoder->channels));
         decoder->toldForeign = true;
     }
 }
 
-int32_t handOut(const Decoder* decoder, const Frame& frame, int16_t* pcm[2]) {
+int32_t HandOut(const Decoder* decoder, const Frame& frame, int16_t* pcm[2]) {
     const int channels = decoder->channels;
     const size_t samples = frame.samples.size() / channels;
     for (size_t k = 0; k < samples; ++k) {
@@ -188,13 +188,13 @@ int32_t handOut(const Decoder* decoder, const Frame& frame, int16_t* pcm[2]) {
     return static_cast<int32_t>(samples);
 }
 
-int32_t handOutReady(Decoder* decoder, int16_t* pcm[2]) {
-    int32_t count = handOut(decoder, decoder->ready.front(), pcm);
+int32_t HandOutReady(Decoder* decoder, int16_t* pcm[2]) {
+    int32_t count = HandOut(decoder, decoder->ready.front(), pcm);
     decoder->ready.pop_front();
     return count;
 }
 
-void trustHeld(Decoder* decoder) {
+void TrustHeld(Decoder* decoder) {
     decoder->expected = decoder->held.back().end;
     decoder->ready = std::move(decoder->held);
     decoder->held.clear();
@@ -203,24 +203,24 @@ void trustHeld(Decoder* decoder) {
 int32_t MPEGA_decode_frame(MPEGA_STREAM* stream, int16_t* pcm[2]) {
     if (!stream || !pcm || !pcm[0] || !pcm[1]) return MPEGA_ERR_BADFRAME;
     auto* decoder = reinterpret_cast<Decoder*>(stream);
-    if (!decoder->ready.empty()) return handOutReady(decoder, pcm);
+    if (!decoder->ready.empty()) return HandOutReady(decoder, pcm);
     for (;;) {
         off_t frameNumber = 0;
         unsigned char* data = nullptr;
         size_t bytes = 0;
         int result = mpg123_decode_frame(decoder->handle.get(), &frameNumber, &data, &bytes);
         if (result == MPG123_NEW_FORMAT) {
-            followFormat(decoder);
+            FollowFormat(decoder);
             if (bytes == 0) continue;
         } else if (result == MPG123_DONE) {
             // Frames in a row up to the very end of the file are the stream's last.
             if (!decoder->held.empty() && decoder->held.back().end == mpg123_tell_stream(decoder->handle.get())) {
-                trustHeld(decoder);
-                return handOutReady(decoder, pcm);
+                TrustHeld(decoder);
+                return HandOutReady(decoder, pcm);
             }
             return MPEGA_ERR_EOF;
         } else if (result != MPG123_OK) {
-            return damaged(decoder);
+            return Damaged(decoder);
         }
         decoder->stuck = 0;
         if (decoder->foreign) return MPEGA_ERR_BADFRAME;
@@ -234,14 +234,14 @@ int32_t MPEGA_decode_frame(MPEGA_STREAM* stream, int16_t* pcm[2]) {
         }
         if (decoder->held.empty() && start == decoder->expected) {
             decoder->expected = frame.end;
-            return handOut(decoder, frame, pcm);
+            return HandOut(decoder, frame, pcm);
         }
         const bool skipped = !decoder->held.empty() && start != decoder->held.back().end;
         if (skipped) decoder->held.clear();
         decoder->held.push_back(std::move(frame));
         if (decoder->held.size() == kFramesToTrust) {
-            trustHeld(decoder);
-            return handOutReady(decoder, pcm);
+            TrustHeld(decoder);
+            return HandOutReady(decoder, pcm);
         }
         if (skipped) return MPEGA_ERR_BADFRAME;
     }
@@ -249,10 +249,10 @@ int32_t MPEGA_decode_frame(MPEGA_STREAM* stream, int16_t* pcm[2]) {
 
 MpegaIFace mpegaInterface = {{nullptr, 1}, MPEGA_open, MPEGA_close, MPEGA_decode_frame};
 
-Interface* mainInterface() { return &mpegaInterface.base; }
+Interface* MainInterface() { return &mpegaInterface.base; }
 
 }  // namespace
 
-extern const LibraryEntry kMpegaLibrary = {"mpega.library", 2, mainInterface};
+extern const LibraryEntry kMpegaLibrary = {"mpega.library", 2, MainInterface};
 
 }  // namespace host
