@@ -9,6 +9,7 @@
 #include "host/display/windows.h"
 #include "platform/exec.h"
 #include "tests/host/display_fixture.h"
+#include "tests/host/sdl_events.h"
 
 namespace {
 
@@ -62,26 +63,8 @@ protected:
 
 using Taken = std::vector<std::array<int, 4>>;
 
-SDL_Event Key(uint32_t window, SDL_Keycode key) {
-    SDL_Event event{};
-    event.type = SDL_KEYDOWN;
-    event.key.windowID = window;
-    event.key.keysym.sym = key;
-    return event;
-}
-
-SDL_Event WindowEvent(uint32_t window, uint8_t what, int data1 = 0, int data2 = 0) {
-    SDL_Event event{};
-    event.type = SDL_WINDOWEVENT;
-    event.window.windowID = window;
-    event.window.event = what;
-    event.window.data1 = data1;
-    event.window.data2 = data2;
-    return event;
-}
-
 TEST_F(DisplayInput, EscAndTheCloseButtonAreVanillaKey27) {
-    Push(Key(id(), SDLK_ESCAPE));
+    Push(KeyDown(id(), SDLK_ESCAPE));
     Push(WindowEvent(id(), SDL_WINDOWEVENT_CLOSE));
     Taken taken = Take();
     ASSERT_EQ(taken.size(), 2u);
@@ -99,8 +82,8 @@ TEST_F(DisplayInput, TypedCharactersAndControlKeys) {
     Push(text);
     SDL_strlcpy(text.text.text, "\xc3\xa9", sizeof text.text.text);  // not a single byte: dropped
     Push(text);
-    Push(Key(id(), SDLK_RETURN));
-    Push(Key(id(), SDLK_LEFT));  // no character
+    Push(KeyDown(id(), SDLK_RETURN));
+    Push(KeyDown(id(), SDLK_LEFT));  // no character
     Taken taken = Take();
     ASSERT_EQ(taken.size(), 2u);
     EXPECT_EQ(taken[0][1], 'Q');
@@ -146,17 +129,17 @@ TEST_F(DisplayInput, ResizesFollowTheWindowsLimits) {
 }
 
 TEST_F(DisplayInput, EventsOfOtherWindowsAreNotPosted) {
-    Push(Key(id() + 1000, SDLK_ESCAPE));
+    Push(KeyDown(id() + 1000, SDLK_ESCAPE));
     EXPECT_TRUE(Take().empty());
 }
 
 TEST_F(DisplayInput, RepliedMessagesAreFreedAtTheNextPumpAndTheRestAtClose) {
-    Push(Key(id(), SDLK_ESCAPE));
-    Push(Key(id(), SDLK_ESCAPE));
+    Push(KeyDown(id(), SDLK_ESCAPE));
+    Push(KeyDown(id(), SDLK_ESCAPE));
     EXPECT_EQ(Take().size(), 2u);  // both replied
     host::display::PumpInput();
     EXPECT_TRUE(host_->sent.empty());
-    Push(Key(id(), SDLK_ESCAPE));
+    Push(KeyDown(id(), SDLK_ESCAPE));
     host::display::PumpInput();
     EXPECT_EQ(host_->sent.size(), 1u);  // still queued: freed by CloseWindow in TearDown
 }

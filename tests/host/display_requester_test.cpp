@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/display/mode_requester.h"
+#include "tests/host/sdl_events.h"
 
 namespace {
 
@@ -23,13 +24,8 @@ std::vector<Mode> Modes(int count) {
     return modes;
 }
 
-SDL_Event Key(SDL_Keycode key, uint32_t window = kWindow) {
-    SDL_Event event{};
-    event.type = SDL_KEYDOWN;
-    event.key.windowID = window;
-    event.key.keysym.sym = key;
-    return event;
-}
+SDL_Event Key(SDL_Keycode key, uint32_t window = kWindow) { return KeyDown(window, key); }
+SDL_Event Close(uint32_t window) { return WindowEvent(window, SDL_WINDOWEVENT_CLOSE); }
 
 SDL_Event Click(int x, int y, int clicks = 1) {
     SDL_Event event{};
@@ -39,14 +35,6 @@ SDL_Event Click(int x, int y, int clicks = 1) {
     event.button.x = x;
     event.button.y = y;
     event.button.clicks = uint8_t(clicks);
-    return event;
-}
-
-SDL_Event Close(uint32_t window) {
-    SDL_Event event{};
-    event.type = SDL_WINDOWEVENT;
-    event.window.windowID = window;
-    event.window.event = SDL_WINDOWEVENT_CLOSE;
     return event;
 }
 
