@@ -97,6 +97,37 @@ LANE_INLINE U Gather(const uint32_t* base, U index) {
 #endif
 }
 
+// The texels at index and index + 1 of every lane, as two 64-bit loads make a vector of four.
+LANE_INLINE void GatherPairs(const uint32_t* base, U index, U& left, U& right) {
+    auto pair = [&](int i) {
+        long long p;
+        __builtin_memcpy(&p, base + index[i], sizeof p);
+        return p;
+    };
+#if QUORVEX_LANES == 16
+    (void)pair;
+    // The masked forms: the unmasked ones warn in GCC 12.
+    const __m512i zero = _mm512_setzero_si512();
+    __m512i a =
+        _mm512_mask_i32gather_epi64(zero, 0xff, _mm512_maskz_extracti64x4_epi64(0xf, (__m512i)index, 0), base, 4);
+    __m512i b =
+        _mm512_mask_i32gather_epi64(zero, 0xff, _mm512_maskz_extracti64x4_epi64(0xf, (__m512i)index, 1), base, 4);
+    const __m512i even = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+    left = (U)_mm512_permutex2var_epi32(a, even, b);
+    right = (U)_mm512_permutex2var_epi32(a, _mm512_add_epi32(even, _mm512_set1_epi32(1)), b);
+#elif QUORVEX_LANES == 8
+    // Pairs 0, 1, 4, 5 and 2, 3, 6, 7 in the halves that the shuffles then put in order.
+    __m256 a = (__m256)_mm256_set_epi64x(pair(3), pair(2), pair(1), pair(0));
+    __m256 b = (__m256)_mm256_set_epi64x(pair(7), pair(6), pair(5), pair(4));
+    left = (U)_mm256_permute4x64_epi64((__m256i)_mm256_shuffle_ps(a, b, 0x88), 0xd8);
+    right = (U)_mm256_permute4x64_epi64((__m256i)_mm256_shuffle_ps(a, b, 0xdd), 0xd8);
+#else
+    __m128 a = (__m128)_mm_set_epi64x(pair(1), pair(0)), b = (__m128)_mm_set_epi64x(pair(3), pair(2));
+    left = (U)_mm_shuffle_ps(a, b, 0x88);
+    right = (U)_mm_shuffle_ps(a, b, 0xdd);
+#endif
+}
+
 // Reads and writes only the lanes whose bit is set.
 LANE_INLINE F LoadLanes(const float* p, Bits bits) {
 #if QUORVEX_LANES == 16
@@ -195,8 +226,9 @@ LANE_INLINE Split Lerp(Split a, Split b, U w7) { return {LerpHalves(a.even, b.ev
 
 LANE_INLINE U BothHalves(U w) { return w << 7 | w << 23; }
 
-LANE_INLINE U ColumnPart(U x) { return (x >> 2) << 4 | (x & 3); }
-LANE_INLINE U RowPart(U y, uint32_t tileRowShift) { return (y >> 2) << tileRowShift | (y & 3) << 2; }
+// TextureLevel's layout
+LANE_INLINE U ColumnPart(U x) { return (x >> 2) * 20u + (x & 3); }
+LANE_INLINE U RowPart(U y, uint32_t tileRowSize) { return (y >> 2) * tileRowSize + (y & 3) * 5u; }
 
 template <int K>
 using Views = const TextureView* const (&)[K];
@@ -206,7 +238,7 @@ LANE_INLINE void SampleNearest(Views<K> views, F u, F v, Split (&out)[K]) {
     const TextureView::Level& first = views[0]->levels[0];
     U x = U(SafeFloor(u * float(first.width))) & (first.width - 1);
     U y = U(SafeFloor(v * float(first.height))) & (first.height - 1);
-    U index = ColumnPart(x) + RowPart(y, first.tileRowShift);
+    U index = ColumnPart(x) + RowPart(y, first.tileRowSize);
     for (int k = 0; k < K; ++k) out[k] = SplitTexels(Gather(views[k]->levels[0].texels, index));
 }
 
@@ -217,12 +249,15 @@ LANE_INLINE void SampleBilinear(Views<K> views, uint32_t n, F u, F v, Split (&ou
     I ix = SafeFloor(x), iy = SafeFloor(y);
     U wx = BothHalves(FilterWeight(x - ToFloat(ix))), wy = BothHalves(FilterWeight(y - ToFloat(iy)));
     uint32_t maskX = first.width - 1, maskY = first.height - 1;
-    U c0 = ColumnPart(U(ix) & maskX), c1 = ColumnPart(U(ix + 1) & maskX);
-    U r0 = RowPart(U(iy) & maskY, first.tileRowShift), r1 = RowPart(U(iy + 1) & maskY, first.tileRowShift);
+    U c = ColumnPart(U(ix) & maskX);
+    U r0 = RowPart(U(iy) & maskY, first.tileRowSize) + c, r1 = RowPart(U(iy + 1) & maskY, first.tileRowSize) + c;
     for (int k = 0; k < K; ++k) {
         const uint32_t* t = views[k]->levels[n].texels;
-        Split top = Lerp(SplitTexels(Gather(t, r0 + c0)), SplitTexels(Gather(t, r0 + c1)), wx);
-        Split bottom = Lerp(SplitTexels(Gather(t, r1 + c0)), SplitTexels(Gather(t, r1 + c1)), wx);
+        U topLeft, topRight, bottomLeft, bottomRight;
+        GatherPairs(t, r0, topLeft, topRight);
+        GatherPairs(t, r1, bottomLeft, bottomRight);
+        Split top = Lerp(SplitTexels(topLeft), SplitTexels(topRight), wx);
+        Split bottom = Lerp(SplitTexels(bottomLeft), SplitTexels(bottomRight), wx);
         out[k] = Lerp(top, bottom, wy);
     }
 }

@@ -27,7 +27,7 @@ struct TextureView {
     static constexpr int kMaxLevels = 13;  // 4096 texels down to 1
     struct Level {
         const uint32_t* texels;  // tiled as TextureLevel keeps them
-        uint32_t width, height, tileRowShift;
+        uint32_t width, height, tileRowSize;
     };
     Level levels[kMaxLevels];
     uint32_t usableLevels, minFilter, magFilter;

@@ -64,11 +64,12 @@ inline void SampleBilinear(Textures<N> textures, uint32_t n, float u, float v, u
     int32_t ix = SafeFloor(x), iy = SafeFloor(y);
     uint32_t wx = FilterWeight(x - float(ix)), wy = FilterWeight(y - float(iy));
     uint32_t maskX = first.width - 1, maskY = first.height - 1;
-    uint32_t c0 = TextureLevel::ColumnPart(uint32_t(ix) & maskX), c1 = TextureLevel::ColumnPart(uint32_t(ix + 1) & maskX);
+    uint32_t c = TextureLevel::ColumnPart(uint32_t(ix) & maskX);
     uint32_t r0 = first.RowPart(uint32_t(iy) & maskY), r1 = first.RowPart(uint32_t(iy + 1) & maskY);
     for (int k = 0; k < N; ++k) {
-        const uint32_t* t = textures[k]->levels[n].texels.data();
-        out[k] = LerpTexel(LerpTexel(t[r0 + c0], t[r0 + c1], wx), LerpTexel(t[r1 + c0], t[r1 + c1], wx), wy);
+        const uint32_t* top = textures[k]->levels[n].texels.data() + r0 + c;
+        const uint32_t* bottom = textures[k]->levels[n].texels.data() + r1 + c;
+        out[k] = LerpTexel(LerpTexel(top[0], top[1], wx), LerpTexel(bottom[0], bottom[1], wx), wy);
     }
 }
 

@@ -16,16 +16,17 @@ constexpr uint32_t kMaxTextureSize = 4096;
 bool ValidSize(uint32_t size) { return size != 0 && size <= kMaxTextureSize; }
 
 void StoreTiled(const std::vector<uint32_t>& linear, TextureLevel& level) {
-    uint32_t tilesPerRow = (level.width + 3) / 4;  // a power of two, as the kept width is
-    level.tileRowShift = 4;
-    while ((1u << (level.tileRowShift - 4)) < tilesPerRow) ++level.tileRowShift;
-    level.texels.assign(size_t(tilesPerRow) * ((level.height + 3) / 4) * 16, 0);
-    // Four texels of a row lie side by side within their tile.
-    const uint32_t run = level.width < 4 ? level.width : 4;
+    const uint32_t tilesPerRow = (level.width + 3) / 4;
+    level.tileRowSize = tilesPerRow * TextureLevel::kTile;
+    level.texels.assign(size_t(level.tileRowSize) * ((level.height + 3) / 4), 0);
+    const uint32_t lastColumn = level.width - 1;  // the kept width is a power of two
     for (uint32_t y = 0; y < level.height; ++y) {
         const uint32_t* row = &linear[size_t(y) * level.width];
-        for (uint32_t x = 0; x < level.width; x += run)
-            std::memcpy(&level.texels[level.Index(x, y)], row + x, run * sizeof(uint32_t));
+        for (uint32_t x = 0; x < level.width; ++x) {
+            uint32_t* at = &level.texels[level.Index(x, y)];
+            at[0] = row[x];
+            at[1] = row[(x + 1) & lastColumn];
+        }
     }
 }
 

@@ -7,15 +7,19 @@
 
 namespace host::raster {
 
-// Texels in 4x4 tiles (one cache line each), so that a bilinear footprint mostly lies in one.
+// Texels in tiles of 4x4, so that a bilinear footprint mostly lies in one, each row of a tile
+// followed by the texel right of it (wrapping round at the level's edge): texel (x + 1, y)
+// lies next to (x, y), and a bilinear filter reads its four texels as two pairs.
 struct TextureLevel {
+    static constexpr uint32_t kTileRow = 5, kTile = 4 * kTileRow;  // texels kept
     uint32_t width = 0, height = 0;
-    uint32_t tileRowShift = 0;  // log2 of the texels in one row of tiles
+    uint32_t tileRowSize = 0;      // texels kept for one row of tiles
     std::vector<uint32_t> texels;  // empty until the level has been given
 
-    // The index of texel (x, y) is ColumnPart(x) + RowPart(y).
-    static uint32_t ColumnPart(uint32_t x) { return (x >> 2) << 4 | (x & 3); }
-    uint32_t RowPart(uint32_t y) const { return (y >> 2) << tileRowShift | (y & 3) << 2; }
+    // The index of texel (x, y) is ColumnPart(x) + RowPart(y); the next index holds the texel
+    // right of it.
+    static uint32_t ColumnPart(uint32_t x) { return (x >> 2) * kTile + (x & 3); }
+    uint32_t RowPart(uint32_t y) const { return (y >> 2) * tileRowSize + (y & 3) * kTileRow; }
     uint32_t Index(uint32_t x, uint32_t y) const { return ColumnPart(x) + RowPart(y); }
 };
 
