@@ -724,9 +724,25 @@ void Queue(const SetupTriangle& t, const TriangleConstants& constants, const Pix
     }
 }
 
-// The three edge functions over a run of N pixels of a row, stepped run by run and row by
-// row; Inside() gives the lanes where all three are >= 0, then steps to the next run.
-// 32-bit lanes where every value in the box fits in them (all but very large triangles)...
+// Where a lane lies in a run of pixels: a run covers Rows rows of N / Rows pixels, so that
+// boxes of a few pixels across take fewer steps.
+template <int Rows>
+struct RunShape {
+    static constexpr int kWidth = N / Rows;
+    static I Column() { return Iota() % kWidth; }
+    static I Row() { return Iota() / kWidth; }
+    // The lanes of the first `columns` columns of every row.
+    static Bits Columns(int32_t columns) {
+        Bits row = columns < kWidth ? (1u << columns) - 1 : (1u << kWidth) - 1, bits = 0;
+        for (int r = 0; r < Rows; ++r) bits |= row << (r * kWidth);
+        return bits;
+    }
+};
+
+// The three edge functions over a run of pixels, stepped run by run and row by row; Inside()
+// gives the lanes where all three are >= 0, then steps to the next run. 32-bit lanes where
+// every value in the box fits in them (all but very large triangles)...
+template <int Rows>
 struct NarrowEdges {
     I run[3], lane[3];
     int32_t row[3], stepY[3], stepRun[3];
@@ -734,18 +750,18 @@ struct NarrowEdges {
     NarrowEdges(const SetupTriangle& t, int32_t xs, int32_t ys) {
         for (int e = 0; e < 3; ++e) {
             const Edge& edge = t.edges[e];
-            lane[e] = int32_t(edge.stepX) * Iota();
+            lane[e] = int32_t(edge.stepX) * RunShape<Rows>::Column() + int32_t(edge.stepY) * RunShape<Rows>::Row();
             row[e] = int32_t(edge.stepX * xs + edge.stepY * ys + edge.offset);
-            stepY[e] = int32_t(edge.stepY);
-            stepRun[e] = int32_t(edge.stepX * N);
+            stepY[e] = int32_t(edge.stepY * Rows);
+            stepRun[e] = int32_t(edge.stepX * RunShape<Rows>::kWidth);
         }
     }
-    // Also the values stepped past the last run and row must fit.
+    // Also the values stepped past the last run and rows must fit.
     static bool Fit(const SetupTriangle& t, int32_t xs, int32_t xe, int32_t ys, int32_t ye) {
         for (const Edge& e : t.edges) {
             int64_t corner = e.stepX * xs + e.stepY * ys + e.offset;
             int64_t reach = (corner < 0 ? -corner : corner) + (e.stepX < 0 ? -e.stepX : e.stepX) * (xe - xs + 2 * N) +
-                            (e.stepY < 0 ? -e.stepY : e.stepY) * (ye - ys + 1);
+                            (e.stepY < 0 ? -e.stepY : e.stepY) * (ye - ys + 2 * Rows);
             if (reach > INT32_MAX) return false;
         }
         return true;
@@ -763,7 +779,7 @@ struct NarrowEdges {
     }
 };
 
-// ... else 64-bit lanes, in two halves.
+// ... else 64-bit lanes, in two halves, a row at a time.
 struct WideEdges {
     Q low[3], high[3], laneLow[3], laneHigh[3];
     int64_t row[3], stepY[3], stepRun[3];
@@ -825,14 +841,50 @@ LANE_INLINE void StoreDepths(float* p, Bits lanes, bool whole, F v) {
     StoreLanes(p, lanes, v);
 }
 
-template <Program P, typename Edges>
+// Depths of a run of two rows of N / 2 pixels, its lanes only: those of the first row from
+// first, of the second from second.
+LANE_INLINE F LoadTwoRows(const float* first, const float* second, Bits lanes) {
+#if QUORVEX_LANES == 16
+    __m256 low = _mm256_maskz_loadu_ps(__mmask8(lanes), first),
+           high = _mm256_maskz_loadu_ps(__mmask8(lanes >> 8), second);
+    return (F)_mm512_insertf32x8(_mm512_castps256_ps512(low), high, 1);
+#elif QUORVEX_LANES == 8
+    __m256i mask = (__m256i)BitsMask(lanes);
+    __m128 low = _mm_maskload_ps(first, _mm256_castsi256_si128(mask));
+    __m128 high = _mm_maskload_ps(second, _mm256_extracti128_si256(mask, 1));
+    return (F)_mm256_set_m128(high, low);
+#else
+    F r = F{};
+    for (int i = 0; i < N; ++i)
+        if (lanes >> i & 1) r[i] = (i < N / 2 ? first : second - N / 2)[i];
+    return r;
+#endif
+}
+
+LANE_INLINE void StoreTwoRows(float* first, float* second, Bits lanes, F v) {
+#if QUORVEX_LANES == 16
+    _mm256_mask_storeu_ps(first, __mmask8(lanes), _mm512_maskz_extractf32x8_ps(0xff, (__m512)v, 0));
+    _mm256_mask_storeu_ps(second, __mmask8(lanes >> 8), _mm512_maskz_extractf32x8_ps(0xff, (__m512)v, 1));
+#elif QUORVEX_LANES == 8
+    __m256i mask = (__m256i)BitsMask(lanes);
+    _mm_maskstore_ps(first, _mm256_castsi256_si128(mask), _mm256_castps256_ps128((__m256)v));
+    _mm_maskstore_ps(second, _mm256_extracti128_si256(mask, 1), _mm256_extractf128_ps((__m256)v, 1));
+#else
+    for (int i = 0; i < N; ++i)
+        if (lanes >> i & 1) (i < N / 2 ? first : second - N / 2)[i] = v[i];
+#endif
+}
+
+template <Program P, int Rows, typename Edges>
 void ShadeRuns(const SetupTriangle& t, const TriangleConstants& constants, const PixelPipeline& pipeline,
                const RenderTarget& target, Edges edges, int32_t xs, int32_t xe, int32_t ys, int32_t ye, int32_t boxEnd,
                FragmentBatch& batch) {
+    using Shape = RunShape<Rows>;
     const bool useDepth = target.depth != nullptr && (pipeline.depthTest || pipeline.depthWrite);
     const bool test = useDepth && pipeline.depthTest, write = useDepth && pipeline.depthWrite;
     const PixelLanes out(target);
-    const I iota = Iota();
+    const I column = Shape::Column(), rowOfLane = Shape::Row();
+    const U laneKey = U(rowOfLane << 16 | column);
     // Covered pixels that passed the depth test, as y << 16 | x.
     uint32_t list[kListSize + N];
     int count = 0;
@@ -843,29 +895,36 @@ void ShadeRuns(const SetupTriangle& t, const TriangleConstants& constants, const
             Queue<P>(t, constants, pipeline, out, list, count, batch);
         count = 0;
     };
-    for (int32_t py = ys; py <= ye; ++py) {
+    for (int32_t py = ys; py <= ye; py += Rows) {
         edges.BeginRow();
-        float zRow = t.value[kAttrZ] + t.ddy[kAttrZ] * float(py - t.minY);
+        const bool lastRowsOut = Rows == 2 && py == ye;  // the second row lies past the box
+        F zRow = t.value[kAttrZ] + t.ddy[kAttrZ] * ToFloat(rowOfLane + (py - t.minY));
         float* depthRow = useDepth ? target.depth + size_t(py) * target.depthStride : nullptr;
-        for (int32_t x = xs; x <= xe; x += N) {
-            Bits inside = edges.Inside();
-            int32_t left = xe - x + 1;
-            inside &= left < N ? (1u << left) - 1 : (1u << N) - 1;
+        float* nextDepthRow = useDepth && !lastRowsOut ? depthRow + target.depthStride : depthRow;
+        for (int32_t x = xs; x <= xe; x += Shape::kWidth) {
+            Bits inside = edges.Inside() & Shape::Columns(xe - x + 1);
+            if (lastRowsOut) inside &= (1u << Shape::kWidth) - 1;
             if (inside == 0) continue;
             if (useDepth) {
-                bool whole = x + N <= boxEnd;
-                F z = zRow + t.ddx[kAttrZ] * ToFloat(iota + (x - t.minX));
+                bool whole = Rows == 1 && x + N <= boxEnd;
+                F z = zRow + t.ddx[kAttrZ] * ToFloat(column + (x - t.minX));
                 if (test) {
-                    F stored = LoadDepths(depthRow + x, inside, whole);
+                    F stored = Rows == 2 ? LoadTwoRows(depthRow + x, nextDepthRow + x, inside)
+                                         : LoadDepths(depthRow + x, inside, whole);
                     I pass = pipeline.depthCompare == W3D_Z_GEQUAL   ? z >= stored
                              : pipeline.depthCompare == W3D_Z_GREATER ? z > stored
                                                                       : z <= stored;
                     inside &= MaskBits(pass);
                     if (inside == 0) continue;
                 }
-                if (write) StoreDepths(depthRow + x, inside, whole, z);
+                if (write) {
+                    if (Rows == 2)
+                        StoreTwoRows(depthRow + x, nextDepthRow + x, inside, z);
+                    else
+                        StoreDepths(depthRow + x, inside, whole, z);
+                }
             }
-            count += AppendLanes(list + count, (uint32_t(py) << 16 | uint32_t(x)) + U(iota), inside);
+            count += AppendLanes(list + count, (uint32_t(py) << 16 | uint32_t(x)) + laneKey, inside);
             if (count > kListSize - N) pass();
         }
     }
@@ -876,10 +935,12 @@ template <Program P>
 void ShadeTriangleLanes(const SetupTriangle& t, const TriangleConstants& constants, const PixelPipeline& pipeline,
                         const RenderTarget& target, int32_t xs, int32_t xe, int32_t ys, int32_t ye, int32_t boxEnd,
                         FragmentBatch& batch) {
-    if (NarrowEdges::Fit(t, xs, xe, ys, ye))
-        ShadeRuns<P>(t, constants, pipeline, target, NarrowEdges(t, xs, ys), xs, xe, ys, ye, boxEnd, batch);
+    if (!NarrowEdges<2>::Fit(t, xs, xe, ys, ye))
+        ShadeRuns<P, 1>(t, constants, pipeline, target, WideEdges(t, xs, ys), xs, xe, ys, ye, boxEnd, batch);
+    else if (xe - xs < N / 2)
+        ShadeRuns<P, 2>(t, constants, pipeline, target, NarrowEdges<2>(t, xs, ys), xs, xe, ys, ye, boxEnd, batch);
     else
-        ShadeRuns<P>(t, constants, pipeline, target, WideEdges(t, xs, ys), xs, xe, ys, ye, boxEnd, batch);
+        ShadeRuns<P, 1>(t, constants, pipeline, target, NarrowEdges<1>(t, xs, ys), xs, xe, ys, ye, boxEnd, batch);
 }
 
 #endif  // QUORVEX_LANE_HALF

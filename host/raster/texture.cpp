@@ -1,6 +1,5 @@
 #include "host/raster/texture.h"
 
-#include <cstring>
 #include <memory>
 #include <new>
 
