@@ -20,6 +20,9 @@ constexpr uint32_t kChunkVertices = 2048;
 // fetched one by one instead of the records between them.
 constexpr uint32_t kSparseSlack = 4096;
 constexpr unsigned kMaxSlots = 256;
+// A wake-up costs about what a worker spends on this many triangles' pieces in tiles, or on
+// filling this many tiles: a step wakes no more workers than its work pays for.
+constexpr uint64_t kEntriesPerWorker = 256, kFillsPerWorker = 256;
 
 int64_t Nanoseconds() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -142,7 +145,8 @@ void Renderer::Publish(std::unique_lock<std::mutex>&) {
     if (!step.hasDraw) BuildItems(step);
     published_.store(seq + 1);
     progress_.Advance();
-    pool_.Wake();
+    // A draw's set-up pays for a worker per run; its shading wakes more once its tiles are known.
+    pool_.Wake(step.hasDraw ? step.runs : step.shadeWorkers);
 }
 
 void Renderer::PrepareTiles(Step& step) {
@@ -514,7 +518,8 @@ void Renderer::BuildItems(Step& step) {
         std::vector<uint32_t> cursor(start.begin(), start.end() - 1);
         for (uint32_t run = 0; run < step.runs; ++run) {
             const RunOutput* out = step.runStates[run].output.load();
-            for (const RunOutput::Span& span : out->spans) step.segments[cursor[span.tile]++] = {out, span.begin, span.end};
+            for (const RunOutput::Span& span : out->spans)
+                step.segments[cursor[span.tile]++] = {out, span.begin, span.end};
         }
     }
     for (const Fill& fill : step.fills) {
@@ -543,10 +548,13 @@ void Renderer::BuildItems(Step& step) {
     for (uint32_t tile = 0; tile < tileCount; ++tile)
         if (weight[tile] != 0) order[classStart[std::bit_width(weight[tile])]++] = tile;
     step.items.clear();
+    uint64_t fills = 0;
     for (uint32_t tile : order) {
         const bool drawn = start[tile + 1] != start[tile];
+        fills += !drawn;
         if (weight[tile] >= heavy) {
-            for (int32_t y = 0; y < kTileSize; y += kBandRows) step.items.push_back({int32_t(tile), y, y + kBandRows, drawn});
+            for (int32_t y = 0; y < kTileSize; y += kBandRows)
+                step.items.push_back({int32_t(tile), y, y + kBandRows, drawn});
         } else {
             step.items.push_back({int32_t(tile), 0, kTileSize, drawn});
         }
@@ -581,8 +589,12 @@ void Renderer::BuildItems(Step& step) {
             state.copying.store(false);
         }
     }
+    const uint64_t workers =
+        (total + kEntriesPerWorker - 1) / kEntriesPerWorker + (fills + kFillsPerWorker - 1) / kFillsPerWorker;
+    step.shadeWorkers = static_cast<unsigned>(std::min<uint64_t>(workers, pool_.Workers()));
     step.itemsReady.store(true);
     progress_.Advance();
+    if (step.hasDraw) pool_.Wake(step.shadeWorkers);
 }
 
 bool Renderer::DoItem(Step& step, uint32_t index, unsigned slot) {
@@ -656,7 +668,8 @@ bool Renderer::PrivateItem(Step& step, uint32_t index, unsigned slot) {
     {
         FlagLock copying(state.copying);
         if (state.landed.load()) return false;
-        if (!Empty(pixels) && !pixelsFilled) CopyRect(tilePixels, kTileSize, origin, stride, pixels, tileX, tileY, 0, 0);
+        if (!Empty(pixels) && !pixelsFilled)
+            CopyRect(tilePixels, kTileSize, origin, stride, pixels, tileX, tileY, 0, 0);
         if (!Empty(depth) && !depthFilled)
             CopyRect(tileDepth, kTileSize, d.target.depth, d.target.depthStride, depth, tileX, tileY, 0, 0);
     }
@@ -664,8 +677,10 @@ bool Renderer::PrivateItem(Step& step, uint32_t index, unsigned slot) {
         PixelRect r = Intersect(fill.rect, tileX, y0, tileX + kTileSize, y1);
         if (Empty(r)) continue;
         r = {r.x0 - tileX, r.y0 - tileY, r.x1 - tileX, r.y1 - tileY};
-        if (fill.depth) FillRows(tileDepth, kTileSize, r, std::bit_cast<float>(fill.value));
-        else FillRows(tilePixels, kTileSize, r, fill.value);
+        if (fill.depth)
+            FillRows(tileDepth, kTileSize, r, std::bit_cast<float>(fill.value));
+        else
+            FillRows(tilePixels, kTileSize, r, fill.value);
     }
     // The tile's own buffer stands in for the bitmap and the depth buffer: same coordinates.
     RenderTarget target = d.target;
@@ -682,7 +697,8 @@ bool Renderer::PrivateItem(Step& step, uint32_t index, unsigned slot) {
     {
         FlagLock copying(state.copying);
         if (!Empty(pixels)) CopyRect(origin, stride, tilePixels, kTileSize, pixels, 0, 0, tileX, tileY);
-        if (!Empty(depth)) CopyRect(d.target.depth, d.target.depthStride, tileDepth, kTileSize, depth, 0, 0, tileX, tileY);
+        if (!Empty(depth))
+            CopyRect(d.target.depth, d.target.depthStride, tileDepth, kTileSize, depth, 0, 0, tileX, tileY);
     }
     for (const Fill& fill : step.fills) {
         PixelRect r = Intersect(fill.rect, tileX, y0, tileX + kTileSize, y1);
@@ -732,8 +748,7 @@ Renderer::BackupResult Renderer::BackupOne(unsigned slot) {
             else result = BackupResult::Later;
         }
         if (victim != UINT32_MAX && !step.states[victim].backedUp.exchange(true)) {
-            if (PrivateItem(step, victim, slot) && step.itemsDone.fetch_add(1) + 1 == step.items.size())
-                Completed(seq);
+            if (PrivateItem(step, victim, slot) && step.itemsDone.fetch_add(1) + 1 == step.items.size()) Completed(seq);
             result = BackupResult::Done;
         }
     }

@@ -151,6 +151,7 @@ private:
         std::vector<Segment> segments;
         std::vector<uint32_t> weight;  // per tile
         std::vector<Item> items;
+        unsigned shadeWorkers = 0;            // that the items pay for
         std::unique_ptr<ItemState[]> states;  // per item, when privateTiles
         size_t stateCapacity = 0;
         bool privateTiles = false;
@@ -209,7 +210,7 @@ private:
     // An item held this long by one worker is done again by an idle one: longer than a heavy
     // tile takes, shorter than a preempted thread waits for its core.
     int64_t takeover_;
-    std::vector<BinScratch> scratch_;  // per slot: 0 for a waiting thread, 1.. for the workers
+    std::vector<BinScratch> scratch_;      // per slot: 0 for a waiting thread, 1.. for the workers
     std::vector<TileBuffer> tileBuffers_;  // one per slot
     Step ring_[kRing];
     std::atomic<uint64_t> published_{0}, done_{0};

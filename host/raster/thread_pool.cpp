@@ -61,9 +61,18 @@ ThreadPool::~ThreadPool() {
     for (std::thread& thread : threads_) thread.join();
 }
 
-void ThreadPool::Wake() {
+void ThreadPool::Wake(unsigned count) {
     epoch_.fetch_add(1);
-    if (sleepers_.load() != 0) epoch_.notify_all();
+    const uint32_t sleeping = sleepers_.load();
+    if (sleeping == 0) return;
+    const uint32_t awake = Workers() > sleeping ? Workers() - sleeping : 0;
+    if (count <= awake) return;
+    if (count - awake >= sleeping) {
+        epoch_.notify_all();
+        return;
+    }
+    // One futex wake-up each: the others sleep on, though the epoch moved.
+    for (uint32_t n = awake; n < count; ++n) epoch_.notify_one();
 }
 
 void ThreadPool::WorkerLoop(unsigned worker) {

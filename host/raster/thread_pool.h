@@ -18,8 +18,10 @@ public:
     ThreadPool(const ThreadPool&) = delete;
     ThreadPool& operator=(const ThreadPool&) = delete;
 
-    // Every worker calls work again soon; a syscall only when some worker sleeps.
-    void Wake();
+    // Every worker that is awake calls work again soon, and sleeping ones are woken until at
+    // least count workers are awake; a syscall only when some worker sleeps.
+    void Wake(unsigned count);
+    unsigned Workers() const { return static_cast<unsigned>(threads_.size()); }
 
 private:
     void WorkerLoop(unsigned worker);
