@@ -171,11 +171,12 @@ void Renderer::PrepareTiles(Step& step) {
         step.runStates = std::make_unique<RunState[]>(step.runs);
         step.runCapacity = step.runs;
     }
+    // Relaxed: publishing the step makes them seen.
     for (uint32_t run = 0; run < step.runs; ++run) {
         RunState& state = step.runStates[run];
-        state.started.store(0);
-        state.backedUp.store(false);
-        state.output.store(nullptr);
+        state.started.store(0, std::memory_order_relaxed);
+        state.backedUp.store(false, std::memory_order_relaxed);
+        state.output.store(nullptr, std::memory_order_relaxed);
     }
     step.items.clear();
     step.itemsReady.store(false);
@@ -581,12 +582,13 @@ void Renderer::BuildItems(Step& step) {
             step.states = std::make_unique<ItemState[]>(step.items.size());
             step.stateCapacity = step.items.size();
         }
+        // Relaxed: itemsReady makes them seen.
         for (size_t i = 0; i < step.items.size(); ++i) {
             ItemState& state = step.states[i];
-            state.started.store(0);
-            state.backedUp.store(false);
-            state.landed.store(false);
-            state.copying.store(false);
+            state.started.store(0, std::memory_order_relaxed);
+            state.backedUp.store(false, std::memory_order_relaxed);
+            state.landed.store(false, std::memory_order_relaxed);
+            state.copying.store(false, std::memory_order_relaxed);
         }
     }
     const uint64_t workers =
