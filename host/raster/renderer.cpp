@@ -129,6 +129,8 @@ Renderer::Step& Renderer::Pending(std::unique_lock<std::mutex>& lock) {
             step.fills.clear();
             step.hasDraw = false;
             step.drawReturned = false;
+            step.itemsLanded.store(false);
+            step.completed.store(false);
             step.seq.store(seq);
             return step;
         }
@@ -142,6 +144,7 @@ void Renderer::Publish(std::unique_lock<std::mutex>&) {
     uint64_t seq = published_.load();
     Step& step = ring_[seq % kRing];
     PrepareTiles(step);
+    step.followsTiles = seq > 0 && FollowsTiles(ring_[(seq - 1) % kRing], step);
     if (!step.hasDraw) BuildItems(step);
     published_.store(seq + 1);
     progress_.Advance();
@@ -363,15 +366,76 @@ void Renderer::WorkOn(Step& step, uint64_t seq, unsigned slot, const std::functi
         }
         if (!step.itemsReady.load()) return;
     }
-    // Tiles take their fills and triangles in submission order: the step before has landed.
-    WaitForLanding(seq, slot, enough);
-    if (done_.load() < seq) return;
-    const uint32_t items = static_cast<uint32_t>(step.items.size());
-    if (items == 0 && !step.emptyLanded.exchange(true)) Completed(seq);
-    for (uint32_t item; (item = step.nextItem.fetch_add(1)) < items;) {
-        if (DoItem(step, item, slot) && step.itemsDone.fetch_add(1) + 1 == items) Completed(seq);
-        if (leave()) return;
+    // Tiles take their fills and triangles in submission order: the step before has landed, or
+    // when this one follows it tile by tile, the step before's items in each tile have.
+    WaitForLanding(step.followsTiles ? seq - 1 : seq, slot, enough);
+    if (done_.load() + (step.followsTiles ? 1 : 0) < seq) return;
+    Step& before = ring_[(seq - 1) % kRing];
+    // While this step counts among its users, the step before keeps its slot.
+    bool peeking = false;
+    if (done_.load() < seq) {
+        before.users.fetch_add(1);
+        peeking = done_.load() < seq;
+        if (!peeking && before.users.fetch_sub(1) == 1) progress_.Advance();
     }
+    if (peeking) progress_.WaitUntil([&] { return done_.load() >= seq || before.itemsReady.load(); });
+    const uint32_t items = static_cast<uint32_t>(step.items.size());
+    if (items == 0 && !step.emptyLanded.exchange(true)) ItemsLanded(step, seq);
+    for (uint32_t index; (index = step.nextItem.fetch_add(1)) < items;) {
+        const Item& item = step.items[index];
+        if (peeking) WaitForTile(before, seq, item.tile, slot);
+        if (DoItem(step, index, slot)) ItemLanded(step, seq, item);
+        if (leave()) break;
+    }
+    if (peeking && before.users.fetch_sub(1) == 1) progress_.Advance();
+}
+
+void Renderer::ItemLanded(Step& step, uint64_t seq, const Item& item) {
+    step.tilePending[item.tile].fetch_sub(1);
+    if (step.itemsDone.fetch_add(1) + 1 == step.items.size()) ItemsLanded(step, seq);
+}
+
+// Whoever comes second of the last item and the step before landing lands the step.
+void Renderer::ItemsLanded(Step& step, uint64_t seq) {
+    step.itemsLanded.store(true);
+    if (done_.load() == seq && !step.completed.exchange(true)) Completed(seq);
+}
+
+bool Renderer::FollowsTiles(const Step& before, const Step& after) {
+    if (before.tilesX != after.tilesX || before.tilesY != after.tilesY) return false;
+    auto gather = [](const Step& step, std::vector<Written>& out) {
+        out.clear();
+        if (step.hasDraw) {
+            const RenderTarget& t = step.draw->target;
+            const uint32_t* origin = t.pixels + int64_t(t.yOffset) * int64_t(t.pixelStride);
+            out.push_back({reinterpret_cast<uintptr_t>(origin), t.pixelStride, t.clip.y0, t.clip.y1});
+            if (t.depth != nullptr)
+                out.push_back({reinterpret_cast<uintptr_t>(t.depth), t.depthStride, t.clip.y0, t.clip.y1});
+        }
+        for (const Fill& fill : step.fills) {
+            const void* base = fill.depth ? static_cast<const void*>(fill.depthBuffer) : fill.pixels;
+            out.push_back({reinterpret_cast<uintptr_t>(base), fill.stride, fill.rect.y0, fill.rect.y1});
+        }
+    };
+    gather(before, writesBefore_);
+    gather(after, writesAfter_);
+    for (const Written& a : writesBefore_)
+        for (const Written& b : writesAfter_) {
+            if (a.base == b.base && a.stride == b.stride) continue;  // the same pixels in the same tiles
+            const uintptr_t aBegin = a.base + uintptr_t(a.y0) * a.stride * 4,
+                            aEnd = a.base + uintptr_t(a.y1) * a.stride * 4;
+            const uintptr_t bBegin = b.base + uintptr_t(b.y0) * b.stride * 4,
+                            bEnd = b.base + uintptr_t(b.y1) * b.stride * 4;
+            if (aBegin < bEnd && bBegin < aEnd) return false;
+        }
+    return true;
+}
+
+void Renderer::WaitForTile(const Step& before, uint64_t seq, int32_t tile, unsigned slot) {
+    auto ready = [&] { return done_.load() >= seq || before.tilePending[tile].load() == 0; };
+    for (int n = 0; n < 2000 && !ready(); ++n) SpinPause();
+    while (!ready())
+        if (BackupOne(slot) != BackupResult::Done) std::this_thread::yield();
 }
 
 void Renderer::ReclaimDrawData() {
@@ -388,6 +452,9 @@ void Renderer::ReclaimDrawData() {
 void Renderer::Completed(uint64_t seq) {
     done_.store(seq + 1);
     progress_.Advance();
+    // The next step may have landed its items already, tile by tile.
+    Step& next = ring_[(seq + 1) % kRing];
+    if (next.seq.load() == seq + 1 && next.itemsLanded.load() && !next.completed.exchange(true)) Completed(seq + 1);
 }
 
 Renderer::RunOutput* Renderer::TakeOutput() {
@@ -591,6 +658,14 @@ void Renderer::BuildItems(Step& step) {
             state.copying.store(false, std::memory_order_relaxed);
         }
     }
+    if (step.tileCapacity < tileCount) {
+        step.tilePending = std::make_unique<std::atomic<uint32_t>[]>(tileCount);
+        step.tileCapacity = tileCount;
+    }
+    for (uint32_t tile = 0; tile < tileCount; ++tile) step.tilePending[tile].store(0, std::memory_order_relaxed);
+    for (const Item& item : step.items)
+        step.tilePending[item.tile].store(step.tilePending[item.tile].load(std::memory_order_relaxed) + 1,
+                                          std::memory_order_relaxed);
     const uint64_t workers =
         (total + kEntriesPerWorker - 1) / kEntriesPerWorker + (fills + kFillsPerWorker - 1) / kFillsPerWorker;
     step.shadeWorkers = static_cast<unsigned>(std::min<uint64_t>(workers, pool_.Workers()));
@@ -750,7 +825,7 @@ Renderer::BackupResult Renderer::BackupOne(unsigned slot) {
             else result = BackupResult::Later;
         }
         if (victim != UINT32_MAX && !step.states[victim].backedUp.exchange(true)) {
-            if (PrivateItem(step, victim, slot) && step.itemsDone.fetch_add(1) + 1 == step.items.size()) Completed(seq);
+            if (PrivateItem(step, victim, slot)) ItemLanded(step, seq, step.items[victim]);
             result = BackupResult::Done;
         }
     }

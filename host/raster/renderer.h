@@ -159,6 +159,13 @@ private:
         std::atomic<bool> itemsReady{false};
         std::atomic<uint32_t> nextItem{0}, itemsDone{0};
         std::atomic<bool> emptyLanded{false};  // a step without items lands once
+        // Its items may start before the step before has landed, each once that step's items in
+        // its tile have: both steps write the same buffers the same way, or apart.
+        bool followsTiles = false;
+        std::unique_ptr<std::atomic<uint32_t>[]> tilePending;  // per tile, the items not landed yet
+        size_t tileCapacity = 0;
+        // All items landed; landed as a step (done_ past it) once the steps before it are too.
+        std::atomic<bool> itemsLanded{false}, completed{false};
     };
     // A worker's scratch for binning one run; one cache line at least per worker.
     struct alignas(64) BinScratch {
@@ -203,6 +210,12 @@ private:
     // Under mutex_: the data of landed draws that no worker reads any more become spare.
     void ReclaimDrawData();
     void Completed(uint64_t seq);
+    void ItemLanded(Step& step, uint64_t seq, const Item& item);
+    void ItemsLanded(Step& step, uint64_t seq);
+    // Under mutex_: whether the step's items may follow the step before tile by tile.
+    bool FollowsTiles(const Step& before, const Step& after);
+    // Returns once the step before seq has landed the items of the tile, doing items again meanwhile.
+    void WaitForTile(const Step& before, uint64_t seq, int32_t tile, unsigned slot);
     // Waits until enough() holds, working meanwhile when no other waiting thread does.
     void HelpUntil(const std::function<bool()>& enough);
 
@@ -225,6 +238,13 @@ private:
     std::mutex outputsMutex_;  // taken after mutex_ when both are held
     std::vector<std::unique_ptr<RunOutput>> outputs_;
     std::vector<RunOutput*> spareOutputs_;
+    // Under mutex_: the buffers two steps write, as FollowsTiles compares them.
+    struct Written {
+        uintptr_t base;  // screen row 0
+        size_t stride;   // in 4-byte elements
+        int32_t y0, y1;  // screen rows
+    };
+    std::vector<Written> writesBefore_, writesAfter_;
     ThreadPool pool_;   // last: its workers use everything above
 };
 

@@ -64,6 +64,45 @@ TEST_P(Binning, EachTileTakesItsTrianglesInSubmissionOrder) {
     for (uint32_t pixel : s.Picture().pixels) ASSERT_EQ(pixel, last);
 }
 
+// Many small blended draws in a row, each over a few tiles somewhere, with clears between some:
+// they queue up while the first ones are shaded, and a draw's tiles may start once the draw
+// before has landed in them. Blending keeps the order visible: the picture is the one thread's,
+// exactly.
+TEST_P(Binning, ManyBlendedDrawsInARowGiveTheOneThreadPicture) {
+    auto draw = [](const Workers& workers) {
+        WorkerSettings settings(workers);
+        Session s(HostWarp3DInterface(), kWidth, kHeight);
+        s.State(W3D_BLENDING, true);
+        s.W3D().W3D_SetBlendMode(s.Context(), W3D_SRC_ALPHA, W3D_ONE_MINUS_SRC_ALPHA);
+        uint32_t state = 2463534242u;
+        auto next = [&] { return (state = state * 1664525u + 1013904223u) >> 8; };
+        for (uint32_t n = 0; n < 400; ++n) {
+            if (n % 97 == 96) {
+                const W3D_Color grey{0.25f, 0.5f, 0.75f, 1};
+                s.W3D().W3D_ClearBuffers(s.Context(), &grey, nullptr, nullptr);
+            }
+            const float x = float(next() % (kWidth - 40)) - 8, y = float(next() % (kHeight - 40)) - 8;
+            std::vector<Vertex> vertices;
+            std::vector<uint32_t> indices;
+            JitteredMesh(x, y, x + 40 + float(next() % 40), y + 40 + float(next() % 30), 2, 2, n, n % 2 == 1, vertices,
+                         indices);
+            for (Vertex& v : vertices) {
+                v.r = float(next() % 256) / 255;
+                v.g = float(next() % 256) / 255;
+                v.b = float(n % 32) / 31;
+                v.a = 0.25f + float(next() % 5) / 8;
+            }
+            s.Draw(vertices, indices);
+        }
+        return s.Picture();
+    };
+    const Image reference = draw({1, false});
+    const Image picture = draw(GetParam());
+    ASSERT_EQ(picture.pixels.size(), reference.pixels.size());
+    for (size_t i = 0; i < picture.pixels.size(); ++i)
+        ASSERT_EQ(picture.pixels[i], reference.pixels[i]) << i % kWidth << "," << i / kWidth;
+}
+
 INSTANTIATE_TEST_SUITE_P(Workers, Binning, ::testing::ValuesIn(WorkerCases()));
 
 }  // namespace
