@@ -7,8 +7,9 @@ namespace host::raster {
 // QUORVEX_RASTER_THREADS, or every core when unset or invalid; at most the cores the process
 // may run on.
 unsigned ThreadCountSetting();
-// QUORVEX_RASTER_TAKEOVER_US: after how many microseconds an idle worker does again a tile that
-// another worker still holds (250 when unset or invalid; 0 does every tile at least twice).
+// QUORVEX_RASTER_TAKEOVER_US: after how many microseconds an idle worker does again a run of
+// set-up or a tile that another worker still holds (250 when unset or invalid; 0 does them again
+// whenever a worker is idle).
 int64_t TakeoverNanosecondsSetting();
 // What query 0x6f answers: 1, or 4096 when QUORVEX_DXT1_QUERY=4096.
 uint32_t Dxt1QueryAnswer();
