@@ -14,7 +14,7 @@ struct GlDevice {
     Gl gl;
     std::string renderer;       // GL_RENDERER
     bool software = false;      // Mesa's llvmpipe, softpipe or swrast
-    bool s3tc = false;          // DXT1 blocks go up as they are; else they are decoded first
+    bool s3tc = false;          // OpenGL takes DXT1 blocks (GL_EXT_texture_compression_s3tc)
     // SDL's context, current on the calling thread with a hidden window of its own until it
     // shows frames in another; null on EGL.
     void* sdlContext = nullptr;

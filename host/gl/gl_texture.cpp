@@ -27,8 +27,8 @@ void TexImage(const Gl& gl, size_t level, uint32_t width, uint32_t height, const
 }
 
 // One level into the texture object; false when OpenGL refuses it. DXT1 blocks of a texture
-// kept at its own size go up as they are where OpenGL takes them; every other level is decoded
-// and kept, and its levels below made, as the software rasterizer keeps and makes them.
+// kept at its own size go up as they are where hardware samples them; every other level is
+// decoded and kept, and its levels below made, as the software rasterizer keeps and makes them.
 bool Upload(const GlDevice& device, GlTexture& t, const void* image, int32_t level) {
     const Gl& gl = device.gl;
     const size_t n = size_t(level);
@@ -38,8 +38,11 @@ bool Upload(const GlDevice& device, GlTexture& t, const void* image, int32_t lev
     gl.ActiveTexture(GL_TEXTURE0);
     gl.BindTexture(GL_TEXTURE_2D, t.name);
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // A software renderer decodes S3TC blocks at every texel it samples: decoded once here,
+    // its frames take a fraction of the time (Mesa's llvmpipe).
+    const bool blocks = device.s3tc && !device.software;
     const bool ownSize = t.imageWidth == t.width && t.imageHeight == t.height;
-    if (t.format == W3D_DXT1 && device.s3tc && !t.buildsMipmaps && ownSize) {
+    if (t.format == W3D_DXT1 && blocks && !t.buildsMipmaps && ownSize) {
         gl.CompressedTexImage2D(GL_TEXTURE_2D, level, GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, GLsizei(w), GLsizei(h), 0,
                                 GLsizei(host::raster::Dxt1LevelBytes(w, h)), image);
         t.present[n] = true;
