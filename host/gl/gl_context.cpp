@@ -16,10 +16,6 @@ constexpr uint32_t kKnownStates = W3D_AUTOTEXMANAGEMENT | W3D_TEXMAPPING | W3D_P
                                   W3D_ZBUFFER | W3D_ZBUFFERUPDATE | W3D_BLENDING | W3D_FOGGING | W3D_DITHERING |
                                   W3D_SPECULAR | W3D_CULLFACE | W3D_STATE_EXTRA_A | W3D_STATE_EXTRA_B;
 
-bool ValidBitmap(const BitMap* bitmap) {
-    return bitmap != nullptr && bitmap->Pixels != nullptr && bitmap->BytesPerRow >= size_t(bitmap->Width) * 4;
-}
-
 bool On(const GlContext& c, uint32_t state) { return (c.states & state) != 0; }
 
 // What drawing and clearing may touch: the overlap, within the scissor.
@@ -100,6 +96,10 @@ void DeleteObjects(const GlContext& c) {
 
 }  // namespace
 
+bool ValidDrawRegion(const BitMap* bitmap) {
+    return bitmap != nullptr && bitmap->Pixels != nullptr && bitmap->BytesPerRow >= size_t(bitmap->Width) * 4;
+}
+
 W3D_Context* CreateContext(const GlDevice& device, const TagItem* tags, uint32_t* error) {
     auto fail = [&](int32_t code) -> W3D_Context* {
         if (error != nullptr) *error = static_cast<uint32_t>(code);
@@ -111,7 +111,7 @@ W3D_Context* CreateContext(const GlDevice& device, const TagItem* tags, uint32_t
         if (tag.ti_Tag == W3D_CC_BITMAP) bitmap = reinterpret_cast<BitMap*>(tag.ti_Data);
         if (tag.ti_Tag == W3D_CC_YOFFSET) yOffset = static_cast<int32_t>(tag.ti_Data);
     }
-    if (!ValidBitmap(bitmap) || bitmap->Width == 0 || bitmap->Height == 0) return fail(W3D_ILLEGALINPUT);
+    if (!ValidDrawRegion(bitmap) || bitmap->Width == 0 || bitmap->Height == 0) return fail(W3D_ILLEGALINPUT);
     auto* c = new (std::nothrow) GlContext;
     if (c == nullptr) return fail(W3D_NOMEMORY);
     c->device = &device;
@@ -233,13 +233,11 @@ int32_t ClearBuffers(GlContext& c, const W3D_Color* color, const double* depth) 
     return W3D_SUCCESS;
 }
 
-int32_t SetDrawRegion(GlContext& c, BitMap* bitmap, int32_t yOffset, const W3D_Scissor* scissor) {
-    if (!ValidBitmap(bitmap)) return W3D_ILLEGALINPUT;
+void SetDrawRegion(GlContext& c, BitMap* bitmap, int32_t yOffset, const W3D_Scissor* scissor) {
     c.bitmap = bitmap;
     c.yOffset = yOffset;
     c.scissored = scissor != nullptr;
     if (scissor != nullptr) c.scissor = *scissor;
-    return W3D_SUCCESS;
 }
 
 int32_t SetVertexArray(GlContext& c, void* array, uint32_t stride, uint32_t format) {
