@@ -901,7 +901,8 @@ void ShadeRuns(const SetupTriangle& t, const TriangleConstants& constants, const
         F zRow = t.value[kAttrZ] + t.ddy[kAttrZ] * ToFloat(rowOfLane + (py - t.minY));
         float* depthRow = useDepth ? target.depth + size_t(py) * target.depthStride : nullptr;
         float* nextDepthRow = useDepth && !lastRowsOut ? depthRow + target.depthStride : depthRow;
-        for (int32_t x = xs; x <= xe; x += Shape::kWidth) {
+        const int32_t lastRun = Rows == 2 ? xs : xe;  // two rows a run: the box is one run wide
+        for (int32_t x = xs; x <= lastRun; x += Shape::kWidth) {
             Bits inside = edges.Inside() & Shape::Columns(xe - x + 1);
             if (lastRowsOut) inside &= (1u << Shape::kWidth) - 1;
             if (inside == 0) continue;
