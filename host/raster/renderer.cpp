@@ -797,11 +797,20 @@ void Renderer::ShadeEntries(const Step& step, const Item& item, const RenderTarg
     BoxShader shader(step.draw->pipeline, target, x0, y0, x1, y1);
     const Segment* segment = step.segments.data() + step.segmentStart[item.tile];
     const Segment* const end = step.segments.data() + step.segmentStart[item.tile + 1];
+    // Set up long before, a triangle is rarely still in cache: a second cursor runs a few
+    // triangles ahead, across segments.
+    const Segment* ahead = segment;
+    uint32_t aheadEntry = segment != end ? segment->begin : 0;
+    auto prefetchNext = [&] {
+        while (ahead != end && aheadEntry >= ahead->end)
+            if (++ahead != end) aheadEntry = ahead->begin;
+        if (ahead == end) return;
+        PrefetchTriangle(ahead->run->triangles[ahead->run->entries[aheadEntry++]]);
+    };
+    for (uint32_t n = 0; n < kPrefetchAhead; ++n) prefetchNext();
     for (; segment != end; ++segment)
         for (uint32_t k = segment->begin; k < segment->end; ++k) {
-            // Set up long before, a triangle is rarely still in cache.
-            if (k + kPrefetchAhead < segment->end)
-                PrefetchTriangle(segment->run->triangles[segment->run->entries[k + kPrefetchAhead]]);
+            prefetchNext();
             shader.Shade(segment->run->triangles[segment->run->entries[k]]);
         }
 }
