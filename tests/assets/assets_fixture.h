@@ -13,6 +13,8 @@
 #include "assets/textures.h"
 #include "assets/wavefront.h"
 #include "host/exec/faults.h"
+#include "host/raster/texel_formats.h"
+#include "host/raster/texture_chain.h"
 #include "platform/exec.h"
 #include "platform/workspace.h"
 #include "render/material.h"
@@ -37,9 +39,9 @@ inline std::string ddsFile(uint32_t width, uint32_t height, uint32_t levels, con
 inline size_t dxt1ChainBytes(uint32_t width, uint32_t height, uint32_t levels) {
     size_t bytes = 0;
     for (; levels; levels--) {
-        bytes += size_t((width + 3) / 4) * ((height + 3) / 4) * 8;
-        width = width > 1 ? width / 2 : 1;
-        height = height > 1 ? height / 2 : 1;
+        bytes += host::raster::Dxt1LevelBytes(width, height);
+        width = host::raster::HalfSize(width);
+        height = host::raster::HalfSize(height);
     }
     return bytes;
 }
