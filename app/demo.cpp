@@ -59,18 +59,27 @@ bool nothingToDraw(const Object* model) {
     return true;
 }
 
-void drawModel() {
+void drawModel(const Object* model, int32_t microseconds) {
     // Without a model (the loader has said why) there is nothing to draw.
-    Sub* sub = object[0] ? object[0]->subs[0] : nullptr;
+    Sub* sub = model ? model->subs[0] : nullptr;
     if (!sub) return;
     KOV_SetBoundingBox(sub);
     kovPushMatrix();
-    KOV_SetModelMatrix(0.0f, 0.0f, -30.0f, 0.0f, float(elapsedTime * 0.000002), 0.0f, 10.0f);
+    KOV_SetModelMatrix(0.0f, 0.0f, -30.0f, 0.0f, float(microseconds * 0.000002), 0.0f, 10.0f);
     KOV_RenderSub(sub);
     kovPopMatrix();
 }
 
 }  // namespace
+
+void DrawFrame(const Object* model, int32_t microseconds) {
+    KOV_ClearZBuffer();
+    IWarp3D->W3D_LockHardware(WS->context);
+    SetFlickeringLight(microseconds);
+    KOV_SetViewMatrix(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f);
+    drawModel(model, microseconds);
+    IWarp3D->W3D_UnLockHardware(WS->context);
+}
 
 void SetFlickeringLight(int32_t microseconds) {
     Light& light = WS->lights[0];
@@ -96,13 +105,8 @@ void RunFrames() {
         readClock(&start);
         drainInput();
         KOV_SwitchBuffer();
-        KOV_ClearZBuffer();
-        IWarp3D->W3D_LockHardware(WS->context);
-        SetFlickeringLight(elapsedTime);
-        KOV_SetViewMatrix(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f);
-        drawModel();
+        DrawFrame(object[0], elapsedTime);
         if (elapsedTime > kRunMicroseconds) running = 0;
-        IWarp3D->W3D_UnLockHardware(WS->context);
         ++framecount;
     }
 }

@@ -23,6 +23,10 @@ extern void (*readClock)(timeval* now);
 int QuorvexMain(int argc, char** argv);
 // Light 0 as the demo sets it every frame: a black point light at the eye, flickering.
 void SetFlickeringLight(int32_t microseconds);
+// What the demo draws in a frame at `microseconds` since launch, into the buffer in use: the
+// colour clear and depth half, then under the rasterizer's lock its light, the camera and the
+// model's first part turning (nothing of a model that is null or has no first part).
+void DrawFrame(const Object* model, int32_t microseconds);
 void panic(const char* message);
 
 // The parts of QuorvexMain: reading the launch time, and the frame loop until Esc or 30 s.

@@ -3,9 +3,7 @@
 #include "app/demo.h"
 #include "assets/objects.h"
 #include "assets/wavefront.h"
-#include "maths/maths.h"
 #include "platform/workspace.h"
-#include "render/batchs.h"
 
 namespace {
 
@@ -33,17 +31,6 @@ DemoModelReplay::DemoModelReplay(Warp3DIFace* iface, BitMap* bitmap)
 DemoModelReplay::~DemoModelReplay() { KOV_FreeObject(model_); }
 
 void DemoModelReplay::Draw(unsigned n) {
-    const int32_t elapsed = int32_t(n * 16667u);
-    KOV_ClearZBuffer();
-    iface_->W3D_LockHardware(WS->context);
-    SetFlickeringLight(elapsed);
-    KOV_SetViewMatrix(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f);
-    Sub* sub = model_->subs[0];
-    KOV_SetBoundingBox(sub);
-    kovPushMatrix();
-    KOV_SetModelMatrix(0.0f, 0.0f, -30.0f, 0.0f, float(elapsed * 0.000002), 0.0f, 10.0f);
-    KOV_RenderSub(sub);
-    kovPopMatrix();
-    iface_->W3D_UnLockHardware(WS->context);
+    DrawFrame(model_, int32_t(n * 16667u));
     iface_->W3D_WaitIdle(WS->context);
 }

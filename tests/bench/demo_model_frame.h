@@ -1,6 +1,7 @@
 // The demo's own frame: its generated model and textures, loaded and drawn through the
 // engine's pipeline (matrix stack, lighting, culling, clipping, batches, materials) as the
-// demo's frame loop draws it, into an off-screen bitmap through one rasterizer interface.
+// demo draws each frame (its DrawFrame), into an off-screen bitmap through one rasterizer
+// interface.
 #pragma once
 #include <cstdint>
 #include <string>
