@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "render/batchs.h"
@@ -103,6 +104,7 @@ protected:
     }
     // Transforms the mesh at the current base and clips it against the given planes.
     void clip(TestMesh& mesh, std::vector<uint8_t> planes) {
+        ASSERT_LE(planes.size(), std::size(WS->clipPlanes));
         Sub* sub = mesh.finish();
         WS->cullState = static_cast<int8_t>(planes.size());
         for (size_t k = 0; k < planes.size(); k++) WS->clipPlanes[k] = planes[k];
@@ -163,31 +165,29 @@ TEST_F(ClippingTest, NewVerticesFollowThoseOfEarlierTrianglesAndTheBase) {
     expectAt(drawn(17), -1, 0);
 }
 
-TEST_F(ClippingTest, RejectedWhenWhollyOutsideALaterPlane) {
-    TestMesh mesh;
-    mesh.vertices = {meshVertex(-3, -3, -5), meshVertex(1, -3, -5), meshVertex(1, -2, -5)};
-    mesh.triangle(0, 1, 2);
-    clip(mesh, {0, 2});
-    EXPECT_TRUE(indices().empty());
-    EXPECT_EQ(WS->vertexCount, 3u);
-}
-
-TEST_F(ClippingTest, VanishingAfterTheSecondPassEmitsAndAppendsNothing) {
-    TestMesh mesh;
-    mesh.vertices = {meshVertex(-3, -3, -5), meshVertex(0, -3, -5), meshVertex(-3, 0, -5)};
-    mesh.triangle(0, 1, 2);
-    clip(mesh, {0, 2});
-    EXPECT_TRUE(indices().empty());
-    EXPECT_EQ(WS->vertexCount, 3u);
-}
-
-TEST_F(ClippingTest, TwoCornersOnThePlaneAndOneOutsideIsDropped) {
-    TestMesh mesh;
-    mesh.vertices = {meshVertex(-1, 0, -5), meshVertex(-1, 2, -5), meshVertex(-3, 1, -5)};
-    mesh.triangle(0, 1, 2);
-    clip(mesh, {0});
-    EXPECT_TRUE(indices().empty());
-    EXPECT_EQ(WS->vertexCount, 3u);
+// Triangles that leave nothing to draw: no index is written and no vertex appended.
+TEST_F(ClippingTest, DroppedTrianglesLeaveNothingBehind) {
+    struct DroppedCase {
+        const char* name;
+        float corners[3][2];  // x and y, at z = -5
+        std::vector<uint8_t> planes;
+    };
+    const DroppedCase cases[] = {
+        {"wholly outside a later plane", {{-3, -3}, {1, -3}, {1, -2}}, {0, 2}},
+        {"vanishing after the second pass", {{-3, -3}, {0, -3}, {-3, 0}}, {0, 2}},
+        {"two corners on the plane and one outside", {{-1, 0}, {-1, 2}, {-3, 1}}, {0}},
+    };
+    for (const DroppedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        WS->vertexCount = 0;
+        WS->indexCount = 0;
+        TestMesh mesh;
+        for (const auto& corner : c.corners) mesh.vertices.push_back(meshVertex(corner[0], corner[1], -5));
+        mesh.triangle(0, 1, 2);
+        clip(mesh, c.planes);
+        EXPECT_TRUE(indices().empty());
+        EXPECT_EQ(WS->vertexCount, 3u);
+    }
 }
 
 TEST_F(ClippingTest, ACornerOnThePlaneNextToAnOutsideOneComesBackAsANewVertex) {
