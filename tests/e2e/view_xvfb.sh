@@ -5,7 +5,6 @@
 # Usage: view_xvfb.sh VIEW MODEL WORK_DIR EXPECTED_TITLE
 set -u
 view=$1 model=$2 work=$3 title=$4
-rm -rf "$work" && mkdir -p "$work" || exit 1
 
 . "$(dirname "$0")/xvfb.sh"
 start_xvfb "$work"

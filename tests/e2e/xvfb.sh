@@ -1,10 +1,12 @@
-# Shared by the Xvfb runs (sourced): start_xvfb WORK_DIR [ARGS] starts a server on a free
-# display, with the further arguments given, exports DISPLAY and removes the server at exit;
+# Shared by the Xvfb runs (sourced): start_xvfb WORK_DIR [ARGS] makes WORK_DIR afresh, starts a
+# server on a free display, with the further arguments given, exports DISPLAY and removes the
+# server at exit;
 # focus_new_window OTHER waits for a visible window titled Quorvex other than OTHER, focuses it
 # and prints its id. The waits are bounds for a loaded machine, not judgements of speed.
 start_xvfb() {
     xvfb_dir=$1
     shift
+    rm -rf "$xvfb_dir" && mkdir -p "$xvfb_dir" || exit 1
     exec 3>"$xvfb_dir/display"
     Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp "$@" >"$xvfb_dir/xvfb.log" 2>&1 &
     xvfb=$!

@@ -5,7 +5,6 @@
 # Usage: xvfb_escape.sh QUORVEX RUN_DIR WORK_DIR LIMIT_MS
 set -u
 quorvex=$1 run=$2 work=$3 limit=$4
-rm -rf "$work" && mkdir -p "$work" || exit 1
 cd "$run" || exit 1
 
 . "$(dirname "$0")/xvfb.sh"

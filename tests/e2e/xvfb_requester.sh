@@ -8,7 +8,6 @@
 # Usage: xvfb_requester.sh QUORVEX RUN_DIR WORK_DIR keys|mouse|terminate
 set -u
 quorvex=$1 run=$2 work=$3 answer=$4
-rm -rf "$work" && mkdir -p "$work" || exit 1
 cd "$run" || exit 1
 . "$(dirname "$0")/xvfb.sh"
 start_xvfb "$work"
