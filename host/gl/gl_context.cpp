@@ -7,14 +7,11 @@
 #include "host/exec/tag_list.h"
 #include "host/gl/combiner_program.h"
 #include "host/gl/gl_surface.h"
+#include "host/raster/argument_rules.h"
 
 namespace host::gl {
 
 namespace {
-
-constexpr uint32_t kKnownStates = W3D_AUTOTEXMANAGEMENT | W3D_TEXMAPPING | W3D_PERSPECTIVE | W3D_GOURAUD |
-                                  W3D_ZBUFFER | W3D_ZBUFFERUPDATE | W3D_BLENDING | W3D_FOGGING | W3D_DITHERING |
-                                  W3D_SPECULAR | W3D_CULLFACE | W3D_STATE_EXTRA_A | W3D_STATE_EXTRA_B;
 
 bool On(const GlContext& c, uint32_t state) { return (c.states & state) != 0; }
 
@@ -96,10 +93,6 @@ void DeleteObjects(const GlContext& c) {
 
 }  // namespace
 
-bool ValidDrawRegion(const BitMap* bitmap) {
-    return bitmap != nullptr && bitmap->Pixels != nullptr && bitmap->BytesPerRow >= size_t(bitmap->Width) * 4;
-}
-
 W3D_Context* CreateContext(const GlDevice& device, const TagItem* tags, uint32_t* error) {
     auto fail = [&](int32_t code) -> W3D_Context* {
         if (error != nullptr) *error = static_cast<uint32_t>(code);
@@ -111,7 +104,8 @@ W3D_Context* CreateContext(const GlDevice& device, const TagItem* tags, uint32_t
         if (tag.ti_Tag == W3D_CC_BITMAP) bitmap = reinterpret_cast<BitMap*>(tag.ti_Data);
         if (tag.ti_Tag == W3D_CC_YOFFSET) yOffset = static_cast<int32_t>(tag.ti_Data);
     }
-    if (!ValidDrawRegion(bitmap) || bitmap->Width == 0 || bitmap->Height == 0) return fail(W3D_ILLEGALINPUT);
+    // OpenGL has no empty framebuffer: a context needs at least one pixel.
+    if (!raster::ValidDrawBitmap(bitmap) || bitmap->Width == 0 || bitmap->Height == 0) return fail(W3D_ILLEGALINPUT);
     auto* c = new (std::nothrow) GlContext;
     if (c == nullptr) return fail(W3D_NOMEMORY);
     c->device = &device;
@@ -188,27 +182,17 @@ int32_t ClearDepthBuffer(GlContext& c, double value) {
     return W3D_SUCCESS;
 }
 
-int32_t SetState(GlContext& c, uint32_t state, uint32_t action) {
-    if (action != W3D_ENABLE && action != W3D_DISABLE) return W3D_ILLEGALINPUT;
-    if (state == W3D_STATE_EXTRA_C) return W3D_SUCCESS;  // accepted, nothing to do
-    if (state == 0 || (state & ~kKnownStates) != 0 || (state & (state - 1)) != 0) return W3D_ILLEGALINPUT;
-    if (action == W3D_ENABLE)
-        c.states |= state;
-    else
-        c.states &= ~state;
-    return W3D_SUCCESS;
-}
+int32_t SetState(GlContext& c, uint32_t state, uint32_t action) { return raster::ChangeState(c.states, state, action); }
 
 int32_t SetBlendMode(GlContext& c, uint32_t source, uint32_t destination) {
-    auto valid = [](uint32_t f) { return f == W3D_ONE || f == W3D_SRC_ALPHA || f == W3D_ONE_MINUS_SRC_ALPHA; };
-    if (!valid(source) || !valid(destination)) return W3D_ILLEGALINPUT;
+    if (!raster::ValidBlendFactors(source, destination)) return W3D_ILLEGALINPUT;
     c.source = source;
     c.destination = destination;
     return W3D_SUCCESS;
 }
 
 void SetDepthCompare(GlContext& c, uint32_t mode) {
-    if (mode == W3D_Z_GEQUAL || mode == W3D_Z_LEQUAL || mode == W3D_Z_GREATER) c.depthCompare = mode;
+    if (raster::ValidDepthCompare(mode)) c.depthCompare = mode;
 }
 
 int32_t ClearBuffers(GlContext& c, const W3D_Color* color, const double* depth) {
@@ -241,16 +225,14 @@ void SetDrawRegion(GlContext& c, BitMap* bitmap, int32_t yOffset, const W3D_Scis
 }
 
 int32_t SetVertexArray(GlContext& c, void* array, uint32_t stride, uint32_t format) {
-    if (array == nullptr || format != W3D_VERTEXFORMAT_DRAWVERTEX || stride < W3D_DRAWVERTEX_BYTES)
-        return W3D_ILLEGALINPUT;
+    if (!raster::ValidVertexArray(array, stride, format)) return W3D_ILLEGALINPUT;
     c.vertices = static_cast<const uint8_t*>(array);
     c.stride = stride;
     return W3D_SUCCESS;
 }
 
 int32_t DrawElements(GlContext& c, uint32_t primitive, uint32_t indexType, uint32_t count, const void* indices) {
-    if (primitive != W3D_PRIMITIVE_TRIANGLES || (indexType != W3D_INDEX_UWORD && indexType != W3D_INDEX_ULONG))
-        return W3D_ILLEGALINPUT;
+    if (!raster::ValidPrimitive(primitive, indexType)) return W3D_ILLEGALINPUT;
     if (count < 3) return W3D_SUCCESS;
     if (indices == nullptr || c.vertices == nullptr) return W3D_ILLEGALINPUT;
     const Gl& gl = c.device->gl;

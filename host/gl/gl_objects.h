@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/gl/gl_device.h"
+#include "host/raster/argument_rules.h"
 #include "host/raster/combiner.h"
 #include "platform/graphics.h"
 #include "platform/warp3d.h"
@@ -54,8 +55,9 @@ struct GlContext {
     W3D_Scissor scissor{};
     std::vector<std::unique_ptr<GlSurface>> surfaces;
     GlSurface* current = nullptr;  // of the draw region, once made
-    uint32_t states = W3D_GOURAUD | W3D_PERSPECTIVE | W3D_TEXMAPPING;
-    uint32_t depthCompare = W3D_Z_LEQUAL, source = W3D_SRC_ALPHA, destination = W3D_ONE_MINUS_SRC_ALPHA;
+    uint32_t states = host::raster::kInitialStates;
+    uint32_t depthCompare = host::raster::kInitialDepthCompare;
+    uint32_t source = host::raster::kInitialSourceFactor, destination = host::raster::kInitialDestinationFactor;
     const uint8_t* vertices = nullptr;
     uint32_t stride = 0;
     GlTexture* units[2] = {};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "host/raster/argument_rules.h"
 #include "host/raster/texel_formats.h"
 #include "host/raster/texture_chain.h"
 #include "host/raster/texture_request.h"
@@ -125,9 +126,7 @@ int32_t UpdateTextureLevel(const GlDevice& device, GlTexture* texture, const voi
 }
 
 int32_t SetTextureFilter(const GlDevice& device, GlTexture* texture, uint32_t minFilter, uint32_t magFilter) {
-    bool minValid = minFilter == W3D_NEAREST || minFilter == W3D_LINEAR || minFilter == W3D_LINEAR_MIP_LINEAR;
-    bool magValid = magFilter == W3D_NEAREST || magFilter == W3D_LINEAR;
-    if (texture == nullptr || !minValid || !magValid) return W3D_ILLEGALINPUT;
+    if (texture == nullptr || !raster::ValidFilters(minFilter, magFilter)) return W3D_ILLEGALINPUT;
     const Gl& gl = device.gl;
     gl.ActiveTexture(GL_TEXTURE0);
     gl.BindTexture(GL_TEXTURE_2D, texture->name);
@@ -137,8 +136,8 @@ int32_t SetTextureFilter(const GlDevice& device, GlTexture* texture, uint32_t mi
 }
 
 int32_t SetTextureWrap(GlTexture* texture, uint32_t sMode, uint32_t tMode) {
-    // Repeat is the only wrap there is, and every texture object starts with it.
-    if (texture == nullptr || sMode != W3D_REPEAT || tMode != W3D_REPEAT) return W3D_ILLEGALINPUT;
+    // Every texture object starts with the repeat.
+    if (texture == nullptr || !raster::ValidWrap(sMode, tMode)) return W3D_ILLEGALINPUT;
     return W3D_SUCCESS;
 }
 

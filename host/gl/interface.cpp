@@ -9,8 +9,8 @@
 #include "host/gl/gl_texture.h"
 #include "host/gl/gl_thread.h"
 #include "host/gl/warp3d_gl.h"
+#include "host/raster/argument_rules.h"
 #include "host/raster/combiner.h"
-#include "host/raster/settings.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ void DestroyContextOp(W3D_Context* context) {
 }
 
 uint32_t Hint(W3D_Context* context, uint32_t mode, uint32_t) {
-    bool known = context != nullptr && mode >= W3D_HINT_FIRST && mode <= W3D_HINT_LAST;
+    bool known = context != nullptr && host::raster::ValidHint(mode);
     return static_cast<uint32_t>(known ? int32_t(W3D_SUCCESS) : int32_t(W3D_ILLEGALINPUT));
 }
 
@@ -62,9 +62,8 @@ int32_t SetBlendModeOp(W3D_Context* context, uint32_t source, uint32_t destinati
     return context ? SetBlendMode(*AsGl(context), source, destination) : W3D_ILLEGALINPUT;
 }
 
-// The engine's winding is the only one there is; culling always keeps its front faces.
 int32_t SetFrontFace(W3D_Context* context, uint32_t direction) {
-    return context && direction == W3D_CCW ? W3D_SUCCESS : W3D_ILLEGALINPUT;
+    return context && host::raster::ValidFrontFace(direction) ? W3D_SUCCESS : W3D_ILLEGALINPUT;
 }
 
 void SetZCompareMode(W3D_Context* context, uint32_t mode) {
@@ -85,7 +84,7 @@ int32_t ClearBuffersOp(W3D_Context* context, const W3D_Color* color, const doubl
 }
 
 int32_t SetDrawRegionOp(W3D_Context* context, BitMap* bitmap, int32_t yOffset, const W3D_Scissor* scissor) {
-    if (context == nullptr || !ValidDrawRegion(bitmap)) return W3D_ILLEGALINPUT;
+    if (context == nullptr || !host::raster::ValidDrawBitmap(bitmap)) return W3D_ILLEGALINPUT;
     const std::optional<W3D_Scissor> clip = scissor ? std::optional(*scissor) : std::nullopt;
     PostToGlThread(
         [c = AsGl(context), bitmap, yOffset, clip] { SetDrawRegion(*c, bitmap, yOffset, clip ? &*clip : nullptr); });
@@ -112,9 +111,7 @@ int32_t DrawElementsOp(W3D_Context* context, uint32_t primitive, uint32_t indexT
                    : W3D_ILLEGALINPUT;
 }
 
-uint32_t Query(W3D_Context*, uint32_t query, uint32_t) {
-    return query == W3D_Q_DXT1 ? host::raster::Dxt1QueryAnswer() : 0;
-}
+uint32_t Query(W3D_Context*, uint32_t query, uint32_t) { return host::raster::QueryAnswer(query); }
 
 W3D_Texture* AllocTexObjTags(W3D_Context*, uint32_t* error, const TagItem* tags) {
     int32_t code = W3D_SUCCESS;

@@ -5,20 +5,13 @@
 #include <new>
 
 #include "host/exec/tag_list.h"
+#include "host/raster/argument_rules.h"
 #include "host/raster/settings.h"
 #include "host/raster/vertex_fetch.h"
 
 namespace host::raster {
 
 namespace {
-
-constexpr uint32_t kKnownStates = W3D_AUTOTEXMANAGEMENT | W3D_TEXMAPPING | W3D_PERSPECTIVE | W3D_GOURAUD |
-                                  W3D_ZBUFFER | W3D_ZBUFFERUPDATE | W3D_BLENDING | W3D_FOGGING | W3D_DITHERING |
-                                  W3D_SPECULAR | W3D_CULLFACE | W3D_STATE_EXTRA_A | W3D_STATE_EXTRA_B;
-
-bool ValidFactor(uint32_t factor) {
-    return factor == W3D_ONE || factor == W3D_SRC_ALPHA || factor == W3D_ONE_MINUS_SRC_ALPHA;
-}
 
 // The region of the draw bitmap that drawing and clearing may touch.
 ClipRect DrawClip(const W3D_Context& context) {
@@ -53,15 +46,13 @@ W3D_Context* CreateContext(const TagItem* tags, uint32_t* error) {
         if (tag.ti_Tag == W3D_CC_BITMAP) bitmap = reinterpret_cast<BitMap*>(tag.ti_Data);
         if (tag.ti_Tag == W3D_CC_YOFFSET) yOffset = static_cast<int32_t>(tag.ti_Data);
     }
-    if (bitmap == nullptr || bitmap->Pixels == nullptr || bitmap->BytesPerRow < size_t(bitmap->Width) * 4)
-        return fail(W3D_ILLEGALINPUT);
+    if (!ValidDrawBitmap(bitmap)) return fail(W3D_ILLEGALINPUT);
     try {
         auto context = std::make_unique<W3D_Context>();
         context->bitmap = bitmap;
         context->yOffset = yOffset;
         context->depthWidth = bitmap->Width;
         context->depthHeight = bitmap->Height;
-        context->states = W3D_GOURAUD | W3D_PERSPECTIVE | W3D_TEXMAPPING;
         context->renderer = std::make_unique<Renderer>(ThreadCountSetting());
         if (error != nullptr) *error = W3D_SUCCESS;
         return context.release();
@@ -88,28 +79,22 @@ int32_t ClearDepthBuffer(W3D_Context& context, float value) {
 }
 
 int32_t SetState(W3D_Context& context, uint32_t state, uint32_t action) {
-    if (action != W3D_ENABLE && action != W3D_DISABLE) return W3D_ILLEGALINPUT;
-    if (state == W3D_STATE_EXTRA_C) return W3D_SUCCESS;  // accepted, nothing to do
-    if (state == 0 || (state & ~kKnownStates) != 0 || (state & (state - 1)) != 0) return W3D_ILLEGALINPUT;
-    if (action == W3D_ENABLE)
-        context.states |= state;
-    else
-        context.states &= ~state;
-    return W3D_SUCCESS;
+    return ChangeState(context.states, state, action);
 }
 
 int32_t SetBlendMode(W3D_Context& context, uint32_t source, uint32_t destination) {
-    if (!ValidFactor(source) || !ValidFactor(destination)) return W3D_ILLEGALINPUT;
+    if (!ValidBlendFactors(source, destination)) return W3D_ILLEGALINPUT;
     context.sourceFactor = source;
     context.destinationFactor = destination;
     return W3D_SUCCESS;
 }
 
-// The engine's winding is the only one there is; culling always keeps its front faces.
-int32_t SetFrontFace(W3D_Context&, uint32_t direction) { return direction == W3D_CCW ? W3D_SUCCESS : W3D_ILLEGALINPUT; }
+int32_t SetFrontFace(W3D_Context&, uint32_t direction) {
+    return ValidFrontFace(direction) ? W3D_SUCCESS : W3D_ILLEGALINPUT;
+}
 
 void SetDepthCompare(W3D_Context& context, uint32_t mode) {
-    if (mode == W3D_Z_GEQUAL || mode == W3D_Z_LEQUAL || mode == W3D_Z_GREATER) context.depthCompare = mode;
+    if (ValidDepthCompare(mode)) context.depthCompare = mode;
 }
 
 int32_t ClearBuffers(W3D_Context& context, const W3D_Color* color, const double* depth) {
@@ -125,8 +110,7 @@ int32_t ClearBuffers(W3D_Context& context, const W3D_Color* color, const double*
 }
 
 int32_t SetDrawRegion(W3D_Context& context, BitMap* bitmap, int32_t yOffset, const W3D_Scissor* scissor) {
-    if (bitmap == nullptr || bitmap->Pixels == nullptr || bitmap->BytesPerRow < size_t(bitmap->Width) * 4)
-        return W3D_ILLEGALINPUT;
+    if (!ValidDrawBitmap(bitmap)) return W3D_ILLEGALINPUT;
     context.bitmap = bitmap;
     context.yOffset = yOffset;
     context.scissored = scissor != nullptr;
@@ -135,8 +119,7 @@ int32_t SetDrawRegion(W3D_Context& context, BitMap* bitmap, int32_t yOffset, con
 }
 
 int32_t SetVertexArray(W3D_Context& context, void* array, uint32_t stride, uint32_t format) {
-    if (array == nullptr || format != W3D_VERTEXFORMAT_DRAWVERTEX || stride < W3D_DRAWVERTEX_BYTES)
-        return W3D_ILLEGALINPUT;
+    if (!ValidVertexArray(array, stride, format)) return W3D_ILLEGALINPUT;
     context.vertices = static_cast<const uint8_t*>(array);
     context.vertexStride = stride;
     return W3D_SUCCESS;
@@ -150,8 +133,7 @@ int32_t BindTexture(W3D_Context& context, uint32_t unit, W3D_Texture* texture) {
 
 int32_t DrawElements(W3D_Context& context, uint32_t primitive, uint32_t indexType, uint32_t count,
                      const void* indices) {
-    if (primitive != W3D_PRIMITIVE_TRIANGLES || (indexType != W3D_INDEX_UWORD && indexType != W3D_INDEX_ULONG))
-        return W3D_ILLEGALINPUT;
+    if (!ValidPrimitive(primitive, indexType)) return W3D_ILLEGALINPUT;
     if (count == 0) return W3D_SUCCESS;
     if (indices == nullptr || context.vertices == nullptr) return W3D_ILLEGALINPUT;
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "host/raster/argument_rules.h"
 #include "host/raster/combiner.h"
 #include "host/raster/renderer.h"
 #include "platform/warp3d.h"
@@ -17,9 +18,10 @@ struct W3D_Context {
     uint32_t depthWidth = 0, depthHeight = 0;  // the size of the bitmap the context was made with
     std::vector<float> depth;                  // empty while there is no depth buffer
 
-    uint32_t states = 0;
-    uint32_t depthCompare = W3D_Z_LEQUAL;
-    uint32_t sourceFactor = W3D_SRC_ALPHA, destinationFactor = W3D_ONE_MINUS_SRC_ALPHA;
+    uint32_t states = host::raster::kInitialStates;
+    uint32_t depthCompare = host::raster::kInitialDepthCompare;
+    uint32_t sourceFactor = host::raster::kInitialSourceFactor;
+    uint32_t destinationFactor = host::raster::kInitialDestinationFactor;
 
     const uint8_t* vertices = nullptr;
     uint32_t vertexStride = 0;

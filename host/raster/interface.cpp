@@ -3,9 +3,9 @@
 // of a texture (which queued draws may still read) wait for them. Lock and unlock have nothing
 // to wait for. Index values are the caller's guarantee: the rasterizer cannot know the length of
 // the vertex array.
+#include "host/raster/argument_rules.h"
 #include "host/raster/context.h"
 #include "host/raster/renderer_registry.h"
-#include "host/raster/settings.h"
 #include "host/raster/texture.h"
 #include "host/raster/warp3d_host.h"
 
@@ -18,7 +18,7 @@ W3D_Context* CreateContextTags(uint32_t* error, const TagItem* tags) { return Cr
 void DestroyContext(W3D_Context* context) { delete context; }
 
 uint32_t Hint(W3D_Context* context, uint32_t mode, uint32_t) {
-    bool known = context != nullptr && mode >= W3D_HINT_FIRST && mode <= W3D_HINT_LAST;
+    bool known = context != nullptr && ValidHint(mode);
     return static_cast<uint32_t>(known ? int32_t(W3D_SUCCESS) : int32_t(W3D_ILLEGALINPUT));
 }
 
@@ -87,7 +87,7 @@ int32_t DrawElementsOp(W3D_Context* context, uint32_t primitive, uint32_t indexT
     return context ? DrawElements(*context, primitive, indexType, count, indices) : W3D_ILLEGALINPUT;
 }
 
-uint32_t Query(W3D_Context*, uint32_t query, uint32_t) { return query == W3D_Q_DXT1 ? Dxt1QueryAnswer() : 0; }
+uint32_t Query(W3D_Context*, uint32_t query, uint32_t) { return QueryAnswer(query); }
 
 W3D_Texture* AllocTexObjTags(W3D_Context*, uint32_t* error, const TagItem* tags) {
     int32_t code = W3D_SUCCESS;

@@ -12,7 +12,7 @@ struct Tap {
     uint32_t first, second, weight;
 };
 
-std::vector<Tap> taps(uint32_t size, uint32_t newSize) {
+std::vector<Tap> Taps(uint32_t size, uint32_t newSize) {
     std::vector<Tap> result(newSize);
     const double scale = double(size) / double(newSize);
     for (uint32_t i = 0; i < newSize; ++i) {
@@ -25,7 +25,7 @@ std::vector<Tap> taps(uint32_t size, uint32_t newSize) {
     return result;
 }
 
-uint32_t mix(uint32_t a, uint32_t b, uint32_t weight) {
+uint32_t Mix(uint32_t a, uint32_t b, uint32_t weight) {
     uint32_t result = 0;
     for (int shift = 0; shift < 32; shift += 8) {
         const uint32_t ca = a >> shift & 255, cb = b >> shift & 255;
@@ -38,16 +38,15 @@ uint32_t mix(uint32_t a, uint32_t b, uint32_t weight) {
 
 std::vector<uint32_t> ResampleLevel(const std::vector<uint32_t>& source, uint32_t width, uint32_t height,
                                     uint32_t newWidth, uint32_t newHeight) {
-    const std::vector<Tap> columns = taps(width, newWidth), rows = taps(height, newHeight);
+    const std::vector<Tap> columns = Taps(width, newWidth), rows = Taps(height, newHeight);
     std::vector<uint32_t> result(size_t(newWidth) * newHeight);
     for (uint32_t y = 0; y < newHeight; ++y) {
         const uint32_t* top = &source[size_t(rows[y].first) * width];
         const uint32_t* bottom = &source[size_t(rows[y].second) * width];
         for (uint32_t x = 0; x < newWidth; ++x) {
             const Tap& c = columns[x];
-            result[size_t(y) * newWidth + x] =
-                mix(mix(top[c.first], top[c.second], c.weight), mix(bottom[c.first], bottom[c.second], c.weight),
-                    rows[y].weight);
+            result[size_t(y) * newWidth + x] = Mix(Mix(top[c.first], top[c.second], c.weight),
+                                                   Mix(bottom[c.first], bottom[c.second], c.weight), rows[y].weight);
         }
     }
     return result;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <new>
 
+#include "host/raster/argument_rules.h"
 #include "host/raster/texture_chain.h"
 #include "host/raster/texture_request.h"
 
@@ -111,17 +112,15 @@ int32_t UpdateTextureLevel(W3D_Texture* texture, const void* image, int32_t leve
 }
 
 int32_t SetTextureFilter(W3D_Texture* texture, uint32_t minFilter, uint32_t magFilter) {
-    bool minValid = minFilter == W3D_NEAREST || minFilter == W3D_LINEAR || minFilter == W3D_LINEAR_MIP_LINEAR;
-    bool magValid = magFilter == W3D_NEAREST || magFilter == W3D_LINEAR;
-    if (texture == nullptr || !minValid || !magValid) return W3D_ILLEGALINPUT;
+    if (texture == nullptr || !ValidFilters(minFilter, magFilter)) return W3D_ILLEGALINPUT;
     texture->minFilter = minFilter;
     texture->magFilter = magFilter;
     return W3D_SUCCESS;
 }
 
 int32_t SetTextureWrap(W3D_Texture* texture, uint32_t sMode, uint32_t tMode) {
-    // Repeat is the only wrap there is; the kept power-of-two sizes make it a mask.
-    if (texture == nullptr || sMode != W3D_REPEAT || tMode != W3D_REPEAT) return W3D_ILLEGALINPUT;
+    // The kept power-of-two sizes make the repeat a mask.
+    if (texture == nullptr || !ValidWrap(sMode, tMode)) return W3D_ILLEGALINPUT;
     return W3D_SUCCESS;
 }
 

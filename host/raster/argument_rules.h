@@ -1,0 +1,35 @@
+// What the rasterizer interface takes from its callers, judged alike by the software driver
+// and the OpenGL one, and what a new context starts with. The drivers apply what passes.
+#pragma once
+#include <cstdint>
+
+#include "platform/warp3d.h"
+
+namespace host::raster {
+
+constexpr uint32_t kInitialStates = W3D_GOURAUD | W3D_PERSPECTIVE | W3D_TEXMAPPING;
+constexpr uint32_t kInitialDepthCompare = W3D_Z_LEQUAL;
+constexpr uint32_t kInitialSourceFactor = W3D_SRC_ALPHA, kInitialDestinationFactor = W3D_ONE_MINUS_SRC_ALPHA;
+
+// Sets or clears one known state in `states`; W3D_STATE_EXTRA_C is accepted and changes
+// nothing. W3D_ILLEGALINPUT, with `states` unchanged, for any other value or action.
+int32_t ChangeState(uint32_t& states, uint32_t state, uint32_t action);
+
+// A bitmap drawing can go to: 32-bit pixels, rows at least as long as the width.
+bool ValidDrawBitmap(const BitMap* bitmap);
+bool ValidBlendFactors(uint32_t source, uint32_t destination);
+// The engine's winding is the only one there is; culling always keeps its front faces.
+bool ValidFrontFace(uint32_t direction);
+// Other modes are ignored rather than refused: the call returns nothing.
+bool ValidDepthCompare(uint32_t mode);
+bool ValidVertexArray(const void* array, uint32_t stride, uint32_t format);
+bool ValidPrimitive(uint32_t primitive, uint32_t indexType);
+bool ValidHint(uint32_t mode);
+bool ValidFilters(uint32_t minFilter, uint32_t magFilter);
+// Repeat is the only wrap there is.
+bool ValidWrap(uint32_t sMode, uint32_t tMode);
+
+// What W3D_Query answers: the DXT1 query as the settings say, 0 for any other.
+uint32_t QueryAnswer(uint32_t query);
+
+}  // namespace host::raster
