@@ -12,10 +12,6 @@ namespace host::gl {
 
 namespace {
 
-constexpr uint32_t kMaxTextureSize = 4096;
-
-bool ValidSize(uint32_t size) { return size != 0 && size <= kMaxTextureSize; }
-
 GLint Filter(uint32_t filter) {
     if (filter == W3D_NEAREST) return GL_NEAREST;
     if (filter == W3D_LINEAR_MIP_LINEAR) return GL_LINEAR_MIPMAP_LINEAR;
@@ -78,10 +74,6 @@ W3D_Texture* CreateTexture(const GlDevice& device, const TagItem* tags, int32_t*
     const void* image = request.image;
     const uint32_t format = request.format, width = request.width, height = request.height;
     const uint32_t mipmapMask = request.mipmapMask;
-    if (!ValidSize(width) || !ValidSize(height)) {
-        *error = W3D_UNSUPPORTEDTEXSIZE;
-        return nullptr;
-    }
     auto* t = new (std::nothrow) GlTexture;
     if (t == nullptr) {
         *error = W3D_NOMEMORY;

@@ -11,10 +11,6 @@ namespace host::raster {
 
 namespace {
 
-constexpr uint32_t kMaxTextureSize = 4096;
-
-bool ValidSize(uint32_t size) { return size != 0 && size <= kMaxTextureSize; }
-
 void StoreTiled(const std::vector<uint32_t>& linear, TextureLevel& level) {
     const uint32_t tilesPerRow = (level.width + 3) / 4;
     level.tileRowSize = tilesPerRow * TextureLevel::kTile;
@@ -66,10 +62,6 @@ W3D_Texture* CreateTexture(const TagItem* tags, int32_t* error) {
     const void* image = request.image;
     const uint32_t format = request.format, width = request.width, height = request.height;
     const uint32_t mipmapMask = request.mipmapMask;
-    if (!ValidSize(width) || !ValidSize(height)) {
-        *error = W3D_UNSUPPORTEDTEXSIZE;
-        return nullptr;
-    }
     try {
         auto texture = std::make_unique<W3D_Texture>();
         texture->format = format;

@@ -5,6 +5,14 @@
 
 namespace host::raster {
 
+namespace {
+
+constexpr uint32_t kMaxTextureSize = 4096;
+
+bool ValidSize(uint32_t size) { return size != 0 && size <= kMaxTextureSize; }
+
+}  // namespace
+
 bool ReadTextureRequest(const TagItem* tags, TextureRequest& request, int32_t* error) {
     request = {};
     for (const TagItem& tag : TagList(tags)) {
@@ -23,6 +31,10 @@ bool ReadTextureRequest(const TagItem* tags, TextureRequest& request, int32_t* e
     }
     if (request.format != W3D_DXT1 && request.format != W3D_R5G6B5) {
         *error = W3D_UNSUPPORTEDTEXFMT;
+        return false;
+    }
+    if (!ValidSize(request.width) || !ValidSize(request.height)) {
+        *error = W3D_UNSUPPORTEDTEXSIZE;
         return false;
     }
     return true;

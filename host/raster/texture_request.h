@@ -11,8 +11,8 @@ struct TextureRequest {
     uint32_t format = 0, width = 0, height = 0, mipmapMask = 0;
 };
 
-// False, with *error set, for tags without an image or of a format no driver takes; the sizes
-// are left for the driver to judge.
+// False, with *error set, for tags without an image, of a format no driver takes, or of a side
+// of 0 or more than 4096 texels.
 bool ReadTextureRequest(const TagItem* tags, TextureRequest& request, int32_t* error);
 
 }  // namespace host::raster

@@ -49,6 +49,21 @@ std::function<uint32_t(Fixture&)> Region(std::function<void(BitMap&)> change) {
         return f.w3d.W3D_SetDrawRegion(f.context, &bitmap, 0, nullptr);
     };
 }
+// The error a texture of that size and format is refused with, or W3D_SUCCESS.
+std::function<uint32_t(Fixture&)> Alloc(uint32_t format, uint32_t width, uint32_t height) {
+    return [=](Fixture& f) {
+        static const std::vector<uint8_t> image(64 * 64 * 2, 0);
+        const TagItem tags[] = {{W3D_ATO_IMAGE, reinterpret_cast<uintptr_t>(image.data())},
+                                {W3D_ATO_FORMAT, format},
+                                {W3D_ATO_WIDTH, width},
+                                {W3D_ATO_HEIGHT, height},
+                                {TAG_DONE, 0}};
+        uint32_t error = 0;
+        W3D_Texture* texture = f.w3d.W3D_AllocTexObjTags(f.context, &error, tags);
+        if (texture != nullptr) f.w3d.W3D_FreeTexObj(f.context, texture);
+        return error;
+    };
+}
 std::function<uint32_t(Fixture&)> Filter(uint32_t minFilter, uint32_t magFilter) {
     return [=](Fixture& f) { return f.w3d.W3D_SetFilter(f.context, f.texture, minFilter, magFilter); };
 }
@@ -101,6 +116,12 @@ const std::vector<Case>& Cases() {
          kRefused},
         {"draw region, no pixels", Region([](BitMap& b) { b.Pixels = nullptr; }), kRefused},
         {"draw region, short rows", Region([](BitMap& b) { b.BytesPerRow = b.Width * 4 - 4; }), kRefused},
+        {"texture", Alloc(W3D_R5G6B5, 64, 32), kTaken},
+        {"texture, other format", Alloc(0x7f, 64, 64), uint32_t(W3D_UNSUPPORTEDTEXFMT)},
+        {"texture 0 wide", Alloc(W3D_R5G6B5, 0, 64), uint32_t(W3D_UNSUPPORTEDTEXSIZE)},
+        {"texture 0 high", Alloc(W3D_DXT1, 64, 0), uint32_t(W3D_UNSUPPORTEDTEXSIZE)},
+        {"texture 8192 high", Alloc(W3D_DXT1, 64, 8192), uint32_t(W3D_UNSUPPORTEDTEXSIZE)},
+        {"texture 4097 wide", Alloc(W3D_R5G6B5, 4097, 4), uint32_t(W3D_UNSUPPORTEDTEXSIZE)},
         {"filters", Filter(W3D_LINEAR_MIP_LINEAR, W3D_NEAREST), kTaken},
         {"filters, nearest", Filter(W3D_NEAREST, W3D_LINEAR), kTaken},
         {"minifying filter 4", Filter(4, W3D_LINEAR), kRefused},
