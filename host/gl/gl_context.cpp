@@ -210,10 +210,9 @@ int32_t ClearBuffers(GlContext& c, const W3D_Color* color, const double* depth) 
     ScissorTo(c, clip);
     gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     auto unit = [](float v) { return std::clamp(v, 0.0f, 1.0f); };
-    auto byte = [&unit](float v) { return static_cast<uint32_t>(unit(v) * 255.0f + 0.5f); };
     gl.ClearColor(unit(color->r), unit(color->g), unit(color->b), unit(color->a));
     gl.Clear(GL_COLOR_BUFFER_BIT);
-    AfterWrite(*surface, whole, byte(color->a) << 24 | byte(color->r) << 16 | byte(color->g) << 8 | byte(color->b));
+    AfterWrite(*surface, whole, raster::ClearPixel(*color));
     return W3D_SUCCESS;
 }
 

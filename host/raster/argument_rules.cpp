@@ -57,6 +57,13 @@ bool ValidFilters(uint32_t minFilter, uint32_t magFilter) {
 
 bool ValidWrap(uint32_t sMode, uint32_t tMode) { return sMode == W3D_REPEAT && tMode == W3D_REPEAT; }
 
+uint32_t ClearPixel(const W3D_Color& color) {
+    auto byte = [](float v) {
+        return static_cast<uint32_t>((v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f) * 255.0f + 0.5f);
+    };
+    return byte(color.a) << 24 | byte(color.r) << 16 | byte(color.g) << 8 | byte(color.b);
+}
+
 uint32_t QueryAnswer(uint32_t query) { return query == W3D_Q_DXT1 ? Dxt1QueryAnswer() : 0; }
 
 }  // namespace host::raster

@@ -1,5 +1,6 @@
 // What the rasterizer interface takes from its callers, judged alike by the software driver
-// and the OpenGL one, and what a new context starts with. The drivers apply what passes.
+// and the OpenGL one, what a new context starts with, and the pixel a clear colour makes. The
+// drivers apply what passes.
 #pragma once
 #include <cstdint>
 
@@ -28,6 +29,10 @@ bool ValidHint(uint32_t mode);
 bool ValidFilters(uint32_t minFilter, uint32_t magFilter);
 // Repeat is the only wrap there is.
 bool ValidWrap(uint32_t sMode, uint32_t tMode);
+
+// The bitmap's ARGB word for a clear colour: each channel clamped to [0, 1], rounded to
+// 8 bits; NaN is 0.
+uint32_t ClearPixel(const W3D_Color& color);
 
 // What W3D_Query answers: the DXT1 query as the settings say, 0 for any other.
 uint32_t QueryAnswer(uint32_t query);

@@ -103,9 +103,7 @@ int32_t ClearBuffers(W3D_Context& context, const W3D_Color* color, const double*
         if (result != W3D_SUCCESS) return result;
     }
     if (color == nullptr) return W3D_SUCCESS;
-    auto byte = [](float v) { return static_cast<uint32_t>((v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f) * 255.0f + 0.5f); };
-    uint32_t value = byte(color->a) << 24 | byte(color->r) << 16 | byte(color->g) << 8 | byte(color->b);
-    context.renderer->FillPixels(*context.bitmap, context.yOffset, DrawClip(context), value);
+    context.renderer->FillPixels(*context.bitmap, context.yOffset, DrawClip(context), ClearPixel(*color));
     return W3D_SUCCESS;
 }
 

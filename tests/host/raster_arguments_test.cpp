@@ -1,5 +1,6 @@
 // What each interface call takes and what it refuses, asked of both drivers with one table:
 // the two judge their arguments by the same rules.
+#include <cmath>
 #include <functional>
 
 #include "host/gl/warp3d_gl.h"
@@ -42,10 +43,12 @@ std::function<uint32_t(Fixture&)> Draw(uint32_t primitive, uint32_t indexType) {
         return f.w3d.W3D_DrawElements(f.context, primitive, indexType, 3, indices);
     };
 }
-std::function<uint32_t(Fixture&)> Region(std::function<void(BitMap&)> change) {
+// The session's bitmap, or a spoilt copy that must be refused (a context keeps the one it takes).
+std::function<uint32_t(Fixture&)> Region(std::function<void(BitMap&)> spoil = nullptr) {
     return [=](Fixture& f) {
+        if (!spoil) return f.w3d.W3D_SetDrawRegion(f.context, &f.bitmap, 0, nullptr);
         BitMap bitmap = f.bitmap;
-        change(bitmap);
+        spoil(bitmap);
         return f.w3d.W3D_SetDrawRegion(f.context, &bitmap, 0, nullptr);
     };
 }
@@ -111,11 +114,19 @@ const std::vector<Case>& Cases() {
         {"draw, other index type", Draw(W3D_PRIMITIVE_TRIANGLES, 3), kRefused},
         {"texture unit 1", [](Fixture& f) { return f.w3d.W3D_BindTexture(f.context, 1, f.texture); }, kTaken},
         {"texture unit 2", [](Fixture& f) { return f.w3d.W3D_BindTexture(f.context, 2, f.texture); }, kRefused},
-        {"draw region", Region([](BitMap&) {}), kTaken},
+        {"draw region", Region(), kTaken},
         {"draw region, no bitmap", [](Fixture& f) { return f.w3d.W3D_SetDrawRegion(f.context, nullptr, 0, nullptr); },
          kRefused},
         {"draw region, no pixels", Region([](BitMap& b) { b.Pixels = nullptr; }), kRefused},
         {"draw region, short rows", Region([](BitMap& b) { b.BytesPerRow = b.Width * 4 - 4; }), kRefused},
+        {"clear colour, clamped and rounded",
+         [](Fixture& f) {
+             const W3D_Color colour{0.5f, std::nanf(""), -1.0f, 2.0f};
+             f.w3d.W3D_ClearBuffers(f.context, &colour, nullptr, nullptr);
+             f.w3d.W3D_WaitIdle(f.context);
+             return f.bitmap.Pixels[0];
+         },
+         0xff800000},
         {"texture", Alloc(W3D_R5G6B5, 64, 32), kTaken},
         {"texture, other format", Alloc(0x7f, 64, 64), uint32_t(W3D_UNSUPPORTEDTEXFMT)},
         {"texture 0 wide", Alloc(W3D_R5G6B5, 0, 64), uint32_t(W3D_UNSUPPORTEDTEXSIZE)},
