@@ -91,16 +91,8 @@ TEST_F(DisplayInput, TypedCharactersAndControlKeys) {
 }
 
 TEST_F(DisplayInput, MouseButtonsAndDeltaMoves) {
-    SDL_Event button{};
-    button.type = SDL_MOUSEBUTTONDOWN;
-    button.button.windowID = id();
-    button.button.button = SDL_BUTTON_LEFT;
-    button.button.x = 10;
-    button.button.y = 20;
-    Push(button);
-    button.type = SDL_MOUSEBUTTONUP;
-    button.button.button = SDL_BUTTON_RIGHT;
-    Push(button);
+    Push(MouseButton(id(), SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 20));
+    Push(MouseButton(id(), SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 10, 20));
     SDL_Event motion{};
     motion.type = SDL_MOUSEMOTION;
     motion.motion.windowID = id();

@@ -28,14 +28,7 @@ SDL_Event Key(SDL_Keycode key, uint32_t window = kWindow) { return KeyDown(windo
 SDL_Event Close(uint32_t window) { return WindowEvent(window, SDL_WINDOWEVENT_CLOSE); }
 
 SDL_Event Click(int x, int y, int clicks = 1) {
-    SDL_Event event{};
-    event.type = SDL_MOUSEBUTTONDOWN;
-    event.button.windowID = kWindow;
-    event.button.button = SDL_BUTTON_LEFT;
-    event.button.x = x;
-    event.button.y = y;
-    event.button.clicks = uint8_t(clicks);
-    return event;
+    return MouseButton(kWindow, SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, x, y, clicks);
 }
 
 ModeChoice Answer(int modeCount, const std::vector<SDL_Event>& events) {

@@ -1,4 +1,5 @@
-// SDL events as a person's keys and a window's buttons make them, for the display tests.
+// SDL events as a person's keys and mouse buttons and a window's buttons make them, for the
+// display tests.
 #pragma once
 #include <SDL2/SDL.h>
 
@@ -9,6 +10,18 @@ inline SDL_Event KeyDown(uint32_t window, SDL_Keycode key) {
     event.type = SDL_KEYDOWN;
     event.key.windowID = window;
     event.key.keysym.sym = key;
+    return event;
+}
+
+// A button pressed (SDL_MOUSEBUTTONDOWN) or let go (SDL_MOUSEBUTTONUP) at x, y in the window.
+inline SDL_Event MouseButton(uint32_t window, uint32_t type, uint8_t button, int x, int y, int clicks = 1) {
+    SDL_Event event{};
+    event.type = type;
+    event.button.windowID = window;
+    event.button.button = button;
+    event.button.x = x;
+    event.button.y = y;
+    event.button.clicks = uint8_t(clicks);
     return event;
 }
 
