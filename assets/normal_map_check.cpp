@@ -13,9 +13,6 @@ constexpr uint32_t kHeaderSize = 128;
 constexpr uint32_t kLookedAtSize = 64;  // the first level at most this large is looked at
 constexpr uint32_t kMaxSize = 32768;
 
-uint32_t levelBytes(uint32_t width, uint32_t height) { return ((width + 3) / 4) * ((height + 3) / 4) * 8; }
-uint32_t half(uint32_t size) { return size > 1 ? size / 2 : 1; }
-
 }  // namespace
 
 // Normals point out of the surface: blue well above red and green, those two near their
@@ -32,13 +29,13 @@ bool HoldsNormals(const char* path) {
     if (!isDDS || width == 0 || height == 0 || width > kMaxSize || height > kMaxSize) return false;
     uint32_t offset = kHeaderSize;
     for (uint32_t n = 1; n < levels && (width > kLookedAtSize || height > kLookedAtSize); n++) {
-        offset += levelBytes(width, height);
-        width = half(width);
-        height = half(height);
+        offset += DXT1LevelBytes(width, height);
+        width = HalfLevelSide(width);
+        height = HalfLevelSide(height);
     }
     if (width > 4096 || height > 4096) return false;
     uint8_t* blocks = nullptr;
-    const uint32_t bytes = levelBytes(width, height);
+    const uint32_t bytes = DXT1LevelBytes(width, height);
     if (KOV_OpenFile(path, &blocks, int32_t(offset), int32_t(offset + bytes)) != int32_t(bytes)) {
         free(blocks);
         return false;

@@ -17,9 +17,6 @@ constexpr uint32_t kMaxKeptSize = 4096;
 constexpr uint32_t kMaxFileDimension = 32768;
 constexpr uint32_t kHeaderSize = 128;
 
-uint32_t levelBytes(uint32_t width, uint32_t height) { return ((width + 3) / 4) * ((height + 3) / 4) * 8; }
-uint32_t half(uint32_t size) { return size > 1 ? size / 2 : 1; }
-
 uint32_t chainLength(uint32_t width, uint32_t height) {
     uint32_t levels = 1;
     for (uint32_t size = width > height ? width : height; size > 1; size /= 2) levels++;
@@ -70,9 +67,9 @@ struct KeptLevels {
 KeptLevels keptLevels(const DDSHeader& header) {
     KeptLevels kept = {0, 0, header.width, header.height, 0};
     while (kept.width > kMaxKeptSize || kept.height > kMaxKeptSize) {
-        kept.skip += levelBytes(kept.width, kept.height);
-        kept.width = half(kept.width);
-        kept.height = half(kept.height);
+        kept.skip += DXT1LevelBytes(kept.width, kept.height);
+        kept.width = HalfLevelSide(kept.width);
+        kept.height = HalfLevelSide(kept.height);
         kept.skipped++;
     }
     kept.uploads = header.levels > kept.skipped ? header.levels - kept.skipped : 0;
@@ -83,7 +80,7 @@ KeptLevels keptLevels(const DDSHeader& header) {
 uint32_t neededBytes(const KeptLevels& kept, bool blockPath) {
     uint32_t levels = blockPath && kept.uploads > 1 ? kept.uploads : 1;
     uint32_t bytes = 0;
-    for (uint32_t w = kept.width, h = kept.height; levels; levels--, w = half(w), h = half(h)) bytes += levelBytes(w, h);
+    for (uint32_t w = kept.width, h = kept.height; levels; levels--, w = HalfLevelSide(w), h = HalfLevelSide(h)) bytes += DXT1LevelBytes(w, h);
     return bytes;
 }
 
@@ -118,9 +115,9 @@ void uploadLevels(Texture* texture, const KeptLevels& kept) {
     uint32_t w = kept.width, h = kept.height;
     for (uint32_t n = 0; n < kept.uploads; n++) {
         IWarp3D->W3D_UpdateTexImage(WS->context, texture->handle, level, int32_t(n), nullptr);
-        level += levelBytes(w, h);
-        w = half(w);
-        h = half(h);
+        level += DXT1LevelBytes(w, h);
+        w = HalfLevelSide(w);
+        h = HalfLevelSide(h);
     }
 }
 
