@@ -39,6 +39,7 @@ public:
         area_ = {0, 0, std::min(width, framebuffer->w), std::min(height, framebuffer->h)};
         if (area_.w <= 0 || area_.h <= 0) return false;
         if (SDL_MUSTLOCK(framebuffer) && SDL_LockSurface(framebuffer) != 0) return false;
+        host::raster::FinishWritesTo(&bitmap);
         CopyRows(bitmap, x, y, area_.w, area_.h, framebuffer->pixels, framebuffer->pitch, framebuffer->format->format);
         if (SDL_MUSTLOCK(framebuffer)) SDL_UnlockSurface(framebuffer);
         return true;
@@ -93,6 +94,7 @@ public:
         void* pixels = nullptr;
         int pitch = 0;
         if (SDL_LockTexture(texture_, &area_, &pixels, &pitch) != 0) return false;
+        host::raster::FinishWritesTo(&bitmap);
         CopyRows(bitmap, x, y, width, height, pixels, pitch, SDL_PIXELFORMAT_ARGB8888);
         SDL_UnlockTexture(texture_);
         return true;
@@ -141,34 +143,32 @@ private:
     SDL_Rect area_{};
 };
 
-// The OpenGL driver's context: a frame it drew goes from its framebuffer to the window's back
-// buffer without a trip through the processor.
+// A context of the OpenGL driver's: a frame it drew goes from its framebuffer to the window's
+// back buffer without a trip through the processor.
 class GlTarget : public PresentTarget {
 public:
-    GlTarget(SDL_Window* window, bool fit) : window_(window), fit_(fit) {}
+    explicit GlTarget(std::unique_ptr<host::gl::WindowPresenter> presenter) : presenter_(std::move(presenter)) {}
 
     bool Copy(const BitMap& bitmap, int x, int y, int width, int height) override {
-        const host::gl::Shown shown{x, y, width, height, fit_};
-        if (host::gl::CopyDrawn(window_, bitmap, shown)) return true;
+        const host::gl::Shown shown{x, y, width, height};
+        if (presenter_->CopyDrawn(bitmap, shown)) return true;
         host::raster::FinishWritesTo(&bitmap);
-        return host::gl::CopyPixels(window_, bitmap, shown);
+        return presenter_->CopyPixels(bitmap, shown);
     }
 
-    void Show() override { host::gl::Show(window_, fit_); }
+    void Show() override { presenter_->Show(); }
 
 private:
-    SDL_Window* window_;
-    bool fit_;
+    std::unique_ptr<host::gl::WindowPresenter> presenter_;
 };
 
 }  // namespace
 
-std::unique_ptr<PresentTarget> PresentTarget::MakeGl(SDL_Window* window, bool vsync) {
-    return std::make_unique<GlTarget>(window, vsync);
-}
-
-std::unique_ptr<PresentTarget> PresentTarget::Make(SDL_Window* window, bool vsync) {
-    if (vsync) {
+std::unique_ptr<PresentTarget> PresentTarget::Make(SDL_Window* window, bool vsync, bool throughGl) {
+    if (throughGl) {
+        if (auto presenter = host::gl::WindowPresenter::Make(window, vsync))
+            return std::make_unique<GlTarget>(std::move(presenter));
+    } else if (vsync) {
         if (auto target = VsyncTarget::Make(window)) return target;
     }
     if (SDL_GetWindowSurface(window) == nullptr) {

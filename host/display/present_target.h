@@ -14,14 +14,14 @@ class PresentTarget {
 public:
     // Made and used on the presenting thread only. With vsync, a renderer synced to the display
     // when there is one, else the framebuffer; null when neither can be had.
-    static std::unique_ptr<PresentTarget> Make(SDL_Window* window, bool vsync);
-    // For a window made with host::gl::PresentingWindowFlags(), from any thread: with vsync the
-    // frame is fitted to the window and follows the refresh.
-    static std::unique_ptr<PresentTarget> MakeGl(SDL_Window* window, bool vsync);
+    // A window made with host::gl::PresentingWindowFlags() is shown through OpenGL, the frames
+    // fitted to it with vsync.
+    static std::unique_ptr<PresentTarget> Make(SDL_Window* window, bool vsync, bool throughGl);
     virtual ~PresentTarget() = default;
 
-    // Copies the rectangle, in one pass, to be shown at the window's top-left; the bitmap is not
-    // read afterwards. False when nothing could be copied.
+    // Copies the rectangle, in one pass, to be shown at the window's top-left, once what the
+    // rasterizer drew into it has landed where it is read from; the bitmap is not read
+    // afterwards. False when nothing could be copied.
     virtual bool Copy(const BitMap& bitmap, int x, int y, int width, int height) = 0;
     // Puts what was copied on view.
     virtual void Show() = 0;

@@ -9,7 +9,6 @@
 #include "host/display/video.h"
 #include "host/exec/ports.h"
 #include "host/gl/gl_present.h"
-#include "host/raster/bitmap_sync.h"
 
 namespace host::display {
 
@@ -17,16 +16,6 @@ namespace {
 
 void Send(Message* message) {
     if (message != nullptr && message->mn_ReplyPort != nullptr) host::ReplyMsg(message);
-}
-
-// The frame's rectangle within its bitmap; empty when nothing of it is there.
-Surface::Frame Clipped(const Surface::Frame& frame) {
-    Surface::Frame clipped = frame;
-    clipped.x = std::max(frame.x, 0);
-    clipped.y = std::max(frame.y, 0);
-    clipped.width = int(std::min<int64_t>(frame.width, int64_t(frame.bitmap->Width) - clipped.x));
-    clipped.height = int(std::min<int64_t>(frame.height, int64_t(frame.bitmap->Height) - clipped.y));
-    return clipped;
 }
 
 }  // namespace
@@ -40,9 +29,8 @@ std::unique_ptr<Surface> Surface::Create(const SurfaceOptions& options) {
     uint32_t flags = options.windowFlags | glFlags | (options.vsync ? SDL_WINDOW_OPENGL : 0);
     surface->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                         options.width, options.height, flags);
-    if (surface->window_ != nullptr && glFlags != 0) {
-        surface->glTarget_ = PresentTarget::MakeGl(surface->window_, options.vsync);
-    } else if (surface->window_ == nullptr && flags != options.windowFlags) {
+    surface->throughGl_ = surface->window_ != nullptr && glFlags != 0;
+    if (surface->window_ == nullptr && flags != options.windowFlags) {
         surface->options_.vsync = false;
         surface->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                             options.width, options.height, options.windowFlags);
@@ -62,21 +50,13 @@ Surface::~Surface() {
     }
     wake_.notify_all();
     if (thread_.joinable()) thread_.join();
-    if (glTarget_) host::gl::ForgetWindow(window_);
     SDL_DestroyWindow(window_);
 }
 
 void Surface::Present(const Frame& frame, bool untilCopied) {
     std::unique_lock guard(lock_);
     if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
-    Handed handed{frame, std::nullopt};
-    if (glTarget_) {
-        wake_.wait(guard, [&] { return shown_ >= handed_; });  // the back buffer is free
-        const Frame clipped = Clipped(frame);
-        handed.copied = clipped.width > 0 && clipped.height > 0 &&
-                        glTarget_->Copy(*clipped.bitmap, clipped.x, clipped.y, clipped.width, clipped.height);
-    }
-    queue_.push_back(handed);
+    queue_.push_back(frame);
     uint64_t number = ++handed_;
     wake_.notify_all();
     if (untilCopied) wake_.wait(guard, [&] { return copied_ >= number; });
@@ -89,27 +69,25 @@ void Surface::Finish() {
 
 void Surface::Run() {
     // The renderer, if any, belongs to this thread from its making to its end.
-    std::unique_ptr<PresentTarget> own = glTarget_ ? nullptr : PresentTarget::Make(window_, options_.vsync);
-    PresentTarget* target = glTarget_ ? glTarget_.get() : own.get();
+    std::unique_ptr<PresentTarget> target = PresentTarget::Make(window_, options_.vsync, throughGl_);
     std::unique_lock guard(lock_);
     for (;;) {
         wake_.wait(guard, [&] { return stopping_ || !queue_.empty(); });
         if (queue_.empty()) return;
-        Handed handed = queue_.front();
+        Frame frame = queue_.front();
         queue_.pop_front();
         guard.unlock();
 
         // The frame before was copied out in full when it went on view: its bitmap is free.
-        Send(handed.frame.safe);
-        const Frame frame = Clipped(handed.frame);
-        bool copied = handed.copied.value_or(false);
-        if (frame.width > 0 && frame.height > 0) {
-            if (!handed.copied) {
-                host::raster::FinishWritesTo(frame.bitmap);
-                if (target) copied = target->Copy(*frame.bitmap, frame.x, frame.y, frame.width, frame.height);
-            }
-            if (Video* video = Video::Get())
-                video->FrameShown(*frame.bitmap, frame.x, frame.y, frame.width, frame.height);
+        Send(frame.safe);
+        const BitMap& bitmap = *frame.bitmap;
+        int x = std::max(frame.x, 0), y = std::max(frame.y, 0);
+        int width = int(std::min<int64_t>(frame.width, int64_t(bitmap.Width) - x));
+        int height = int(std::min<int64_t>(frame.height, int64_t(bitmap.Height) - y));
+        bool copied = false;
+        if (width > 0 && height > 0) {
+            if (target) copied = target->Copy(bitmap, x, y, width, height);
+            if (Video* video = Video::Get()) video->FrameShown(bitmap, x, y, width, height);
         }
         guard.lock();
         ++copied_;

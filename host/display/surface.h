@@ -6,7 +6,6 @@
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <thread>
 
@@ -16,8 +15,6 @@
 struct SDL_Window;
 
 namespace host::display {
-
-class PresentTarget;
 
 struct SurfaceOptions {
     std::string title;
@@ -45,9 +42,7 @@ public:
         Message* shown = nullptr;                 // replied once this one is on view
     };
     // Hands the frame to the presenting thread and returns; with untilCopied, only once the
-    // bitmap is no longer read. Messages without a reply port are not sent. When the OpenGL
-    // driver presents, the frame is copied into the back buffer before the call returns, once
-    // the frame before is on view: the framebuffer it was drawn in is about to be drawn in again.
+    // bitmap is no longer read. Messages without a reply port are not sent.
     void Present(const Frame& frame, bool untilCopied);
     // Returns once everything handed over is on view and no bitmap is read any more.
     void Finish();
@@ -56,19 +51,14 @@ private:
     Surface() = default;
     void Run();
 
-    struct Handed {
-        Frame frame;
-        std::optional<bool> copied;  // set when the copy was made before the hand-over
-    };
-
     SurfaceOptions options_;
     SDL_Window* window_ = nullptr;
+    bool throughGl_ = false;  // made for the OpenGL driver's context, which shows its frames
     uint32_t id_ = 0;
 
     std::mutex lock_;
     std::condition_variable wake_;
-    std::unique_ptr<PresentTarget> glTarget_;  // the OpenGL driver's, when it presents
-    std::deque<Handed> queue_;
+    std::deque<Frame> queue_;
     uint64_t handed_ = 0, copied_ = 0, shown_ = 0;  // frames so far
     bool stopping_ = false;
     std::thread thread_;  // started with the first frame, once the window is set up

@@ -20,6 +20,11 @@ namespace host::gl {
     X(GLenum, CheckFramebufferStatus, (GLenum))                                                                 \
     X(void, BlitFramebuffer, (GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLbitfield, GLenum))      \
     X(void, GetIntegerv, (GLenum, GLint*))                                                                      \
+    X(GLsync, FenceSync, (GLenum, GLbitfield))                                                                  \
+    X(GLenum, ClientWaitSync, (GLsync, GLbitfield, GLuint64))                                                   \
+    X(void, DeleteSync, (GLsync))                                                                               \
+    X(void, Flush, ())                                                                                          \
+    X(void, Finish, ())                                                                                         \
     X(void, Viewport, (GLint, GLint, GLsizei, GLsizei))                                                         \
     X(void, ClearColor, (GLfloat, GLfloat, GLfloat, GLfloat))                                                   \
     X(void, ClearDepth, (GLdouble))                                                                             \
