@@ -1,5 +1,6 @@
 #include "host/raster/texture.h"
 
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -16,12 +17,13 @@ void StoreTiled(const std::vector<uint32_t>& linear, TextureLevel& level) {
     level.tileRowSize = tilesPerRow * TextureLevel::kTile;
     level.texels.assign(size_t(level.tileRowSize) * ((level.height + 3) / 4), 0);
     const uint32_t lastColumn = level.width - 1;  // the kept width is a power of two
+    const uint32_t run = level.width < 4 ? level.width : 4;
     for (uint32_t y = 0; y < level.height; ++y) {
         const uint32_t* row = &linear[size_t(y) * level.width];
-        for (uint32_t x = 0; x < level.width; ++x) {
+        for (uint32_t x = 0; x < level.width; x += run) {
             uint32_t* at = &level.texels[level.Index(x, y)];
-            at[0] = row[x];
-            at[1] = row[(x + 1) & lastColumn];
+            std::memcpy(at, row + x, run * sizeof(uint32_t));
+            at[run] = row[(x + run) & lastColumn];
         }
     }
 }
