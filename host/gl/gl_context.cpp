@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <new>
 
-#include "host/exec/tag_list.h"
 #include "host/gl/combiner_program.h"
 #include "host/gl/gl_surface.h"
 #include "host/raster/argument_rules.h"
@@ -98,19 +97,16 @@ W3D_Context* CreateContext(const GlDevice& device, const TagItem* tags, uint32_t
         if (error != nullptr) *error = static_cast<uint32_t>(code);
         return nullptr;
     };
-    BitMap* bitmap = nullptr;
-    int32_t yOffset = 0;
-    for (const TagItem& tag : host::TagList(tags)) {
-        if (tag.ti_Tag == W3D_CC_BITMAP) bitmap = reinterpret_cast<BitMap*>(tag.ti_Data);
-        if (tag.ti_Tag == W3D_CC_YOFFSET) yOffset = static_cast<int32_t>(tag.ti_Data);
-    }
+    raster::ContextRequest request;
     // OpenGL has no empty framebuffer: a context needs at least one pixel.
-    if (!raster::ValidDrawBitmap(bitmap) || bitmap->Width == 0 || bitmap->Height == 0) return fail(W3D_ILLEGALINPUT);
+    if (!raster::ReadContextRequest(tags, request) || request.bitmap->Width == 0 || request.bitmap->Height == 0)
+        return fail(W3D_ILLEGALINPUT);
+    BitMap* bitmap = request.bitmap;
     auto* c = new (std::nothrow) GlContext;
     if (c == nullptr) return fail(W3D_NOMEMORY);
     c->device = &device;
     c->bitmap = bitmap;
-    c->yOffset = yOffset;
+    c->yOffset = request.yOffset;
     c->width = bitmap->Width;
     c->height = bitmap->Height;
     const Gl& gl = device.gl;

@@ -1,5 +1,6 @@
 #include "host/raster/argument_rules.h"
 
+#include "host/exec/tag_list.h"
 #include "host/raster/settings.h"
 
 namespace host::raster {
@@ -15,6 +16,15 @@ bool ValidFactor(uint32_t factor) {
 }
 
 }  // namespace
+
+bool ReadContextRequest(const TagItem* tags, ContextRequest& request) {
+    request = {};
+    for (const TagItem& tag : TagList(tags)) {
+        if (tag.ti_Tag == W3D_CC_BITMAP) request.bitmap = reinterpret_cast<BitMap*>(tag.ti_Data);
+        if (tag.ti_Tag == W3D_CC_YOFFSET) request.yOffset = static_cast<int32_t>(tag.ti_Data);
+    }
+    return ValidDrawBitmap(request.bitmap);
+}
 
 int32_t ChangeState(uint32_t& states, uint32_t state, uint32_t action) {
     if (action != W3D_ENABLE && action != W3D_DISABLE) return W3D_ILLEGALINPUT;

@@ -12,6 +12,14 @@ constexpr uint32_t kInitialStates = W3D_GOURAUD | W3D_PERSPECTIVE | W3D_TEXMAPPI
 constexpr uint32_t kInitialDepthCompare = W3D_Z_LEQUAL;
 constexpr uint32_t kInitialSourceFactor = W3D_SRC_ALPHA, kInitialDestinationFactor = W3D_ONE_MINUS_SRC_ALPHA;
 
+// The draw region a context's creation tags name (W3D_CC_BITMAP, W3D_CC_YOFFSET).
+struct ContextRequest {
+    BitMap* bitmap = nullptr;
+    int32_t yOffset = 0;
+};
+// False for tags without a bitmap drawing can go to.
+bool ReadContextRequest(const TagItem* tags, ContextRequest& request);
+
 // Sets or clears one known state in `states`; W3D_STATE_EXTRA_C is accepted and changes
 // nothing. W3D_ILLEGALINPUT, with `states` unchanged, for any other value or action.
 int32_t ChangeState(uint32_t& states, uint32_t state, uint32_t action);

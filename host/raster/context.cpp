@@ -4,7 +4,6 @@
 #include <cmath>
 #include <new>
 
-#include "host/exec/tag_list.h"
 #include "host/raster/argument_rules.h"
 #include "host/raster/settings.h"
 #include "host/raster/vertex_fetch.h"
@@ -40,17 +39,13 @@ W3D_Context* CreateContext(const TagItem* tags, uint32_t* error) {
         if (error != nullptr) *error = static_cast<uint32_t>(code);
         return nullptr;
     };
-    BitMap* bitmap = nullptr;
-    int32_t yOffset = 0;
-    for (const TagItem& tag : TagList(tags)) {
-        if (tag.ti_Tag == W3D_CC_BITMAP) bitmap = reinterpret_cast<BitMap*>(tag.ti_Data);
-        if (tag.ti_Tag == W3D_CC_YOFFSET) yOffset = static_cast<int32_t>(tag.ti_Data);
-    }
-    if (!ValidDrawBitmap(bitmap)) return fail(W3D_ILLEGALINPUT);
+    ContextRequest request;
+    if (!ReadContextRequest(tags, request)) return fail(W3D_ILLEGALINPUT);
+    BitMap* bitmap = request.bitmap;
     try {
         auto context = std::make_unique<W3D_Context>();
         context->bitmap = bitmap;
-        context->yOffset = yOffset;
+        context->yOffset = request.yOffset;
         context->depthWidth = bitmap->Width;
         context->depthHeight = bitmap->Height;
         context->renderer = std::make_unique<Renderer>(ThreadCountSetting());

@@ -43,6 +43,21 @@ std::function<uint32_t(Fixture&)> Draw(uint32_t primitive, uint32_t indexType) {
         return f.w3d.W3D_DrawElements(f.context, primitive, indexType, 3, indices);
     };
 }
+// The error a context on the session's bitmap, spoilt so, is refused with, or W3D_SUCCESS.
+std::function<uint32_t(Fixture&)> Create(std::function<void(BitMap&)> spoil, bool withBitmap = true) {
+    return [=](Fixture& f) {
+        BitMap bitmap = f.bitmap;
+        spoil(bitmap);
+        const TagItem tags[] = {
+            {W3D_CC_YOFFSET, 0},
+            {withBitmap ? W3D_CC_BITMAP : W3D_CC_YOFFSET, withBitmap ? reinterpret_cast<uintptr_t>(&bitmap) : 0},
+            {TAG_DONE, 0}};
+        uint32_t error = 0;
+        W3D_Context* context = f.w3d.W3D_CreateContextTags(&error, tags);
+        if (context != nullptr) f.w3d.W3D_DestroyContext(context);
+        return error;
+    };
+}
 // The session's bitmap, or a spoilt copy that must be refused (a context keeps the one it takes).
 std::function<uint32_t(Fixture&)> Region(std::function<void(BitMap&)> spoil = nullptr) {
     return [=](Fixture& f) {
@@ -76,6 +91,10 @@ std::function<uint32_t(Fixture&)> Wrap(uint32_t sMode, uint32_t tMode) {
 
 const std::vector<Case>& Cases() {
     static const std::vector<Case> cases = {
+        {"context", Create([](BitMap&) {}), kTaken},
+        {"context without a bitmap", Create([](BitMap&) {}, false), kRefused},
+        {"context, no pixels", Create([](BitMap& b) { b.Pixels = nullptr; }), kRefused},
+        {"context, short rows", Create([](BitMap& b) { b.BytesPerRow = b.Width * 4 - 4; }), kRefused},
         {"known states",
          [](Fixture& f) {
              for (uint32_t state : {W3D_AUTOTEXMANAGEMENT, W3D_TEXMAPPING, W3D_PERSPECTIVE, W3D_GOURAUD, W3D_ZBUFFER,
