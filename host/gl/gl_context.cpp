@@ -16,15 +16,8 @@ bool On(const GlContext& c, uint32_t state) { return (c.states & state) != 0; }
 
 // What drawing and clearing may touch: the overlap, within the scissor.
 Rect Clip(const GlContext& c) {
-    Rect clip = Overlap(c);
-    if (c.scissored) {
-        const W3D_Scissor& s = c.scissor;
-        clip.x0 = std::max(clip.x0, s.left);
-        clip.y0 = std::max(clip.y0, s.top);
-        clip.x1 = int32_t(std::min<int64_t>(clip.x1, int64_t(s.left) + s.width));
-        clip.y1 = int32_t(std::min<int64_t>(clip.y1, int64_t(s.top) + s.height));
-    }
-    return clip;
+    const Rect overlap = Overlap(c);
+    return c.scissored ? raster::WithinScissor(overlap, c.scissor) : overlap;
 }
 
 // The framebuffer's rows run top-down as the bitmap's.

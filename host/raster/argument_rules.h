@@ -1,7 +1,8 @@
 // What the rasterizer interface takes from its callers, judged alike by the software driver
-// and the OpenGL one, what a new context starts with, and the pixel a clear colour makes. The
-// drivers apply what passes.
+// and the OpenGL one, what a new context starts with, and what a scissor and a clear colour
+// mean. The drivers apply what passes.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/warp3d.h"
@@ -37,6 +38,16 @@ bool ValidHint(uint32_t mode);
 bool ValidFilters(uint32_t minFilter, uint32_t magFilter);
 // Repeat is the only wrap there is.
 bool ValidWrap(uint32_t sMode, uint32_t tMode);
+
+// A draw rectangle (x0, y0, x1, y1, y down; the driver's own type) narrowed to the scissor.
+template <class Rectangle>
+Rectangle WithinScissor(Rectangle clip, const W3D_Scissor& s) {
+    clip.x0 = std::max(clip.x0, s.left);
+    clip.y0 = std::max(clip.y0, s.top);
+    clip.x1 = static_cast<int32_t>(std::min<int64_t>(clip.x1, int64_t(s.left) + s.width));
+    clip.y1 = static_cast<int32_t>(std::min<int64_t>(clip.y1, int64_t(s.top) + s.height));
+    return clip;
+}
 
 // The bitmap's ARGB word for a clear colour: each channel clamped to [0, 1], rounded to
 // 8 bits; NaN is 0.

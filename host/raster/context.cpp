@@ -20,14 +20,7 @@ ClipRect DrawClip(const W3D_Context& context) {
     ClipRect clip{0, static_cast<int32_t>(std::min<int64_t>(top, INT32_MAX)),
                   static_cast<int32_t>(std::min<uint32_t>(bitmap.Width, INT32_MAX)),
                   static_cast<int32_t>(std::clamp<int64_t>(bottom, 0, INT32_MAX))};
-    if (context.scissored) {
-        const W3D_Scissor& s = context.scissor;
-        clip.x0 = std::max(clip.x0, s.left);
-        clip.y0 = std::max(clip.y0, s.top);
-        clip.x1 = static_cast<int32_t>(std::min<int64_t>(clip.x1, int64_t(s.left) + s.width));
-        clip.y1 = static_cast<int32_t>(std::min<int64_t>(clip.y1, int64_t(s.top) + s.height));
-    }
-    return clip;
+    return context.scissored ? WithinScissor(clip, context.scissor) : clip;
 }
 
 bool On(const W3D_Context& context, uint32_t state) { return (context.states & state) != 0; }

@@ -1,5 +1,7 @@
 // What each interface call takes and what it refuses, asked of both drivers with one table:
 // the two judge their arguments by the same rules.
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <functional>
 
@@ -67,6 +69,17 @@ std::function<uint32_t(Fixture&)> Region(std::function<void(BitMap&)> spoil = nu
         return f.w3d.W3D_SetDrawRegion(f.context, &bitmap, 0, nullptr);
     };
 }
+// How many pixels a clear in that scissor colours.
+uint32_t ScissoredClear(Fixture& f, W3D_Scissor scissor) {
+    const W3D_Color black{0, 0, 0, 1}, white{1, 1, 1, 1};
+    f.w3d.W3D_ClearBuffers(f.context, &black, nullptr, nullptr);
+    f.w3d.W3D_SetDrawRegion(f.context, &f.bitmap, 0, &scissor);
+    f.w3d.W3D_ClearBuffers(f.context, &white, nullptr, nullptr);
+    f.w3d.W3D_SetDrawRegion(f.context, &f.bitmap, 0, nullptr);
+    f.w3d.W3D_WaitIdle(f.context);
+    return uint32_t(std::count(f.bitmap.Pixels, f.bitmap.Pixels + f.bitmap.Width * f.bitmap.Height, 0xffffffffu));
+}
+
 // The error a texture of that size and format is refused with, or W3D_SUCCESS.
 std::function<uint32_t(Fixture&)> Alloc(uint32_t format, uint32_t width, uint32_t height) {
     return [=](Fixture& f) {
@@ -146,6 +159,16 @@ const std::vector<Case>& Cases() {
              return f.bitmap.Pixels[0];
          },
          0xff800000},
+        {"scissor, its far edges past 32 bits",
+         [](Fixture& f) {
+             return ScissoredClear(f, {6, 5, INT32_MAX, INT32_MAX});
+         },
+         2 * 3},
+        {"scissor within the bitmap",
+         [](Fixture& f) {
+             return ScissoredClear(f, {1, 2, 3, 4});
+         },
+         3 * 4},
         {"texture", Alloc(W3D_R5G6B5, 64, 32), kTaken},
         {"texture, other format", Alloc(0x7f, 64, 64), uint32_t(W3D_UNSUPPORTEDTEXFMT)},
         {"texture 0 wide", Alloc(W3D_R5G6B5, 0, 64), uint32_t(W3D_UNSUPPORTEDTEXSIZE)},
