@@ -1,8 +1,6 @@
 #include "host/gl/gl_thread.h"
 
 #include <condition_variable>
-#include <cstdint>
-#include <deque>
 #include <mutex>
 #include <thread>
 
@@ -12,52 +10,38 @@ namespace {
 
 // Lives as long as the process: the context it owns is never given back before exit.
 struct GlThread {
+    std::mutex callers;  // one piece of work at a time
     std::mutex mutex;
     std::condition_variable changed;
-    std::deque<std::function<void()>> queue;
-    uint64_t handed = 0, done = 0;  // pieces of work
+    void (*work)(void*) = nullptr;
+    void* data = nullptr;
+    bool done = false;
 
     GlThread() {
         std::thread([this] {
             std::unique_lock lock(mutex);
             for (;;) {
-                changed.wait(lock, [this] { return !queue.empty(); });
-                std::function<void()> work = std::move(queue.front());
-                queue.pop_front();
-                lock.unlock();
-                work();
-                lock.lock();
-                ++done;
+                changed.wait(lock, [this] { return work != nullptr; });
+                work(data);
+                work = nullptr;
+                done = true;
                 changed.notify_all();
             }
         }).detach();
     }
-
-    uint64_t Hand(std::unique_lock<std::mutex>&, std::function<void()> work) {
-        queue.push_back(std::move(work));
-        changed.notify_all();
-        return ++handed;
-    }
 };
-
-GlThread& Thread() {
-    static GlThread* thread = new GlThread;
-    return *thread;
-}
 
 }  // namespace
 
 void RunOnGlThread(void (*work)(void*), void* data) {
-    GlThread& thread = Thread();
-    std::unique_lock lock(thread.mutex);
-    const uint64_t mine = thread.Hand(lock, [work, data] { work(data); });
-    thread.changed.wait(lock, [&] { return thread.done >= mine; });
-}
-
-void PostToGlThread(std::function<void()> work) {
-    GlThread& thread = Thread();
-    std::unique_lock lock(thread.mutex);
-    thread.Hand(lock, std::move(work));
+    static GlThread* thread = new GlThread;
+    std::lock_guard one(thread->callers);
+    std::unique_lock lock(thread->mutex);
+    thread->work = work;
+    thread->data = data;
+    thread->done = false;
+    thread->changed.notify_all();
+    thread->changed.wait(lock, [&] { return thread->done; });
 }
 
 }  // namespace host::gl

@@ -1,17 +1,13 @@
 // Every OpenGL call of the driver runs on one thread of its own, which owns the context: the
 // callers' threads stay free for other contexts (SDL's GLX one on the same display, which the
-// GL dispatch would refuse beside a current EGL context). Work runs in the order it is handed
-// over; calls wait for their work, but for those whose answer is known beforehand.
+// GL dispatch would refuse beside a current EGL context). Calls wait for their work.
 #pragma once
-#include <functional>
 #include <optional>
 #include <type_traits>
 
 namespace host::gl {
 
 void RunOnGlThread(void (*work)(void*), void* data);
-// Returns at once; the work runs after everything handed over before it.
-void PostToGlThread(std::function<void()> work);
 
 template <typename Work>
 auto OnGlThread(Work&& work) -> decltype(work()) {

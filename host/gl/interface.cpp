@@ -2,9 +2,6 @@
 // texture code; those that reach OpenGL run on its thread. Index values are the caller's
 // guarantee, as for the software rasterizer.
 #include "host/gl/gl_context.h"
-
-#include <optional>
-
 #include "host/gl/gl_surface.h"
 #include "host/gl/gl_texture.h"
 #include "host/gl/gl_thread.h"
@@ -35,9 +32,7 @@ int32_t AllocZBuffer(W3D_Context* context) {
     return context ? OnGlThread([&] { return AllocDepthBuffer(*AsGl(context)); }) : W3D_NOZBUFFER;
 }
 
-int32_t FreeZBuffer(W3D_Context* context) {
-    return context ? OnGlThread([&] { return FreeDepthBuffer(*AsGl(context)); }) : W3D_NOZBUFFER;
-}
+int32_t FreeZBuffer(W3D_Context* context) { return context ? FreeDepthBuffer(*AsGl(context)) : W3D_NOZBUFFER; }
 
 int32_t ClearZBuffer(W3D_Context* context, const double* value) {
     return context ? OnGlThread([&] { return ClearDepthBuffer(*AsGl(context), value ? *value : 0.0); }) : W3D_NOZBUFFER;
@@ -70,24 +65,13 @@ void SetZCompareMode(W3D_Context* context, uint32_t mode) {
     if (context) SetDepthCompare(*AsGl(context), mode);
 }
 
-// Clears and draw region changes go on behind the call, so that the caller's next frame is
-// under way while the last one lands. A clear whose framebuffer cannot be made leaves the
-// failure to the draw after it, which meets it again.
 int32_t ClearBuffersOp(W3D_Context* context, const W3D_Color* color, const double* depth, const uint32_t*) {
-    if (context == nullptr) return W3D_ILLEGALINPUT;
-    GlContext& c = *AsGl(context);
-    if (depth != nullptr && !c.hasDepth) return W3D_NOZBUFFER;
-    const std::optional<W3D_Color> colour = color ? std::optional(*color) : std::nullopt;
-    const std::optional<double> value = depth ? std::optional(*depth) : std::nullopt;
-    PostToGlThread([&c, colour, value] { ClearBuffers(c, colour ? &*colour : nullptr, value ? &*value : nullptr); });
-    return W3D_SUCCESS;
+    return context ? OnGlThread([&] { return ClearBuffers(*AsGl(context), color, depth); }) : W3D_ILLEGALINPUT;
 }
 
 int32_t SetDrawRegionOp(W3D_Context* context, BitMap* bitmap, int32_t yOffset, const W3D_Scissor* scissor) {
     if (context == nullptr || !host::raster::ValidDrawBitmap(bitmap)) return W3D_ILLEGALINPUT;
-    const std::optional<W3D_Scissor> clip = scissor ? std::optional(*scissor) : std::nullopt;
-    PostToGlThread(
-        [c = AsGl(context), bitmap, yOffset, clip] { SetDrawRegion(*c, bitmap, yOffset, clip ? &*clip : nullptr); });
+    OnGlThread([&] { SetDrawRegion(*AsGl(context), bitmap, yOffset, scissor); });
     return W3D_SUCCESS;
 }
 
