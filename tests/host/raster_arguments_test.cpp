@@ -191,13 +191,23 @@ const std::vector<Case>& Cases() {
     return cases;
 }
 
-using Driver = Warp3DIFace* (*)();
+struct Driver {
+    const char* name;
+    Warp3DIFace* (*open)();
+};
+
+std::ostream& operator<<(std::ostream& out, const Driver& driver) { return out << driver.name; }
+
+Warp3DIFace* OpenGlDriver() {
+    std::string reason;
+    return host::gl::GlWarp3DInterface(&reason);
+}
 
 class DriverArguments : public ::testing::TestWithParam<Driver> {};
 
 TEST_P(DriverArguments, TakeAndRefuseByTheSameRules) {
     unsetenv("QUORVEX_DXT1_QUERY");
-    Warp3DIFace* w3d = GetParam()();
+    Warp3DIFace* w3d = GetParam().open();
     if (w3d == nullptr) GTEST_SKIP() << "no OpenGL context";
     Session s(w3d, 8, 8);
     ASSERT_NE(s.Context(), nullptr);
@@ -207,12 +217,12 @@ TEST_P(DriverArguments, TakeAndRefuseByTheSameRules) {
     for (const Case& c : Cases()) EXPECT_EQ(c.call(fixture), c.want) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(SoftDriver, DriverArguments, ::testing::Values(&HostWarp3DInterface));
+std::string DriverName(const ::testing::TestParamInfo<Driver>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(SoftDriver, DriverArguments, ::testing::Values(Driver{"soft", &HostWarp3DInterface}),
+                         DriverName);
 // The OpenGL driver's instance is named as its other tests are, for the builds that leave it out.
-INSTANTIATE_TEST_SUITE_P(GlDriver, DriverArguments, ::testing::Values(+[]() -> Warp3DIFace* {
-                             std::string reason;
-                             return host::gl::GlWarp3DInterface(&reason);
-                         }));
+INSTANTIATE_TEST_SUITE_P(GlDriver, DriverArguments, ::testing::Values(Driver{"gl", &OpenGlDriver}), DriverName);
 
 }  // namespace
 
