@@ -97,24 +97,15 @@ LANE_INLINE U Gather(const uint32_t* base, U index) {
 #endif
 }
 
-// The texels at index and index + 1 of every lane, as two 64-bit loads make a vector of four.
-LANE_INLINE void GatherPairs(const uint32_t* base, U index, U& left, U& right) {
-    auto pair = [&](int i) {
-        long long p;
-        __builtin_memcpy(&p, base + index[i], sizeof p);
-        return p;
-    };
+// Lanes from one 64-bit pair each, pair(i) for lane i: the low halves in left, the high in right.
+template <typename Pair>
+LANE_INLINE void SplitPairs(Pair pair, U& left, U& right) {
 #if QUORVEX_LANES == 16
-    (void)pair;
-    // The masked forms: the unmasked ones warn in GCC 12.
-    const __m512i zero = _mm512_setzero_si512();
-    __m512i a =
-        _mm512_mask_i32gather_epi64(zero, 0xff, _mm512_maskz_extracti64x4_epi64(0xf, (__m512i)index, 0), base, 4);
-    __m512i b =
-        _mm512_mask_i32gather_epi64(zero, 0xff, _mm512_maskz_extracti64x4_epi64(0xf, (__m512i)index, 1), base, 4);
-    const __m512i even = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
-    left = (U)_mm512_permutex2var_epi32(a, even, b);
-    right = (U)_mm512_permutex2var_epi32(a, _mm512_add_epi32(even, _mm512_set1_epi32(1)), b);
+    for (int i = 0; i < N; ++i) {
+        uint64_t p = uint64_t(pair(i));
+        left[i] = uint32_t(p);
+        right[i] = uint32_t(p >> 32);
+    }
 #elif QUORVEX_LANES == 8
     // Pairs 0, 1, 4, 5 and 2, 3, 6, 7 in the halves that the shuffles then put in order.
     __m256 a = (__m256)_mm256_set_epi64x(pair(3), pair(2), pair(1), pair(0));
@@ -125,6 +116,29 @@ LANE_INLINE void GatherPairs(const uint32_t* base, U index, U& left, U& right) {
     __m128 a = (__m128)_mm_set_epi64x(pair(1), pair(0)), b = (__m128)_mm_set_epi64x(pair(3), pair(2));
     left = (U)_mm_shuffle_ps(a, b, 0x88);
     right = (U)_mm_shuffle_ps(a, b, 0xdd);
+#endif
+}
+
+LANE_INLINE long long LoadPair(const uint32_t* at) {
+    long long p;
+    __builtin_memcpy(&p, at, sizeof p);
+    return p;
+}
+
+// The texels at index and index + 1 of every lane, as two 64-bit loads make a vector of four.
+LANE_INLINE void GatherPairs(const uint32_t* base, U index, U& left, U& right) {
+#if QUORVEX_LANES == 16
+    // The masked forms: the unmasked ones warn in GCC 12.
+    const __m512i zero = _mm512_setzero_si512();
+    __m512i a =
+        _mm512_mask_i32gather_epi64(zero, 0xff, _mm512_maskz_extracti64x4_epi64(0xf, (__m512i)index, 0), base, 4);
+    __m512i b =
+        _mm512_mask_i32gather_epi64(zero, 0xff, _mm512_maskz_extracti64x4_epi64(0xf, (__m512i)index, 1), base, 4);
+    const __m512i even = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+    left = (U)_mm512_permutex2var_epi32(a, even, b);
+    right = (U)_mm512_permutex2var_epi32(a, _mm512_add_epi32(even, _mm512_set1_epi32(1)), b);
+#else
+    SplitPairs([&](int i) { return LoadPair(base + index[i]); }, left, right);
 #endif
 }
 
@@ -228,7 +242,7 @@ LANE_INLINE U BothHalves(U w) { return w << 7 | w << 23; }
 
 // TextureLevel's layout
 LANE_INLINE U ColumnPart(U x) { return (x >> 2) * 20u + (x & 3); }
-LANE_INLINE U RowPart(U y, uint32_t tileRowSize) { return (y >> 2) * tileRowSize + (y & 3) * 5u; }
+LANE_INLINE U RowPart(U y, U tileRowSize) { return (y >> 2) * tileRowSize + (y & 3) * 5u; }
 
 template <int K>
 using Views = const TextureView* const (&)[K];
@@ -238,33 +252,70 @@ LANE_INLINE void SampleNearest(Views<K> views, F u, F v, Split (&out)[K]) {
     const TextureView::Level& first = views[0]->levels[0];
     U x = U(SafeFloor(u * float(first.width))) & (first.width - 1);
     U y = U(SafeFloor(v * float(first.height))) & (first.height - 1);
-    U index = ColumnPart(x) + RowPart(y, first.tileRowSize);
+    U index = ColumnPart(x) + RowPart(y, U{} + first.tileRowSize);
     for (int k = 0; k < K; ++k) out[k] = SplitTexels(Gather(views[k]->levels[0].texels, index));
 }
 
-template <int K>
-LANE_INLINE void SampleBilinear(Views<K> views, uint32_t n, F u, F v, Split (&out)[K]) {
-    const TextureView::Level& first = views[0]->levels[n];
-    F x = u * float(first.width) - 0.5f, y = v * float(first.height) - 0.5f;
+// A level's size and layout in every lane.
+struct LevelLanes {
+    F width, height;
+    U maskX, maskY, tileRowSize;
+};
+
+// Bilinear filtering at the level of each lane; pairs(k, index, left, right) gathers texture
+// k's texel pairs.
+template <int K, typename Pairs>
+LANE_INLINE void Bilinear(const LevelLanes& level, Pairs pairs, F u, F v, Split (&out)[K]) {
+    F x = u * level.width - 0.5f, y = v * level.height - 0.5f;
     I ix = SafeFloor(x), iy = SafeFloor(y);
     U wx = BothHalves(FilterWeight(x - ToFloat(ix))), wy = BothHalves(FilterWeight(y - ToFloat(iy)));
-    uint32_t maskX = first.width - 1, maskY = first.height - 1;
-    U c = ColumnPart(U(ix) & maskX);
-    U r0 = RowPart(U(iy) & maskY, first.tileRowSize) + c, r1 = RowPart(U(iy + 1) & maskY, first.tileRowSize) + c;
+    U c = ColumnPart(U(ix) & level.maskX);
+    U r0 = RowPart(U(iy) & level.maskY, level.tileRowSize) + c,
+      r1 = RowPart(U(iy + 1) & level.maskY, level.tileRowSize) + c;
     for (int k = 0; k < K; ++k) {
-        const uint32_t* t = views[k]->levels[n].texels;
         U topLeft, topRight, bottomLeft, bottomRight;
-        GatherPairs(t, r0, topLeft, topRight);
-        GatherPairs(t, r1, bottomLeft, bottomRight);
+        pairs(k, r0, topLeft, topRight);
+        pairs(k, r1, bottomLeft, bottomRight);
         Split top = Lerp(SplitTexels(topLeft), SplitTexels(topRight), wx);
         Split bottom = Lerp(SplitTexels(bottomLeft), SplitTexels(bottomRight), wx);
         out[k] = Lerp(top, bottom, wy);
     }
 }
 
-// The scalar SampleTexels for every lane. Lanes may want different levels: each level any
-// lane needs is filtered for all of them and kept where it is wanted. A lane past the
-// largest level, or magnified, filters one level twice at weight 0, which gives that level.
+// Every lane at level n.
+template <int K>
+LANE_INLINE void SampleBilinear(Views<K> views, uint32_t n, F u, F v, Split (&out)[K]) {
+    const TextureView::Level& first = views[0]->levels[n];
+    const LevelLanes level{F{} + float(first.width), F{} + float(first.height), U{} + (first.width - 1),
+                           U{} + (first.height - 1), U{} + first.tileRowSize};
+    Bilinear(
+        level, [&](int k, U index, U& left, U& right) { GatherPairs(views[k]->levels[n].texels, index, left, right); },
+        u, v, out);
+}
+
+// Each lane at its own level.
+template <int K>
+LANE_INLINE void SampleBilinear(Views<K> views, I n, F u, F v, Split (&out)[K]) {
+    U width = U{}, height = U{}, tileRowSize = U{};
+    for (int i = 0; i < N; ++i) {
+        const TextureView::Level& lane = views[0]->levels[n[i]];
+        width[i] = lane.width;
+        height[i] = lane.height;
+        tileRowSize[i] = lane.tileRowSize;
+    }
+    const LevelLanes level{ToFloat(I(width)), ToFloat(I(height)), width - 1, height - 1, tileRowSize};
+    Bilinear(
+        level,
+        [&](int k, U index, U& left, U& right) {
+            const TextureView::Level* levels = views[k]->levels;
+            SplitPairs([&](int i) { return LoadPair(levels[n[i]].texels + index[i]); }, left, right);
+        },
+        u, v, out);
+}
+
+// The scalar SampleTexels for every lane. Lanes may want different levels: each lane then
+// filters at its own two. A lane past the largest level, or magnified, filters one level
+// twice at weight 0, which gives that level.
 template <int K>
 LANE_INLINE void SampleTexels(Views<K> views, F u, F v, F lod, Split (&out)[K]) {
     const TextureView& first = *views[0];
@@ -273,6 +324,7 @@ LANE_INLINE void SampleTexels(Views<K> views, F u, F v, F lod, Split (&out)[K]) 
     Bits nearestBits = MaskBits(nearest);
     if (nearestBits == (1u << N) - 1) return SampleNearest(views, u, v, out);
 
+    // Levels that exist for every lane: nearest ones filter one, to be replaced below.
     I upper = I{}, lower = I{};
     U weight = U{};
     if (first.minFilter == W3D_LINEAR_MIP_LINEAR) {
@@ -284,36 +336,18 @@ LANE_INLINE void SampleTexels(Views<K> views, F u, F v, F lod, Split (&out)[K]) 
         lower = trilinear ? n + 1 : upper;
         weight = BothHalves(trilinear ? FilterWeight(lod - ToFloat(n)) : U{});
     }
-    int32_t from = upper[0], to = lower[0];
+    const int32_t from = upper[0], to = lower[0];
+    const bool oneLevel = MaskBits(lower == upper) == (1u << N) - 1;  // the weight is 0 throughout
     Split high[K], low[K];
-    if (nearestBits == 0 && MaskBits((upper == from) & (lower == to)) == (1u << N) - 1) {
+    if (MaskBits((upper == from) & (lower == to)) == (1u << N) - 1) {
         // The common case: every lane filters the same one or two levels.
         SampleBilinear(views, uint32_t(from), u, v, high);
-        if (to == from) {  // no lane between levels: the weight is 0 throughout
-            for (int k = 0; k < K; ++k) out[k] = high[k];
-            return;
-        }
-        SampleBilinear(views, uint32_t(to), u, v, low);
-        for (int k = 0; k < K; ++k) out[k] = Lerp(high[k], low[k], weight);
-        return;
+        if (!oneLevel) SampleBilinear(views, uint32_t(to), u, v, low);
+    } else {
+        SampleBilinear(views, upper, u, v, high);
+        if (!oneLevel) SampleBilinear(views, lower, u, v, low);
     }
-    // Nearest lanes take no part in the choice of levels.
-    for (int k = 0; k < K; ++k) high[k] = low[k] = Split{U{}, U{}};
-    from = LaneMin(nearest ? I{} + TextureView::kMaxLevels : upper);
-    to = LaneMax(nearest ? I{} : lower);
-    for (int32_t level = from; level <= to; ++level) {
-        I isUpper = (upper == level) & ~nearest, isLower = (lower == level) & ~nearest;
-        if (MaskBits(isUpper | isLower) == 0) continue;
-        Split texels[K];
-        SampleBilinear(views, uint32_t(level), u, v, texels);
-        for (int k = 0; k < K; ++k) {
-            high[k].even = isUpper ? texels[k].even : high[k].even;
-            high[k].odd = isUpper ? texels[k].odd : high[k].odd;
-            low[k].even = isLower ? texels[k].even : low[k].even;
-            low[k].odd = isLower ? texels[k].odd : low[k].odd;
-        }
-    }
-    for (int k = 0; k < K; ++k) out[k] = Lerp(high[k], low[k], weight);
+    for (int k = 0; k < K; ++k) out[k] = oneLevel ? high[k] : Lerp(high[k], low[k], weight);
     if (nearestBits == 0) return;
     Split near[K];
     SampleNearest(views, u, v, near);
