@@ -1,8 +1,12 @@
 // Contexts, states, vertex arrays and draw calls: what is accepted, what refused, and what the
 // shading states change.
+#include <sched.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 
+#include "host/raster/settings.h"
 #include "raster_scene.h"
 
 namespace raster_test {
@@ -129,6 +133,34 @@ TEST(RasterThreads, EveryThreadCountDrawsTheSamePicture) {
     unsetenv("QUORVEX_RASTER_THREADS");
     EXPECT_EQ(pictures[0].pixels, pictures[1].pixels);
     EXPECT_EQ(pictures[0].pixels, pictures[2].pixels);
+}
+
+// Threads beyond the cores the process may run on (taskset, a cpuset) only wait for one
+// another: however many are asked for, no more are started.
+TEST(RasterThreads, NoMoreThanTheCoresTheProcessMayRunOn) {
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    const unsigned allowed = static_cast<unsigned>(CPU_COUNT(&all));
+    {
+        Setting threads("QUORVEX_RASTER_THREADS", "2");
+        EXPECT_EQ(host::raster::ThreadCountSetting(), std::min(2u, allowed));
+    }
+    int cpu = -1;
+    for (int n = 0; n < CPU_SETSIZE && cpu < 0; ++n)
+        if (CPU_ISSET(n, &all)) cpu = n;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    unsigned asked = 0, unset = 0;
+    {
+        Setting threads("QUORVEX_RASTER_THREADS", "16");
+        asked = host::raster::ThreadCountSetting();
+    }
+    unset = host::raster::ThreadCountSetting();
+    ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+    EXPECT_EQ(asked, 1u);
+    EXPECT_EQ(unset, 1u);
 }
 
 }  // namespace
