@@ -221,8 +221,9 @@ int32_t SetVertexArray(GlContext& c, void* array, uint32_t stride, uint32_t form
 
 int32_t DrawElements(GlContext& c, uint32_t primitive, uint32_t indexType, uint32_t count, const void* indices) {
     if (!raster::ValidPrimitive(primitive, indexType)) return W3D_ILLEGALINPUT;
-    if (count < 3) return W3D_SUCCESS;
+    if (count == 0) return W3D_SUCCESS;
     if (indices == nullptr || c.vertices == nullptr) return W3D_ILLEGALINPUT;
+    if (count < 3) return W3D_SUCCESS;
     const Gl& gl = c.device->gl;
     std::string reason;
     const CombinerProgram* program = ProgramFor(gl, c.combiner, On(c, W3D_SPECULAR), &reason);

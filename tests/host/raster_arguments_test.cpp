@@ -39,10 +39,11 @@ std::function<uint32_t(Fixture&)> Array(uint32_t stride, uint32_t format, bool w
         return f.w3d.W3D_InterleavedArray(f.context, withRecords ? records : nullptr, stride, format, 1);
     };
 }
-std::function<uint32_t(Fixture&)> Draw(uint32_t primitive, uint32_t indexType) {
+std::function<uint32_t(Fixture&)> Draw(uint32_t primitive, uint32_t indexType, uint32_t count = 3,
+                                      bool withIndices = true) {
     return [=](Fixture& f) {
         static const uint32_t indices[3] = {0, 1, 2};
-        return f.w3d.W3D_DrawElements(f.context, primitive, indexType, 3, indices);
+        return f.w3d.W3D_DrawElements(f.context, primitive, indexType, count, withIndices ? indices : nullptr);
     };
 }
 // The error a context on the session's bitmap, spoilt so, is refused with, or W3D_SUCCESS.
@@ -144,6 +145,8 @@ const std::vector<Case>& Cases() {
         {"vertex array, none", Array(W3D_DRAWVERTEX_BYTES, W3D_VERTEXFORMAT_DRAWVERTEX, false), kRefused},
         {"draw, other primitive", Draw(1, W3D_INDEX_ULONG), kRefused},
         {"draw, other index type", Draw(W3D_PRIMITIVE_TRIANGLES, 3), kRefused},
+        {"draw of nothing, no indices", Draw(W3D_PRIMITIVE_TRIANGLES, W3D_INDEX_ULONG, 0, false), kTaken},
+        {"draw of less than a triangle, no indices", Draw(W3D_PRIMITIVE_TRIANGLES, W3D_INDEX_ULONG, 2, false), kRefused},
         {"texture unit 1", [](Fixture& f) { return f.w3d.W3D_BindTexture(f.context, 1, f.texture); }, kTaken},
         {"texture unit 2", [](Fixture& f) { return f.w3d.W3D_BindTexture(f.context, 2, f.texture); }, kRefused},
         {"draw region", Region(), kTaken},
