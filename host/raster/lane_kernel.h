@@ -631,10 +631,14 @@ LANE_INLINE bool Repeats(U key, int lanes) {
     const I valid = Iota() < lanes;
     I same = I{};
     for (int r = 1; r < N; ++r) {
-        U rotation;
-        for (int i = 0; i < N; ++i) rotation[i] = uint32_t((i + r) % N);
-        U other = __builtin_shuffle(key, rotation);
-        same |= (key == other) & __builtin_shuffle(valid, I(rotation));
+        // Rotated by r lanes, element by element: a variable shuffle builtin is GCC's alone.
+        U other{};
+        I otherValid{};
+        for (int i = 0; i < N; ++i) {
+            other[i] = key[(i + r) % N];
+            otherValid[i] = valid[(i + r) % N];
+        }
+        same |= (key == other) & otherValid;
     }
     return MaskBits(same & valid) != 0;
 }
