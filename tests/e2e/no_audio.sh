@@ -9,7 +9,14 @@ cd "$run" || exit 1
 env -u DISPLAY -u WAYLAND_DISPLAY -u QUORVEX_MODE QUORVEX_VIDEO_DRIVER=offscreen SDL_AUDIODRIVER=dummy \
     "$quorvex" >"$work/stdout" 2>"$work/stderr" &
 pid=$!
-sleep 4
+# The music is opened after the display, so SIGTERM is the demo's to handle once the audio
+# device has said it plays nothing; the bound is for a loaded machine, not a judgement of speed.
+for _ in $(seq 1200); do
+    grep -q "no audio output" "$work/stderr" 2>/dev/null && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+sleep 2
 kill -TERM "$pid"
 wait "$pid"
 status=$?

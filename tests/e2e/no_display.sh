@@ -13,6 +13,8 @@ fail=0
 # Runs the demo with the given environment until the condition command succeeds, then ends it.
 run_until() {
     condition=$1; shift
+    # The run before left its output: gone first, or the condition may see it before this run starts.
+    rm -f "$work/stdout" "$work/stderr"
     env -u WAYLAND_DISPLAY -u QUORVEX_VIDEO_DRIVER -u QUORVEX_MODE -u QUORVEX_DESKTOP "$@" SDL_AUDIODRIVER=dummy \
         "$quorvex" >"$work/stdout" 2>"$work/stderr" &
     demo=$!
