@@ -220,9 +220,7 @@ int32_t SetVertexArray(GlContext& c, void* array, uint32_t stride, uint32_t form
 }
 
 int32_t DrawElements(GlContext& c, uint32_t primitive, uint32_t indexType, uint32_t count, const void* indices) {
-    if (!raster::ValidPrimitive(primitive, indexType)) return W3D_ILLEGALINPUT;
-    if (count == 0) return W3D_SUCCESS;
-    if (indices == nullptr || c.vertices == nullptr) return W3D_ILLEGALINPUT;
+    if (!raster::ValidDraw(primitive, indexType, count, indices, c.vertices)) return W3D_ILLEGALINPUT;
     if (count < 3) return W3D_SUCCESS;
     const Gl& gl = c.device->gl;
     std::string reason;

@@ -53,8 +53,10 @@ bool ValidVertexArray(const void* array, uint32_t stride, uint32_t format) {
     return array != nullptr && format == W3D_VERTEXFORMAT_DRAWVERTEX && stride >= W3D_DRAWVERTEX_BYTES;
 }
 
-bool ValidPrimitive(uint32_t primitive, uint32_t indexType) {
-    return primitive == W3D_PRIMITIVE_TRIANGLES && (indexType == W3D_INDEX_UWORD || indexType == W3D_INDEX_ULONG);
+bool ValidDraw(uint32_t primitive, uint32_t indexType, uint32_t count, const void* indices, const void* vertices) {
+    if (primitive != W3D_PRIMITIVE_TRIANGLES || (indexType != W3D_INDEX_UWORD && indexType != W3D_INDEX_ULONG))
+        return false;
+    return count == 0 || (indices != nullptr && vertices != nullptr);
 }
 
 bool ValidHint(uint32_t mode) { return mode >= W3D_HINT_FIRST && mode <= W3D_HINT_LAST; }

@@ -33,7 +33,8 @@ bool ValidFrontFace(uint32_t direction);
 // Other modes are ignored rather than refused: the call returns nothing.
 bool ValidDepthCompare(uint32_t mode);
 bool ValidVertexArray(const void* array, uint32_t stride, uint32_t format);
-bool ValidPrimitive(uint32_t primitive, uint32_t indexType);
+// Independent triangles by 16- or 32-bit indices; past nothing to draw, indices and vertices.
+bool ValidDraw(uint32_t primitive, uint32_t indexType, uint32_t count, const void* indices, const void* vertices);
 bool ValidHint(uint32_t mode);
 bool ValidFilters(uint32_t minFilter, uint32_t magFilter);
 // Repeat is the only wrap there is.

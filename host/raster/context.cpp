@@ -119,9 +119,8 @@ int32_t BindTexture(W3D_Context& context, uint32_t unit, W3D_Texture* texture) {
 
 int32_t DrawElements(W3D_Context& context, uint32_t primitive, uint32_t indexType, uint32_t count,
                      const void* indices) {
-    if (!ValidPrimitive(primitive, indexType)) return W3D_ILLEGALINPUT;
+    if (!ValidDraw(primitive, indexType, count, indices, context.vertices)) return W3D_ILLEGALINPUT;
     if (count == 0) return W3D_SUCCESS;
-    if (indices == nullptr || context.vertices == nullptr) return W3D_ILLEGALINPUT;
 
     DrawJob job{};
     job.vertices = context.vertices;
