@@ -111,8 +111,7 @@ void DestroyTexture(const GlDevice& device, GlTexture* texture) {
 }
 
 int32_t UpdateTextureLevel(const GlDevice& device, GlTexture* texture, const void* image, int32_t level) {
-    if (texture == nullptr || image == nullptr || level < 0 ||
-        uint32_t(level) >= raster::ChainLength(texture->imageWidth, texture->imageHeight))
+    if (texture == nullptr || !raster::ValidLevelUpdate(image, level, texture->imageWidth, texture->imageHeight))
         return W3D_ILLEGALINPUT;
     return Upload(device, *texture, image, level) ? W3D_SUCCESS : W3D_NOMEMORY;
 }

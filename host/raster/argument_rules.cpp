@@ -2,6 +2,7 @@
 
 #include "host/exec/tag_list.h"
 #include "host/raster/settings.h"
+#include "host/raster/texture_chain.h"
 
 namespace host::raster {
 
@@ -65,6 +66,10 @@ bool ValidFilters(uint32_t minFilter, uint32_t magFilter) {
     bool minValid = minFilter == W3D_NEAREST || minFilter == W3D_LINEAR || minFilter == W3D_LINEAR_MIP_LINEAR;
     bool magValid = magFilter == W3D_NEAREST || magFilter == W3D_LINEAR;
     return minValid && magValid;
+}
+
+bool ValidLevelUpdate(const void* image, int32_t level, uint32_t imageWidth, uint32_t imageHeight) {
+    return image != nullptr && level >= 0 && uint32_t(level) < ChainLength(imageWidth, imageHeight);
 }
 
 bool ValidWrap(uint32_t sMode, uint32_t tMode) { return sMode == W3D_REPEAT && tMode == W3D_REPEAT; }

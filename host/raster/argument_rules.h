@@ -37,6 +37,8 @@ bool ValidVertexArray(const void* array, uint32_t stride, uint32_t format);
 bool ValidDraw(uint32_t primitive, uint32_t indexType, uint32_t count, const void* indices, const void* vertices);
 bool ValidHint(uint32_t mode);
 bool ValidFilters(uint32_t minFilter, uint32_t magFilter);
+// A level of an image imageWidth x imageHeight at level 0, handed over again.
+bool ValidLevelUpdate(const void* image, int32_t level, uint32_t imageWidth, uint32_t imageHeight);
 // Repeat is the only wrap there is.
 bool ValidWrap(uint32_t sMode, uint32_t tMode);
 

@@ -91,8 +91,7 @@ W3D_Texture* CreateTexture(const TagItem* tags, int32_t* error) {
 }
 
 int32_t UpdateTextureLevel(W3D_Texture* texture, const void* image, int32_t level) {
-    if (texture == nullptr || image == nullptr || level < 0 ||
-        uint32_t(level) >= ChainLength(texture->imageWidth, texture->imageHeight))
+    if (texture == nullptr || !ValidLevelUpdate(image, level, texture->imageWidth, texture->imageHeight))
         return W3D_ILLEGALINPUT;
     try {
         LoadLevel(*texture, image, size_t(level));
