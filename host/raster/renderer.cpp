@@ -90,6 +90,12 @@ void FillRows(T* buffer, size_t stride, const PixelRect& r, T value) {
     for (int32_t y = r.y0; y < r.y1; ++y) std::fill(buffer + size_t(y) * stride + r.x0, buffer + size_t(y) * stride + r.x1, value);
 }
 
+// The lane cull of the shading tier, chosen once.
+CornerCull ChosenCornerCull() {
+    static const CornerCull cull = CornerCullFor(ShadingSimdTier());
+    return cull;
+}
+
 // Flat shading: every corner takes the first vertex's colours, under its own weight.
 void TakeFirstColours(ScreenVertex (&v)[3]) {
     for (int i = 1; i < 3; ++i) {
@@ -226,6 +232,7 @@ void Renderer::Draw(const DrawJob& job) {
     d.perCorner = uint64_t(greatest) - least >= corners + kSparseSlack;
     d.base = d.perCorner ? 0 : least;
     d.vertices.resize(d.perCorner ? corners : size_t(greatest - least) + 1);
+    d.positions.resize(d.vertices.size());
     d.triangleCount = job.triangleCount;
     d.flat = !job.gouraud;
     d.cull = job.cull;
@@ -252,7 +259,7 @@ void Renderer::FetchChunks(Step& step, DrawData& d) {
         const uint32_t first = chunk * kChunkVertices, last = std::min(count, first + kChunkVertices);
         for (uint32_t n = first; n < last; ++n) {
             size_t index = d.perCorner ? d.indices[n] : size_t(d.base) + n;
-            d.vertices[n] = FetchSnapped(d.records + index * d.stride, d.perspective);
+            FetchSnapped(d.records + index * d.stride, d.perspective, d.vertices[n], d.positions[n]);
         }
         if (step.chunksDone.fetch_add(1) + 1 == step.chunks) progress_.Advance();
     }
@@ -489,24 +496,11 @@ void Renderer::SetupRun(Step& step, unsigned slot, uint32_t run, bool backup) {
     scratch.pairs.clear();
     scratch.touched.clear();
     const DrawData& d = *step.draw;
-    const ClipRect& clip = d.target.clip;
+    const CornerCull cull = ChosenCornerCull();
     const uint32_t last = std::min(d.triangleCount, (run + 1) * kRunTriangles);
-    for (uint32_t n = run * kRunTriangles; n < last; ++n) {
-        const FetchedVertex* f[3];
-        for (uint32_t i = 0; i < 3; ++i) {
-            size_t corner = size_t(n) * 3 + i;
-            f[i] = &d.vertices[d.perCorner ? corner : d.indices[corner] - d.base];
-        }
-        size_t before = out->triangles.size();
-        if (!d.flat && f[0]->snapped && f[1]->snapped && f[2]->snapped) {
-            const ScreenVertex* const v[3] = {&f[0]->screen, &f[1]->screen, &f[2]->screen};
-            const int32_t x[3] = {f[0]->x, f[1]->x, f[2]->x}, y[3] = {f[0]->y, f[1]->y, f[2]->y};
-            SetupSnapped(v, x, y, d.cull, clip, out->triangles);
-        } else {
-            ScreenVertex v[3] = {f[0]->screen, f[1]->screen, f[2]->screen};
-            if (d.flat) TakeFirstColours(v);
-            SetupTriangles(v[0], v[1], v[2], d.cull, clip, out->triangles);
-        }
+    for (uint32_t n = run * kRunTriangles; n < last; n += kCullLanes) {
+        const size_t before = out->triangles.size();
+        SetupBatch(d, n, std::min<uint32_t>(kCullLanes, last - n), cull, out->triangles);
         for (size_t k = before; k < out->triangles.size(); ++k)
             Bin(step, scratch, out->triangles[k], static_cast<uint32_t>(k));
     }
@@ -528,6 +522,45 @@ void Renderer::SetupRun(Step& step, unsigned slot, uint32_t run, bool backup) {
     RunOutput* expected = nullptr;
     if (state.output.compare_exchange_strong(expected, out) && step.runsDone.fetch_add(1) + 1 == step.runs)
         BuildItems(step);
+}
+
+void Renderer::SetupBatch(const DrawData& d, uint32_t first, uint32_t count, CornerCull cull,
+                          std::vector<SetupTriangle>& out) {
+    uint32_t vertex[kCullLanes][3];
+    CornerLanes corners;
+    uint32_t snapped = 0;
+    for (uint32_t k = 0; k < count; ++k) {
+        bool all = true;
+        for (uint32_t i = 0; i < 3; ++i) {
+            const size_t corner = size_t(first + k) * 3 + i;
+            const uint32_t n = d.perCorner ? uint32_t(corner) : d.indices[corner] - d.base;
+            const SnappedPosition& p = d.positions[n];
+            vertex[k][i] = n;
+            corners.x[i][k] = p.x;
+            corners.y[i][k] = p.y;
+            all &= p.snapped;
+        }
+        snapped |= uint32_t(all && !d.flat) << k;
+    }
+    for (uint32_t k = count; k < kCullLanes; ++k)  // no area
+        for (uint32_t i = 0; i < 3; ++i) corners.x[i][k] = corners.y[i][k] = 0;
+    // Flat shading and corners that did not snap take the full set-up, culled on their own.
+    const uint32_t keep = cull != nullptr && snapped != 0 ? cull(corners, d.cull, d.target.clip) : ~0u;
+    const ClipRect& clip = d.target.clip;
+    for (uint32_t k = 0; k < count; ++k) {
+        const uint32_t* n = vertex[k];
+        if (snapped >> k & 1) {
+            if (!(keep >> k & 1)) continue;
+            const ScreenVertex* const s[3] = {&d.vertices[n[0]], &d.vertices[n[1]], &d.vertices[n[2]]};
+            const int32_t x[3] = {corners.x[0][k], corners.x[1][k], corners.x[2][k]};
+            const int32_t y[3] = {corners.y[0][k], corners.y[1][k], corners.y[2][k]};
+            SetupSnapped(s, x, y, d.cull, clip, out);
+        } else {
+            ScreenVertex s[3] = {d.vertices[n[0]], d.vertices[n[1]], d.vertices[n[2]]};
+            if (d.flat) TakeFirstColours(s);
+            SetupTriangles(s[0], s[1], s[2], d.cull, clip, out);
+        }
+    }
 }
 
 void Renderer::Bin(const Step& step, BinScratch& scratch, const SetupTriangle& t, uint32_t triangle) {

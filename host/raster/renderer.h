@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "host/raster/bitmap_content.h"
+#include "host/raster/corner_cull.h"
 #include "host/raster/pixel_pipeline.h"
 #include "host/raster/thread_pool.h"
 #include "host/raster/triangle_setup.h"
@@ -79,7 +80,8 @@ private:
         uint32_t stride = 0;
         bool perspective = false;
         bool perCorner = false;
-        std::vector<FetchedVertex> vertices;
+        std::vector<ScreenVertex> vertices;
+        std::vector<SnappedPosition> positions;  // of the vertices
         std::vector<uint32_t> indices;
         uint32_t base = 0;  // index of vertices[0] unless perCorner
         uint32_t triangleCount = 0;
@@ -192,6 +194,9 @@ private:
     // Sets up and bins the run into an output of its own, which becomes the run's when no other
     // attempt finished first; the last run to finish builds the items.
     void SetupRun(Step& step, unsigned slot, uint32_t run, bool backup);
+    // Sets up count triangles from first on, rejecting in lanes those that give nothing.
+    static void SetupBatch(const DrawData& d, uint32_t first, uint32_t count, CornerCull cull,
+                           std::vector<SetupTriangle>& out);
     void Bin(const Step& step, BinScratch& scratch, const SetupTriangle& t, uint32_t triangle);
     // Sets up again a run whose worker has held it too long: Done, Later (some may become so), or None.
     enum class BackupResult { Done, Later, None };

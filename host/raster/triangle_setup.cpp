@@ -8,8 +8,6 @@ namespace host::raster {
 
 namespace {
 
-// Beyond this many pixels a triangle is clipped first, so fixed-point products stay in 64 bits.
-constexpr double kGuardBand = 32768.0;
 constexpr int kMaxClippedVertices = 3 + 4;
 
 bool Finite(const ScreenVertex& v) {
@@ -31,7 +29,7 @@ ScreenVertex Lerp(const ScreenVertex& a, const ScreenVertex& b, double t) {
 
 // Sutherland-Hodgman against one side of the guard band: keep sign * coordinate <= kGuardBand.
 int ClipSide(const ScreenVertex* in, int count, ScreenVertex* out, bool useY, double sign) {
-    auto distance = [&](const ScreenVertex& v) { return kGuardBand - sign * (useY ? v.y : v.x); };
+    auto distance = [&](const ScreenVertex& v) { return double(kGuardBand) - sign * (useY ? v.y : v.x); };
     int written = 0;
     for (int i = 0; i < count; ++i) {
         const ScreenVertex& p = in[i];
@@ -41,7 +39,7 @@ int ClipSide(const ScreenVertex* in, int count, ScreenVertex* out, bool useY, do
         if ((dp >= 0) != (dq >= 0)) {
             // Far vertices leave t imprecise; the crossing lies on the side by definition.
             ScreenVertex crossing = Lerp(p, q, dp / (dp - dq));
-            (useY ? crossing.y : crossing.x) = static_cast<float>(sign * kGuardBand);
+            (useY ? crossing.y : crossing.x) = static_cast<float>(sign * double(kGuardBand));
             out[written++] = crossing;
         }
     }
@@ -141,8 +139,6 @@ double SignedArea(float ax, float ay, float bx, float by, float cx, float cy) {
 
 }  // namespace
 
-bool InsideGuardBand(float x, float y) { return std::fabs(x) <= float(kGuardBand) && std::fabs(y) <= float(kGuardBand); }
-
 bool Dropped(float ax, float ay, float bx, float by, float cx, float cy, Cull cull) {
     double area = SignedArea(ax, ay, bx, by, cx, cy);
     if (!(area > 0) && !(area < 0)) return true;  // also NaN
@@ -170,8 +166,8 @@ void SetupTriangles(const ScreenVertex& a, const ScreenVertex& b, const ScreenVe
     count = ClipSide(polygon, count, scratch, true, 1.0);
     count = ClipSide(scratch, count, polygon, true, -1.0);
     for (int i = 0; i < count; ++i) {  // whatever rounding did, snapping must not overflow
-        polygon[i].x = std::clamp(polygon[i].x, float(-kGuardBand), float(kGuardBand));
-        polygon[i].y = std::clamp(polygon[i].y, float(-kGuardBand), float(kGuardBand));
+        polygon[i].x = std::clamp(polygon[i].x, -kGuardBand, kGuardBand);
+        polygon[i].y = std::clamp(polygon[i].y, -kGuardBand, kGuardBand);
     }
     for (int i = 1; i + 1 < count; ++i) {
         const ScreenVertex* v[3] = {&polygon[0], &polygon[i], &polygon[i + 1]};

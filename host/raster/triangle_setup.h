@@ -50,9 +50,14 @@ enum class Cull { None, Clockwise, CounterClockwise };  // winding as seen on th
 // Whether a triangle with these screen positions is culled, or has no area, or no finite one.
 bool Dropped(float ax, float ay, float bx, float by, float cx, float cy, Cull cull);
 
+// Beyond this many pixels a triangle is clipped first, so fixed-point products stay in 64 bits.
+constexpr float kGuardBand = 32768.0f;
+
 // Whether a position is near enough to the screen for its sub-pixel coordinates to fit 32 bits
 // and its edge products 64 bits.
-bool InsideGuardBand(float x, float y);
+inline bool InsideGuardBand(float x, float y) {
+    return (x < 0 ? -x : x) <= kGuardBand && (y < 0 ? -y : y) <= kGuardBand;
+}
 
 // Appends the pieces of the triangle that may cover pixels of clip (none when it is culled,
 // degenerate, outside, or has a non-finite value).

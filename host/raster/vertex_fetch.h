@@ -12,14 +12,15 @@ namespace host::raster {
 // With perspective correction the attributes are multiplied by tex0 w, the perspective weight.
 ScreenVertex FetchVertex(const uint8_t* record, const uint8_t* colorRecord, bool perspective);
 
-// A vertex as the triangles that share it read it: converted once, snapped once.
-struct FetchedVertex {
-    ScreenVertex screen;
-    int32_t x, y;  // sub-pixel position, meaningful when snapped
-    bool snapped;  // every value finite and the position inside the guard band
+// A vertex's sub-pixel position, meaningful when snapped: every value of the vertex finite and
+// the position inside the guard band. Kept apart from the vertex's attributes, so that the
+// triangles rejected on their corners alone read these few bytes and no more.
+struct SnappedPosition {
+    int32_t x, y;
+    bool snapped;
 };
 
-// Converts one record.
-FetchedVertex FetchSnapped(const uint8_t* record, bool perspective);
+// Converts one record, once for every triangle that shares it.
+void FetchSnapped(const uint8_t* record, bool perspective, ScreenVertex& screen, SnappedPosition& position);
 
 }  // namespace host::raster

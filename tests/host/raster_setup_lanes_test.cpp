@@ -1,0 +1,200 @@
+// The fast set-up gives exactly what the scalar one gives: the lane cull of every tier the
+// processor runs rejects only triangles whose scalar set-up gives nothing (and, below the width
+// where it decides, every such triangle), on hostile corners in every cull mode; and a vertex
+// is snapped once as the scalar conversion would snap it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "host/raster/corner_cull.h"
+#include "host/raster/vertex_fetch.h"
+#include "platform/warp3d.h"
+
+namespace {
+
+using namespace host::raster;
+
+constexpr int32_t kPx = int32_t(kSubPixel), kCentre = kPx / 2;
+constexpr int32_t kBand = int32_t(kGuardBand) * kPx;  // the guard band in sub-pixels
+constexpr int32_t kDecided = 64 * kPx;                // the widest triangles the lanes decide
+
+struct Corners {
+    int32_t x[3], y[3];
+};
+
+uint32_t Next(uint32_t& state) { return state = state * 1664525u + 1013904223u; }
+int32_t Between(uint32_t& state, int32_t lo, int32_t hi) {
+    return lo + int32_t((uint64_t(Next(state) >> 4) * uint64_t(hi - lo + 1)) >> 28);
+}
+
+// Corners meant to break the lanes: slivers, points, lines, corners and edges exactly on pixel
+// centres, boxes at and past the clip's sides, the guard band's limits, triangles just wider
+// than the lanes decide, and many small ones of both windings around pixel centres.
+std::vector<Corners> HostileCorners() {
+    const int32_t c = kCentre, p = kPx;
+    std::vector<Corners> table = {
+        {{0, 0, 0}, {0, 0, 0}},                                        // a point
+        {{c, 3 * p + c, 6 * p + c}, {c, 3 * p + c, 6 * p + c}},        // a line through centres
+        {{c, 2 * p + c, c}, {c, c, 2 * p + c}},                        // centres on all three corners
+        {{c, 2 * p + c, c}, {c, 2 * p + c, c}},                        // no area, two corners alike
+        {{c, c + 1, c}, {c, c, c + 1}},                                // a sub-pixel speck on a centre
+        {{c + 1, c + 2, c + 1}, {c + 1, c + 1, c + 2}},                // a speck beside it
+        {{0, p, 0}, {0, 0, p}},                                        // a pixel's half, no centre inside
+        {{p + c, 2 * p + c, p + c}, {p + c, p + c, 2 * p + c}},        // a centre on its top-left corner
+        {{2 * p + c, p + c, 2 * p + c}, {2 * p + c, 2 * p + c, p + c}},  // and on its bottom-right one
+        {{0, 60 * p, 0}, {c, c, c + 1}},                               // a sliver along a row of centres
+        {{0, 60 * p, 0}, {c - 1, c - 1, c}},                           // just above it
+        {{c, c + 1, c}, {0, 0, 60 * p}},                               // a sliver down a column
+        {{-5 * p, -p, -3 * p}, {4 * p, 5 * p, 9 * p}},                 // left of the clip
+        {{30 * p, 34 * p, 31 * p}, {p, 2 * p, 3 * p}},                 // right of it
+        {{-3 * p, 3 * p, 0}, {-2 * p, -2 * p, 2 * p}},                 // across the clip's corner
+        {{kDecided - p, 0, 0}, {0, kDecided - p, 0}},                  // as wide as the lanes decide
+        {{kDecided + p, 0, 0}, {0, kDecided + p, 0}},                  // wider: left to the scalar set-up
+        {{-kBand, kBand, -kBand}, {-kBand, -kBand, kBand}},            // the whole guard band
+        {{-kBand, kBand, kBand}, {kBand, -kBand, kBand - 1}},          // a sliver across it
+        {{-kBand, -kBand + 2, -kBand}, {c, c, c + 3 * p}},             // far off to the left
+        {{kBand, kBand - 1, kBand}, {kBand, kBand, kBand - 1}},        // a speck at its far corner
+    };
+    // Triangles cut down by the clip to a box of one or two pixels, some far wider than the
+    // lanes decide, whose edge values at the box's centres overflow 32 bits.
+    for (int32_t size : {kDecided, 255 * p, 2000 * p})
+        for (bool flip : {false, true})
+            table.push_back({{0, size, 0}, {flip ? size : 0, flip ? size : 0, flip ? 0 : size}});
+    table.push_back({{-40 * p, 20 * p + c, -40 * p}, {-40 * p, -40 * p, p}});
+    table.push_back({{-40 * kDecided, p + c, -40 * kDecided}, {-40 * kDecided, -40 * kDecided, p + c}});
+    uint32_t state = 17;
+    for (int n = 0; n < 3000; ++n) {
+        Corners t;
+        const int32_t size = n % 4 == 0 ? 3 * p : n % 4 == 1 ? p : n % 4 == 2 ? 12 * p : 70 * p;
+        const int32_t cx = Between(state, -4 * p, 28 * p), cy = Between(state, -4 * p, 20 * p);
+        for (int i = 0; i < 3; ++i) {
+            t.x[i] = cx + Between(state, -size, size);
+            t.y[i] = cy + Between(state, -size, size);
+            // Every third corner snapped onto a pixel centre, or one sub-pixel beside it.
+            if (n % 3 == 0) {
+                t.x[i] = (t.x[i] & ~(kPx - 1)) + c + (n % 9 == 3 ? 1 : 0);
+                t.y[i] = (t.y[i] & ~(kPx - 1)) + c - (n % 9 == 6 ? 1 : 0);
+            }
+        }
+        table.push_back(t);
+    }
+    return table;
+}
+
+// What the scalar set-up gives for the corners (with zero attributes).
+std::vector<SetupTriangle> Scalar(const Corners& t, Cull cull, const ClipRect& clip) {
+    ScreenVertex v[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        v[i].x = float(t.x[i]) / float(kSubPixel);
+        v[i].y = float(t.y[i]) / float(kSubPixel);
+    }
+    const ScreenVertex* const corners[3] = {&v[0], &v[1], &v[2]};
+    std::vector<SetupTriangle> out;
+    SetupSnapped(corners, t.x, t.y, cull, clip, out);
+    return out;
+}
+
+int32_t Extent(const int32_t (&c)[3]) {
+    return std::max({c[0], c[1], c[2]}) - std::min({c[0], c[1], c[2]});
+}
+
+TEST(SetupLanes, EveryTierRejectsExactlyWhatTheScalarSetUpLeavesOut) {
+    const std::vector<Corners> table = HostileCorners();
+    const ClipRect clips[] = {{0, 0, 24, 16}, {3, 2, 4, 3}, {-7, -5, 1000, 9}};
+    uint32_t decided = 0, rejected = 0;
+    for (SimdTier tier : {SimdTier::Sse4, SimdTier::Avx2}) {
+        if (tier > CpuSimdTier()) continue;
+        const CornerCull cull = CornerCullFor(tier);
+        ASSERT_NE(cull, nullptr) << SimdTierName(tier);
+        for (Cull mode : {Cull::None, Cull::Clockwise, Cull::CounterClockwise})
+            for (const ClipRect& clip : clips)
+                for (size_t first = 0; first < table.size(); first += kCullLanes) {
+                    // Both windings of each triangle, in lanes of their own.
+                    for (bool flip : {false, true}) {
+                        CornerLanes lanes{};
+                        std::vector<Corners> batch;
+                        for (size_t k = 0; k < kCullLanes && first + k < table.size(); ++k) {
+                            Corners t = table[first + k];
+                            if (flip) {
+                                std::swap(t.x[1], t.x[2]);
+                                std::swap(t.y[1], t.y[2]);
+                            }
+                            for (int i = 0; i < 3; ++i) {
+                                lanes.x[i][k] = t.x[i];
+                                lanes.y[i][k] = t.y[i];
+                            }
+                            batch.push_back(t);
+                        }
+                        const uint32_t keep = cull(lanes, mode, clip);
+                        for (size_t k = 0; k < batch.size(); ++k) {
+                            const Corners& t = batch[k];
+                            const bool gives = !Scalar(t, mode, clip).empty();
+                            const bool kept = keep >> k & 1;
+                            ASSERT_TRUE(kept || !gives)
+                                << SimdTierName(tier) << " dropped triangle " << first + k << " (flip " << flip
+                                << ", cull " << int(mode) << ", clip " << clip.x0 << "," << clip.y0 << ")";
+                            if (Extent(t.x) <= kDecided && Extent(t.y) <= kDecided) {
+                                ++decided;
+                                rejected += !kept;
+                                ASSERT_EQ(kept, gives) << SimdTierName(tier) << " kept triangle " << first + k
+                                                       << " (flip " << flip << ", cull " << int(mode) << ")";
+                            }
+                        }
+                    }
+                }
+    }
+    if (CpuSimdTier() >= SimdTier::Sse4) {
+        EXPECT_GT(decided, 0u);
+        EXPECT_GT(rejected, decided / 4);  // the table is mostly triangles that give nothing
+    }
+}
+
+// A record at (x, y) whose other values are all v.
+std::vector<uint8_t> Record(float x, float y, float v) {
+    std::vector<uint8_t> record(W3D_DRAWVERTEX_BYTES);
+    for (size_t offset = 0; offset < record.size(); offset += 4) std::memcpy(record.data() + offset, &v, 4);
+    std::memcpy(record.data() + W3D_DRAWVERTEX_XYZ, &x, 4);
+    std::memcpy(record.data() + W3D_DRAWVERTEX_XYZ + 4, &y, 4);
+    return record;
+}
+
+TEST(SetupLanes, AVertexSnapsToTheNearestSubPixelTiesToEven) {
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const float tie = 0.5f / float(kSubPixel);
+    const float positions[] = {0.0f, -0.0f, tie, -tie, 3 * tie, -3 * tie, 1.0f + tie, 12.25f + 5 * tie,
+                               0.3f, -0.3f, 1e-40f, -1e-40f, 1919.996f, kGuardBand, -kGuardBand,
+                               std::nextafter(kGuardBand, 0.0f), std::nextafter(kGuardBand, inf), -kGuardBand - 1,
+                               inf, -inf, nan};
+    for (float x : positions)
+        for (float y : {0.7f, x}) {
+            const std::vector<uint8_t> record = Record(x, y, 0.5f);
+            ScreenVertex screen;
+            SnappedPosition p;
+            FetchSnapped(record.data(), true, screen, p);
+            const bool inside = std::fabs(x) <= kGuardBand && std::fabs(y) <= kGuardBand;  // false for NaN
+            ASSERT_EQ(p.snapped, inside) << x << "," << y;
+            if (!inside) continue;
+            EXPECT_EQ(p.x, std::lrint(double(x) * double(kSubPixel))) << x;
+            EXPECT_EQ(p.y, std::lrint(double(y) * double(kSubPixel))) << y;
+            const ScreenVertex converted = FetchVertex(record.data(), record.data(), true);
+            EXPECT_EQ(std::memcmp(&screen, &converted, sizeof screen), 0) << x << "," << y;
+        }
+    // Any value of the record that is not finite leaves the vertex unsnapped.
+    for (size_t offset = 8; offset < W3D_DRAWVERTEX_BYTES; offset += 4)
+        for (float bad : {inf, -inf, nan}) {
+            std::vector<uint8_t> record = Record(3.0f, 4.0f, 0.5f);
+            std::memcpy(record.data() + offset, &bad, 4);
+            ScreenVertex screen;
+            SnappedPosition p;
+            FetchSnapped(record.data(), true, screen, p);
+            // The padding after z, the specular alpha and the second unit's w are not read.
+            const bool read = offset != 12 && !(offset >= 44 && offset < 48) && offset < 68;
+            EXPECT_EQ(p.snapped, !read) << "offset " << offset;
+        }
+}
+
+}  // namespace
