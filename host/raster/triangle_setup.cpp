@@ -79,16 +79,22 @@ void Emit(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVertex* v2
         std::swap(v1, v2);
         area = -area;
     }
-    SetupTriangle t;
     // The box of the pixel centres (px + 1/2, py + 1/2) inside the triangle's box.
     const int64_t half = kSubPixel / 2;
     auto first = [&](int64_t lo) { return (lo - half + kSubPixel - 1) >> kSubPixelBits; };
     auto last = [&](int64_t hi) { return (hi - half) >> kSubPixelBits; };
-    t.minX = static_cast<int32_t>(std::max<int64_t>(clip.x0, first(std::min({x0, x1, x2}))));
-    t.minY = static_cast<int32_t>(std::max<int64_t>(clip.y0, first(std::min({y0, y1, y2}))));
-    t.maxX = static_cast<int32_t>(std::min<int64_t>(clip.x1 - 1, last(std::max({x0, x1, x2}))));
-    t.maxY = static_cast<int32_t>(std::min<int64_t>(clip.y1 - 1, last(std::max({y0, y1, y2}))));
-    if (t.minX > t.maxX || t.minY > t.maxY) return;
+    const auto minX = static_cast<int32_t>(std::max<int64_t>(clip.x0, first(std::min({x0, x1, x2}))));
+    const auto minY = static_cast<int32_t>(std::max<int64_t>(clip.y0, first(std::min({y0, y1, y2}))));
+    const auto maxX = static_cast<int32_t>(std::min<int64_t>(clip.x1 - 1, last(std::max({x0, x1, x2}))));
+    const auto maxY = static_cast<int32_t>(std::min<int64_t>(clip.y1 - 1, last(std::max({y0, y1, y2}))));
+    if (minX > maxX || minY > maxY) return;
+    // Written in place: a triangle built aside and copied in is read back in wider pieces than
+    // it was written, which stalls.
+    SetupTriangle& t = out.emplace_back();
+    t.minX = minX;
+    t.minY = minY;
+    t.maxX = maxX;
+    t.maxY = maxY;
 
     const int64_t xs[3] = {x0, x1, x2}, ys[3] = {y0, y1, y2};
     for (int i = 0; i < 3; ++i) {
@@ -101,7 +107,10 @@ void Emit(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVertex* v2
         t.edges[i] = {a * kSubPixel, b * kSubPixel, c};
     }
     // Most triangles of a dense mesh are a few pixels wide; many of them cover no centre at all.
-    if (t.maxX - t.minX < 2 && t.maxY - t.minY < 2 && !CoversACentre(t)) return;
+    if (maxX - minX < 2 && maxY - minY < 2 && !CoversACentre(t)) {
+        out.pop_back();
+        return;
+    }
 
     // Single precision: the differences of sub-pixel positions are exact, the determinant is
     // rounded once.
@@ -109,17 +118,23 @@ void Emit(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVertex* v2
     const float x10 = float(x1 - x0) * kPixel, y10 = float(y1 - y0) * kPixel;
     const float x20 = float(x2 - x0) * kPixel, y20 = float(y2 - y0) * kPixel;
     const float invDet = float(kSubPixel * kSubPixel) / float(area);
-    const float rx = float(int64_t(t.minX) * kSubPixel + half - x0) * kPixel;
-    const float ry = float(int64_t(t.minY) * kSubPixel + half - y0) * kPixel;
+    const float rx = float(int64_t(minX) * kSubPixel + half - x0) * kPixel;
+    const float ry = float(int64_t(minY) * kSubPixel + half - y0) * kPixel;
+    // Copied first: otherwise each write to t's floats might change them, and nothing goes in lanes.
+    float p0[kAttributes], p1[kAttributes], p2[kAttributes];
     for (int k = 0; k < kAttributes; ++k) {
-        float a0 = v0->attr[k], a10 = v1->attr[k] - a0, a20 = v2->attr[k] - a0;
+        p0[k] = v0->attr[k];
+        p1[k] = v1->attr[k];
+        p2[k] = v2->attr[k];
+    }
+    for (int k = 0; k < kAttributes; ++k) {
+        float a0 = p0[k], a10 = p1[k] - a0, a20 = p2[k] - a0;
         float ddx = (a10 * y20 - a20 * y10) * invDet;
         float ddy = (a20 * x10 - a10 * x20) * invDet;
         t.ddx[k] = ddx;
         t.ddy[k] = ddy;
         t.value[k] = a0 + ddx * rx + ddy * ry;
     }
-    out.push_back(t);
 }
 
 void EmitClipped(const ScreenVertex* v[3], bool clockwise, const ClipRect& clip, std::vector<SetupTriangle>& out) {

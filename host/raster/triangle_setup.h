@@ -39,6 +39,7 @@ struct Edge {
 };
 
 struct SetupTriangle {
+    SetupTriangle() {}  // left unset: the set-up writes every field in place
     Edge edges[3];
     int32_t minX, minY, maxX, maxY;  // covered pixels lie in this box (inclusive), inside the clip
     // attribute = value + ddx * (px - minX) + ddy * (py - minY) at the centre of pixel (px, py)
