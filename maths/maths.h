@@ -1,5 +1,6 @@
 // Vectors, the matrix stack, inversion, projection, placement and picking.
 #pragma once
+#include <bit>
 #include <cstdint>
 
 struct Sub;
@@ -10,7 +11,18 @@ struct Vector {
 
 Vector Cross(Vector a, Vector b);
 Vector Normalize(Vector v);
-float invsqrt(float x);
+
+// One Newton-Raphson step on the bit-trick estimate; its 0.2 % error is part of the lighting's
+// look. The subtraction wraps in unsigned arithmetic so that negative inputs stay defined.
+// Inline, so that the lighting's loop over many vertices can take it four at a time.
+inline float invsqrt(float x) {
+    const float half = x * 0.5f;
+    const int32_t i = std::bit_cast<int32_t>(x);
+    const uint32_t estimate = 0x5f3759dfu - static_cast<uint32_t>(i >> 1);
+    float y = std::bit_cast<float>(estimate);
+    y = (1.5f - (y * half) * y) * y;
+    return y;
+}
 
 // The matrix stack of the WorkSpace; every operation acts on WS->matrix.
 void kovMatrixMode(uint8_t mode);

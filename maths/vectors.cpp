@@ -1,6 +1,4 @@
-#include <bit>
 #include <cmath>
-#include <cstdint>
 
 #include "maths/maths.h"
 
@@ -14,15 +12,4 @@ Vector Normalize(Vector v) {
     const float s = v.x * v.x + v.y * v.y + v.z * v.z;
     const float len = static_cast<float>(std::sqrt(static_cast<double>(s)));
     return {v.x / len, v.y / len, v.z / len};
-}
-
-// One Newton-Raphson step on the bit-trick estimate; its 0.2 % error is part of the lighting's
-// look. The subtraction wraps in unsigned arithmetic so that negative inputs stay defined.
-float invsqrt(float x) {
-    const float half = x * 0.5f;
-    const int32_t i = std::bit_cast<int32_t>(x);
-    const uint32_t estimate = 0x5f3759dfu - static_cast<uint32_t>(i >> 1);
-    float y = std::bit_cast<float>(estimate);
-    y = (1.5f - (y * half) * y) * y;
-    return y;
 }

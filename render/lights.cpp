@@ -1,6 +1,7 @@
 // Point lights in tangent space: the per-frame dynamic lights and the baked static ones.
 #include "render/lights.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "assets/objects.h"
@@ -20,42 +21,76 @@ float clamp(float value, float low, float high) {
     return value;
 }
 
+// The reciprocal square root and the division are the long part of lighting a vertex. They are
+// taken ahead for a run of vertices, from arrays in which the compiler computes several at once;
+// the rest of the formula then follows vertex by vertex.
+constexpr uint32_t kRun = 64;
+
+struct LightReach {
+    float x[kRun], y[kRun], z[kRun];
+    float r[kRun];    // the fast reciprocal of the distance to the light
+    float att[kRun];  // the light's attenuation at the vertex
+};
+
+void reachRun(const Light& light, const MeshVertex* source, uint32_t size, LightReach& reach) {
+    for (uint32_t i = 0; i < size; i++) {
+        reach.x[i] = source[i].x;
+        reach.y[i] = source[i].y;
+        reach.z[i] = source[i].z;
+    }
+    const float lx = light.localPosition[0], ly = light.localPosition[1], lz = light.localPosition[2];
+    const float invRadius = light.localInvRadius;
+    const float intensity = light.intensity;
+    for (uint32_t i = 0; i < size; i++) {
+        const float dx = lx - reach.x[i];
+        const float dy = ly - reach.y[i];
+        const float dz = lz - reach.z[i];
+        const float r = invsqrt(dx * dx + dy * dy + dz * dz);
+        reach.r[i] = r;
+        reach.att[i] = intensity * (1.0f - invRadius / r);
+    }
+}
+
+void lightRun(const Light& light, const LightReach& reach, const MeshVertex* source, uint32_t size,
+              DrawVertex* target) {
+    const float lx = light.localPosition[0], ly = light.localPosition[1], lz = light.localPosition[2];
+    const float red = light.color[0], green = light.color[1], blue = light.color[2];
+    for (uint32_t i = 0; i < size; i++) {
+        const float att = reach.att[i];
+        if (!(att > 0.0f)) continue;
+        const MeshVertex& s = source[i];
+        DrawVertex& t = target[i];
+        const float r = reach.r[i];
+        const float dx = (lx - s.x) * r;
+        const float dy = (ly - s.y) * r;
+        const float dz = (lz - s.z) * r;
+        t.color0[0] += (s.tx * dx + s.ty * dy + s.tz * dz) * att;
+        t.color0[1] += (s.bx * dx + s.by * dy + s.bz * dz) * att;
+        const float a2 = att * (s.nx * dx + s.ny * dy + s.nz * dz);
+        if (!(a2 > 0.0f)) continue;
+        float h = (a2 + a2) - 3.0f;
+        if (h < 0.0f) h = 0.0f;
+        t.color0[2] += a2;
+        t.color1[0] += a2 * red + h;
+        t.color1[1] += a2 * green + h;
+        t.color1[2] += a2 * blue + h;
+    }
+}
+
 }  // namespace
 
 void KOV_Lighting(Sub* sub) {
     const MeshVertex* source = sub->vertices;
     DrawVertex* target = WS->vertices + WS->vertexCount;
     const uint32_t count = sub->vertexCount;
+    LightReach reach;
     for (uint32_t l = 0; l < WS->lightCount; l++) {
         const Light& light = WS->lights[l];
         if (!isLitEachFrame(light, sub)) continue;
-        const float lx = light.localPosition[0], ly = light.localPosition[1], lz = light.localPosition[2];
-        const float invRadius = light.localInvRadius;
-        const float intensity = light.intensity;
-        const float red = light.color[0], green = light.color[1], blue = light.color[2];
-
-        for (uint32_t i = 0; i < count; i++) {
-            const MeshVertex& s = source[i];
-            DrawVertex& t = target[i];
-            float dx = lx - s.x;
-            float dy = ly - s.y;
-            float dz = lz - s.z;
-            const float r = invsqrt(dx * dx + dy * dy + dz * dz);
-            dx *= r;
-            dy *= r;
-            dz *= r;
-            const float att = intensity * (1.0f - invRadius / r);
-            if (!(att > 0.0f)) continue;
-            t.color0[0] += (s.tx * dx + s.ty * dy + s.tz * dz) * att;
-            t.color0[1] += (s.bx * dx + s.by * dy + s.bz * dz) * att;
-            const float a2 = att * (s.nx * dx + s.ny * dy + s.nz * dz);
-            if (!(a2 > 0.0f)) continue;
-            float h = (a2 + a2) - 3.0f;
-            if (h < 0.0f) h = 0.0f;
-            t.color0[2] += a2;
-            t.color1[0] += a2 * red + h;
-            t.color1[1] += a2 * green + h;
-            t.color1[2] += a2 * blue + h;
+        for (uint32_t first = 0; first < count; first += kRun) {
+            const uint32_t size = std::min(kRun, count - first);
+            reachRun(light, source + first, size, reach);
+            lightRun(light, reach, source + first, size, target + first);
         }
     }
 }
