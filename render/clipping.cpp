@@ -62,14 +62,15 @@ void clipAgainst(const Plane& plane, const Polygon& in, Polygon& out) {
     }
 }
 
-// Nothing straddled: every triangle is accepted as it stands.
-uint32_t acceptAll(const Triangle* triangles, uint32_t triangleCount, uint32_t base, uint32_t* indices) {
-    for (uint32_t t = 0; t < triangleCount; t++) {
-        indices[3 * t] = base + static_cast<uint32_t>(static_cast<int32_t>(triangles[t].index[0]));
-        indices[3 * t + 1] = base + static_cast<uint32_t>(static_cast<int32_t>(triangles[t].index[1]));
-        indices[3 * t + 2] = base + static_cast<uint32_t>(static_cast<int32_t>(triangles[t].index[2]));
+// Nothing straddled: every triangle is accepted as it stands. The count is a size_t so that
+// 3 * t cannot wrap, which lets the compiler convert several indices at once.
+uint32_t acceptAll(const Triangle* triangles, size_t triangleCount, uint32_t base, uint32_t* indices) {
+    for (size_t t = 0; t < triangleCount; t++) {
+        for (int c = 0; c < 3; c++) {
+            indices[3 * t + c] = base + static_cast<uint32_t>(static_cast<int32_t>(triangles[t].index[c]));
+        }
     }
-    return 3 * triangleCount;
+    return static_cast<uint32_t>(3 * triangleCount);
 }
 
 }  // namespace
