@@ -250,8 +250,8 @@ using Views = const TextureView* const (&)[K];
 template <int K>
 LANE_INLINE void SampleNearest(Views<K> views, F u, F v, Split (&out)[K]) {
     const TextureView::Level& first = views[0]->levels[0];
-    U x = U(SafeFloor(u * float(first.width))) & (first.width - 1);
-    U y = U(SafeFloor(v * float(first.height))) & (first.height - 1);
+    U x = U(SafeFloor(u * first.scaleU)) & (first.width - 1);
+    U y = U(SafeFloor(v * first.scaleV)) & (first.height - 1);
     U index = ColumnPart(x) + RowPart(y, U{} + first.tileRowSize);
     for (int k = 0; k < K; ++k) out[k] = SplitTexels(Gather(views[k]->levels[0].texels, index));
 }
@@ -286,8 +286,8 @@ LANE_INLINE void Bilinear(const LevelLanes& level, Pairs pairs, F u, F v, Split 
 template <int K>
 LANE_INLINE void SampleBilinear(Views<K> views, uint32_t n, F u, F v, Split (&out)[K]) {
     const TextureView::Level& first = views[0]->levels[n];
-    const LevelLanes level{F{} + float(first.width), F{} + float(first.height), U{} + (first.width - 1),
-                           U{} + (first.height - 1), U{} + first.tileRowSize};
+    const LevelLanes level{F{} + first.scaleU, F{} + first.scaleV, U{} + (first.width - 1), U{} + (first.height - 1),
+                           U{} + first.tileRowSize};
     Bilinear(
         level, [&](int k, U index, U& left, U& right) { GatherPairs(views[k]->levels[n].texels, index, left, right); },
         u, v, out);
@@ -363,15 +363,20 @@ struct Colour {
     F b, g, r, a;  // the texels' memory order
 };
 
-LANE_INLINE F Channel(U half, int shift) { return ToFloat(I(half >> shift & 0xffff)) * (1.0f / 255.0f); }
+LANE_INLINE F Level255(U channel) { return ToFloat(I(channel)) * (1.0f / 255.0f); }
 
-LANE_INLINE Colour ToColour(Split s) { return {Channel(s.even, 0), Channel(s.odd, 0), Channel(s.even, 16), Channel(s.odd, 16)}; }
+LANE_INLINE Colour ToColour(Split s) {
+    return {Level255(s.even & 0xffff), Level255(s.odd & 0xffff), Level255(s.even >> 16), Level255(s.odd >> 16)};
+}
 
 LANE_INLINE Colour Unpack(U pixel) { return ToColour(SplitTexels(pixel)); }
 
-LANE_INLINE U Byte(F channel) { return U(Truncate(Clamp01(channel) * 255.0f + 0.5f)); }
+// A channel already in [0, 1] (and not NaN), rounded to a byte.
+LANE_INLINE U Byte(F channel) { return U(Truncate(channel * 255.0f + 0.5f)); }
 
-LANE_INLINE U ToPixel(const Colour& c) { return Byte(c.b) | Byte(c.g) << 8 | Byte(c.r) << 16 | Byte(c.a) << 24; }
+LANE_INLINE U PackBytes(const Colour& c) { return Byte(c.b) | Byte(c.g) << 8 | Byte(c.r) << 16 | Byte(c.a) << 24; }
+
+LANE_INLINE U ToPixel(const Colour& c) { return PackBytes({Clamp01(c.b), Clamp01(c.g), Clamp01(c.r), Clamp01(c.a)}); }
 
 // Ordered dither down to 5-6-5 levels, widened back to 8 bits.
 LANE_INLINE U PackDithered(const Colour& c, U x, U y) {
@@ -385,7 +390,7 @@ LANE_INLINE U PackDithered(const Colour& c, U x, U y) {
         q = q < top ? q : U{} + top;
         return (q << (8 - bits)) | (q >> (2 * bits - 8));
     };
-    return (Byte(c.a) << 24) | level(c.r, 5) << 16 | level(c.g, 6) << 8 | level(c.b, 5);
+    return (Byte(Clamp01(c.a)) << 24) | level(c.r, 5) << 16 | level(c.g, 6) << 8 | level(c.b, 5);
 }
 
 LANE_INLINE F BlendFactor(uint32_t factor, F sourceAlpha) {
@@ -499,8 +504,16 @@ LANE_INLINE F Load(const FragmentBatch& b, Value k, int start) {
     return v;
 }
 
-LANE_INLINE void Store(FragmentBatch& b, Value k, int start, F v) {
-    __builtin_memcpy(b.value[k] + start, &v, sizeof v);
+// The values of one queue position are one stride apart: all stores of a lane address them
+// from one register (else the compiler keeps an address for each value and spills them).
+LANE_INLINE float* Slot(FragmentBatch& b, int start) {
+    float* slot = b.value[0] + start;
+    __asm__("" : "+r"(slot));
+    return slot;
+}
+
+LANE_INLINE void Store(float* slot, Value k, F v) {
+    __builtin_memcpy(slot + k * (FragmentBatch::kCapacity + FragmentBatch::kSpare), &v, sizeof v);
 }
 
 LANE_INLINE bool SameLanes(F a, F b) { return MaskBits((I)a == (I)b) == (1u << N) - 1; }
@@ -509,19 +522,20 @@ LANE_INLINE bool SameLanes(F a, F b) { return MaskBits((I)a == (I)b) == (1u << N
 // the scalar path computes it.
 template <Program P>
 LANE_INLINE void QueueLane(const PixelPipeline& pipeline, const Fragments& at, FragmentBatch& b, int start) {
+    float* const slot = Slot(b, start);
     UnitCoords c0 = Coords(at, 0);
-    Store(b, FragmentBatch::kU0, start, c0.u);
-    Store(b, FragmentBatch::kV0, start, c0.v);
-    Store(b, FragmentBatch::kLod0, start, c0.lod + pipeline.log2Size[0]);
+    Store(slot, FragmentBatch::kU0, c0.u);
+    Store(slot, FragmentBatch::kV0, c0.v);
+    Store(slot, FragmentBatch::kLod0, c0.lod + pipeline.log2Size[0]);
     if constexpr (P == Program::NormalMapped) {
         UnitCoords c1 = at.constants.sharedCoords ? c0 : Coords(at, 1);
-        Store(b, FragmentBatch::kU1, start, c1.u);
-        Store(b, FragmentBatch::kV1, start, c1.v);
-        Store(b, FragmentBatch::kLod1, start, c1.lod + pipeline.log2Size[1]);
+        Store(slot, FragmentBatch::kU1, c1.u);
+        Store(slot, FragmentBatch::kV1, c1.v);
+        Store(slot, FragmentBatch::kLod1, c1.lod + pipeline.log2Size[1]);
     }
     Colour d = Diffuse(at), s = Specular(at);
     const F channels[7] = {d.b, d.g, d.r, d.a, s.b, s.g, s.r};
-    for (int c = 0; c < 7; ++c) Store(b, Value(FragmentBatch::kDiffuse + c), start, channels[c]);
+    for (int c = 0; c < 7; ++c) Store(slot, Value(FragmentBatch::kDiffuse + c), channels[c]);
 }
 
 template <Program P>
@@ -645,7 +659,8 @@ LANE_INLINE bool Repeats(U key, int lanes) {
 
 // Blends (where the pipeline does) and writes a lane of fragments at key; spare lanes repeat a
 // fragment. Queued fragments of several triangles may hit one pixel twice in a lane: then
-// each lane blends over what the lanes before it wrote.
+// each lane blends over what the lanes before it wrote. Every program's colour lies in [0, 1]
+// (its inputs are clamped, and its operations keep them so): only a blend needs clamping.
 LANE_INLINE void Land(const PixelPipeline& pipeline, const PixelLanes& out, U key, int lanes, Colour colour,
                       bool mayRepeat) {
     const U x = key & 0xffff, y = key >> 16;
@@ -671,9 +686,11 @@ LANE_INLINE void Land(const PixelPipeline& pipeline, const PixelLanes& out, U ke
                 return;
             }
             colour = blend();
+            out.Write(x, y, lanes, pipeline.dither ? PackDithered(colour, x, y) : ToPixel(colour));
+            return;
         }
     }
-    out.Write(x, y, lanes, pipeline.dither ? PackDithered(colour, x, y) : ToPixel(colour));
+    out.Write(x, y, lanes, pipeline.dither ? PackDithered(colour, x, y) : PackBytes(colour));
 }
 
 LANE_INLINE U LoadKey(const uint32_t* list) {
@@ -753,13 +770,20 @@ template <Program P>
 void Queue(const SetupTriangle& t, const TriangleConstants& constants, const PixelPipeline& pipeline,
            const PixelLanes& out, uint32_t* list, int count, FragmentBatch& b) {
     for (int i = count; i < count + N; ++i) list[i] = list[0];  // spare lanes repeat a fragment
+    // The count lives in a register meanwhile: the stores below may alias anything.
+    int queued = b.count;
     for (int start = 0; start < count; start += N) {
-        if (b.count > FragmentBatch::kCapacity - N) Flush<P>(pipeline, out, b);
+        if (queued > FragmentBatch::kCapacity - N) {
+            b.count = queued;
+            Flush<P>(pipeline, out, b);
+            queued = 0;
+        }
         U key = LoadKey(list + start);
-        QueueLane<P>(pipeline, FragmentsAt(t, constants, key), b, b.count);
-        __builtin_memcpy(b.key + b.count, &key, sizeof key);
-        b.count += count - start < N ? count - start : N;
+        QueueLane<P>(pipeline, FragmentsAt(t, constants, key), b, queued);
+        __builtin_memcpy(b.key + queued, &key, sizeof key);
+        queued += count - start < N ? count - start : N;
     }
+    b.count = queued;
 }
 
 // Where a lane lies in a run of pixels: a run covers Rows rows of N / Rows pixels, so that

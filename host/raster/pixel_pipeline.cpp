@@ -132,7 +132,8 @@ bool MakeView(const W3D_Texture& texture, TextureView& view) {
     view = {};
     for (size_t n = 0; n < texture.levels.size(); ++n) {
         const TextureLevel& level = texture.levels[n];
-        view.levels[n] = {level.texels.data(), level.width, level.height, level.tileRowSize};
+        view.levels[n] = {level.texels.data(), level.width,        level.height,
+                          level.tileRowSize,   float(level.width), float(level.height)};
     }
     view.usableLevels = texture.usableLevels;
     view.minFilter = texture.minFilter;

@@ -28,6 +28,7 @@ struct TextureView {
     struct Level {
         const uint32_t* texels;  // tiled as TextureLevel keeps them
         uint32_t width, height, tileRowSize;
+        float scaleU, scaleV;  // width and height as the coordinates are scaled by
     };
     Level levels[kMaxLevels];
     uint32_t usableLevels, minFilter, magFilter;
