@@ -82,7 +82,7 @@ LANE_INLINE Bits NegativeBits(Q v) {
 LANE_INLINE I BitsMask(Bits bits) {
     I lane = I{} + 1;
     for (int i = 0; i < N; ++i) lane[i] <<= i;
-    return ((I{} + int32_t(bits)) & lane) != 0;
+    return ((I{} + int32_t(bits)) & lane) == lane;
 }
 
 // Up to 8 lanes load one by one: on Zen 4 that is faster than its gather instruction (by some
@@ -806,20 +806,21 @@ struct RunShape {
 // every value in the box fits in them (all but very large triangles)...
 template <int Rows>
 struct NarrowEdges {
-    I run[3], lane[3];
-    int32_t row[3], stepY[3], stepRun[3];
+    I run[3], row[3], stepY[3];  // row: the lanes of the first run of the next row
+    int32_t stepRun[3];
 
     NarrowEdges(const SetupTriangle& t, int32_t xs, int32_t ys) {
         for (int e = 0; e < 3; ++e) {
             const Edge& edge = t.edges[e];
-            lane[e] = int32_t(edge.stepX) * RunShape<Rows>::Column() + int32_t(edge.stepY) * RunShape<Rows>::Row();
-            row[e] = int32_t(edge.stepX * xs + edge.stepY * ys + edge.offset);
-            stepY[e] = int32_t(edge.stepY * Rows);
+            const int32_t corner = int32_t(edge.stepX * xs + edge.stepY * ys + edge.offset);
+            row[e] = corner + int32_t(edge.stepX) * RunShape<Rows>::Column() + int32_t(edge.stepY) * RunShape<Rows>::Row();
+            stepY[e] = I{} + int32_t(edge.stepY * Rows);
             stepRun[e] = int32_t(edge.stepX * RunShape<Rows>::kWidth);
         }
     }
     // Also the values stepped past the last run and rows must fit.
     static bool Fit(const SetupTriangle& t, int32_t xs, int32_t xe, int32_t ys, int32_t ye) {
+        if (Small(t)) return true;
         for (const Edge& e : t.edges) {
             int64_t corner = e.stepX * xs + e.stepY * ys + e.offset;
             int64_t reach = (corner < 0 ? -corner : corner) + (e.stepX < 0 ? -e.stepX : e.stepX) * (xe - xs + 2 * N) +
@@ -828,9 +829,19 @@ struct NarrowEdges {
         }
         return true;
     }
+    // Whether every edge step is below 2^22, that is the triangle spans less than 64 pixels
+    // each way: then its edge values over its box, and up to 2 N columns and 2 Rows rows past
+    // it, stay below 2^30 (a sub-pixel step of under 2^14 times a distance of under 2^15
+    // sub-pixels, twice), whatever the box. The common case, tested without products.
+    static bool Small(const SetupTriangle& t) {
+        constexpr int64_t kLimit = int64_t(1) << 22;
+        uint64_t out = 0;
+        for (const Edge& e : t.edges) out |= uint64_t(e.stepX + kLimit) | uint64_t(e.stepY + kLimit);
+        return out < uint64_t(2 * kLimit);
+    }
     LANE_INLINE void BeginRow() {
         for (int e = 0; e < 3; ++e) {
-            run[e] = row[e] + lane[e];
+            run[e] = row[e];
             row[e] += stepY[e];
         }
     }
@@ -957,20 +968,29 @@ void ShadeRuns(const SetupTriangle& t, const TriangleConstants& constants, const
             Queue<P>(t, constants, pipeline, out, list, count, batch);
         count = 0;
     };
-    for (int32_t py = ys; py <= ye; py += Rows) {
+    // The lanes' distances from the triangle's box corner, stepped exactly (small integers).
+    const F firstColumns = ToFloat(column + (xs - t.minX));
+    F fy = ToFloat(rowOfLane + (ys - t.minY));
+    const Bits boxColumns = Shape::Columns(xe - xs + 1);  // of the one run of a two-row box
+    float* depthRow = useDepth ? target.depth + size_t(ys) * target.depthStride : nullptr;
+    for (int32_t py = ys; py <= ye; py += Rows, fy += float(Rows)) {
         edges.BeginRow();
         const bool lastRowsOut = Rows == 2 && py == ye;  // the second row lies past the box
-        F zRow = t.value[kAttrZ] + t.ddy[kAttrZ] * ToFloat(rowOfLane + (py - t.minY));
-        float* depthRow = useDepth ? target.depth + size_t(py) * target.depthStride : nullptr;
-        float* nextDepthRow = useDepth && !lastRowsOut ? depthRow + target.depthStride : depthRow;
+        const F zRow = t.value[kAttrZ] + t.ddy[kAttrZ] * fy;
+        float* const rowDepths = depthRow;
+        float* const nextRowDepths = useDepth && !lastRowsOut ? rowDepths + target.depthStride : rowDepths;
+        if (useDepth) depthRow += target.depthStride * Rows;
         const int32_t lastRun = Rows == 2 ? xs : xe;  // two rows a run: the box is one run wide
-        for (int32_t x = xs; x <= lastRun; x += Shape::kWidth) {
-            Bits inside = edges.Inside() & Shape::Columns(xe - x + 1);
+        F fx = firstColumns;
+        for (int32_t x = xs; x <= lastRun; x += Shape::kWidth, fx += float(Shape::kWidth)) {
+            Bits inside = edges.Inside() & (Rows == 2 ? boxColumns : Shape::Columns(xe - x + 1));
             if (lastRowsOut) inside &= (1u << Shape::kWidth) - 1;
             if (inside == 0) continue;
             if (useDepth) {
                 bool whole = Rows == 1 && x + N <= boxEnd;
-                F z = zRow + t.ddx[kAttrZ] * ToFloat(column + (x - t.minX));
+                F z = zRow + t.ddx[kAttrZ] * fx;
+                float* const depthRow = rowDepths;
+                float* const nextDepthRow = nextRowDepths;
                 if (test) {
                     F stored = Rows == 2 ? LoadTwoRows(depthRow + x, nextDepthRow + x, inside)
                                          : LoadDepths(depthRow + x, inside, whole);
