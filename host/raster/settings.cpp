@@ -20,18 +20,16 @@ unsigned long PositiveSetting(const char* name) {
     return value;
 }
 
-// The cores this process may run on (taskset, cgroups' cpusets), or all of them when that is
-// unknown.
-unsigned long AllowedCores() {
+}  // namespace
+
+unsigned AllowedCores() {
     cpu_set_t set;
     if (sched_getaffinity(0, sizeof set, &set) == 0) {
         int count = CPU_COUNT(&set);
-        if (count > 0) return static_cast<unsigned long>(count);
+        if (count > 0) return static_cast<unsigned>(count);
     }
     return std::thread::hardware_concurrency();
 }
-
-}  // namespace
 
 unsigned ThreadCountSetting() {
     constexpr unsigned long kMaxThreads = 256;

@@ -16,13 +16,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "demo_model_frame.h"
 #include "fragment_count.h"
 #include "host/gl/warp3d_gl.h"
 #include "host/image/image_compare.h"
+#include "host/raster/settings.h"
 #include "host/raster/warp3d_host.h"
 #include "raster_frame.h"
 
@@ -67,7 +67,8 @@ std::vector<std::string> Split(const std::string& text) {
 }
 
 bool ParseOptions(int argc, char** argv, Options& options) {
-    unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    // "all" is every core the process may run on, as the rasterizer counts them.
+    unsigned cores = std::max(1u, host::raster::AllowedCores());
     options.threads = {1, 2, 4, cores};
     for (int i = 1; i < argc; i += 2) {
         if (i + 1 >= argc) return false;
