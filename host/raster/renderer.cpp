@@ -15,7 +15,8 @@ namespace host::raster {
 namespace {
 
 constexpr uint32_t kRunTriangles = 512;
-constexpr uint32_t kChunkVertices = 2048;
+constexpr uint32_t kChunkVertices = 512;
+constexpr uint32_t kChunkIndices = 16384;
 // Beyond this many unused records between the least and the greatest index, the corners are
 // fetched one by one instead of the records between them.
 constexpr uint32_t kSparseSlack = 4096;
@@ -23,6 +24,8 @@ constexpr unsigned kMaxSlots = 256;
 // A wake-up costs about what a worker spends on this many triangles' pieces in tiles, or on
 // filling this many tiles: a step wakes no more workers than its work pays for.
 constexpr uint64_t kEntriesPerWorker = 256, kFillsPerWorker = 256;
+// Tiles that only fills touch go to workers this many at a time (a tile row of 512 pixels).
+constexpr int32_t kFillTilesPerItem = 16;
 
 int64_t Nanoseconds() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -75,7 +78,7 @@ PixelRect Clamp(const PixelRect& a, int32_t x0, int32_t y0, int32_t x1, int32_t 
 class FlagLock {
 public:
     explicit FlagLock(std::atomic<bool>& flag) : flag_(flag) {
-        while (flag_.exchange(true)) std::this_thread::yield();
+        while (flag_.exchange(true)) SpinPause();
     }
     ~FlagLock() { flag_.store(false); }
     FlagLock(const FlagLock&) = delete;
@@ -170,7 +173,11 @@ void Renderer::PrepareTiles(Step& step) {
     }
     step.tilesX = (x1 + kTileSize - 1) >> kTileShift;
     step.tilesY = (y1 + kTileSize - 1) >> kTileShift;
-    step.chunks = step.hasDraw ? uint32_t((step.draw->vertices.size() + kChunkVertices - 1) / kChunkVertices) : 0;
+    step.indexChunks = step.hasDraw ? uint32_t(step.draw->chunkLeast.size()) : 0;
+    step.nextIndexChunk.store(0);
+    step.indexChunksDone.store(0);
+    step.vertexPlan.store(false);
+    step.chunks = 0;
     step.nextChunk.store(0);
     step.chunksDone.store(0);
     step.runs = step.hasDraw ? (step.draw->triangleCount + kRunTriangles - 1) / kRunTriangles : 0;
@@ -210,29 +217,19 @@ void Renderer::Draw(const DrawJob& job) {
     }
     DrawData& d = *data;
     const size_t corners = size_t(job.triangleCount) * 3;
+    d.source = job.indices;
+    d.wideIndices = job.indexType == W3D_INDEX_ULONG;
+    // Sized here, where a failure reaches the caller: the vertices never outnumber the
+    // corners by more than kSparseSlack, so the workers only resize within the capacity.
     d.indices.resize(corners);
-    if (job.indexType == W3D_INDEX_ULONG) {
-        std::memcpy(d.indices.data(), job.indices, corners * sizeof(uint32_t));
-    } else {
-        const auto* words = static_cast<const uint8_t*>(job.indices);
-        for (size_t n = 0; n < corners; ++n) {
-            uint16_t index;
-            std::memcpy(&index, words + 2 * n, sizeof index);
-            d.indices[n] = index;
-        }
-    }
-    uint32_t least = UINT32_MAX, greatest = 0;
-    for (uint32_t index : d.indices) {
-        least = std::min(least, index);
-        greatest = std::max(greatest, index);
-    }
+    d.vertices.reserve(corners + kSparseSlack);
+    d.positions.reserve(corners + kSparseSlack);
+    const size_t indexChunks = (corners + kChunkIndices - 1) / kChunkIndices;
+    d.chunkLeast.resize(indexChunks);
+    d.chunkGreatest.resize(indexChunks);
     d.records = job.vertices;
     d.stride = job.stride;
     d.perspective = job.perspective;
-    d.perCorner = uint64_t(greatest) - least >= corners + kSparseSlack;
-    d.base = d.perCorner ? 0 : least;
-    d.vertices.resize(d.perCorner ? corners : size_t(greatest - least) + 1);
-    d.positions.resize(d.vertices.size());
     d.triangleCount = job.triangleCount;
     d.flat = !job.gouraud;
     d.cull = job.cull;
@@ -247,13 +244,27 @@ void Renderer::Draw(const DrawJob& job) {
     lastWrite_[job.bitmap] = step.seq.load();
     Publish(lock);
     lock.unlock();
-    // The records and indices may change once this returns: fetch them, with whoever is free.
+    // The records and indices may change once this returns: take them in, with whoever is free.
+    Fetch(step, d, [] { return false; });
+}
+
+bool Renderer::Fetch(Step& step, DrawData& d, const std::function<bool()>& leave) {
     FetchChunks(step, d);
-    progress_.WaitUntil([&] { return step.chunksDone.load() == step.chunks; });
+    // The vertex chunks are known once the last index chunk is in.
+    progress_.WaitUntil([&] { return step.vertexPlan.load() || leave(); });
+    if (!step.vertexPlan.load()) return false;
+    FetchChunks(step, d);
+    progress_.WaitUntil([&] { return step.chunksDone.load() == step.chunks || leave(); });
+    return step.chunksDone.load() == step.chunks;
 }
 
 // Only a claimed chunk touches d: the step cannot end, nor d serve another draw, before it is done.
 void Renderer::FetchChunks(Step& step, DrawData& d) {
+    for (uint32_t chunk; (chunk = step.nextIndexChunk.fetch_add(1)) < step.indexChunks;) {
+        CopyIndices(d, chunk);
+        if (step.indexChunksDone.fetch_add(1) + 1 == step.indexChunks) PlanVertices(step, d);
+    }
+    if (!step.vertexPlan.load()) return;
     for (uint32_t chunk; (chunk = step.nextChunk.fetch_add(1)) < step.chunks;) {
         const uint32_t count = static_cast<uint32_t>(d.vertices.size());
         const uint32_t first = chunk * kChunkVertices, last = std::min(count, first + kChunkVertices);
@@ -263,6 +274,44 @@ void Renderer::FetchChunks(Step& step, DrawData& d) {
         }
         if (step.chunksDone.fetch_add(1) + 1 == step.chunks) progress_.Advance();
     }
+}
+
+void Renderer::CopyIndices(DrawData& d, uint32_t chunk) {
+    const size_t first = size_t(chunk) * kChunkIndices, last = std::min(d.indices.size(), first + kChunkIndices);
+    uint32_t* to = d.indices.data();
+    if (d.wideIndices) {
+        std::memcpy(to + first, static_cast<const uint32_t*>(d.source) + first, (last - first) * sizeof(uint32_t));
+    } else {
+        const auto* words = static_cast<const uint8_t*>(d.source);
+        for (size_t n = first; n < last; ++n) {
+            uint16_t index;
+            std::memcpy(&index, words + 2 * n, sizeof index);
+            to[n] = index;
+        }
+    }
+    uint32_t least = UINT32_MAX, greatest = 0;
+    for (size_t n = first; n < last; ++n) {
+        least = std::min(least, to[n]);
+        greatest = std::max(greatest, to[n]);
+    }
+    d.chunkLeast[chunk] = least;
+    d.chunkGreatest[chunk] = greatest;
+}
+
+void Renderer::PlanVertices(Step& step, DrawData& d) {
+    uint32_t least = UINT32_MAX, greatest = 0;
+    for (size_t chunk = 0; chunk < d.chunkLeast.size(); ++chunk) {
+        least = std::min(least, d.chunkLeast[chunk]);
+        greatest = std::max(greatest, d.chunkGreatest[chunk]);
+    }
+    const size_t corners = d.indices.size();
+    d.perCorner = uint64_t(greatest) - least >= corners + kSparseSlack;
+    d.base = d.perCorner ? 0 : least;
+    d.vertices.resize(d.perCorner ? corners : size_t(greatest - least) + 1);  // within the capacity
+    d.positions.resize(d.vertices.size());
+    step.chunks = uint32_t((d.vertices.size() + kChunkVertices - 1) / kChunkVertices);
+    step.vertexPlan.store(true);
+    progress_.Advance();
 }
 
 void Renderer::FillPixels(const BitMap& bitmap, int32_t yOffset, const ClipRect& rect, uint32_t value) {
@@ -357,9 +406,7 @@ void Renderer::Work(unsigned slot, const std::function<bool()>& enough) {
 void Renderer::WorkOn(Step& step, uint64_t seq, unsigned slot, const std::function<bool()>& enough) {
     auto leave = [&] { return enough && enough(); };
     if (step.hasDraw) {
-        FetchChunks(step, *step.draw);
-        progress_.WaitUntil([&] { return step.chunksDone.load() == step.chunks || leave(); });
-        if (step.chunksDone.load() != step.chunks) return;
+        if (!Fetch(step, *step.draw, leave)) return;
         for (uint32_t run; (run = step.nextRun.fetch_add(1)) < step.runs;) {
             step.runStates[run].started.store(Nanoseconds());
             SetupRun(step, slot, run, false);
@@ -368,7 +415,7 @@ void Renderer::WorkOn(Step& step, uint64_t seq, unsigned slot, const std::functi
         // Until the items are built, set up again what other workers hold too long.
         while (!step.itemsReady.load() && !leave()) {
             BackupResult result = BackupRun(step, slot);
-            if (result == BackupResult::Later) std::this_thread::yield();
+            if (result == BackupResult::Later) Backoff();
             if (result == BackupResult::None) progress_.WaitUntil([&] { return step.itemsReady.load() || leave(); });
         }
         if (!step.itemsReady.load()) return;
@@ -390,7 +437,8 @@ void Renderer::WorkOn(Step& step, uint64_t seq, unsigned slot, const std::functi
     if (items == 0 && !step.emptyLanded.exchange(true)) ItemsLanded(step, seq);
     for (uint32_t index; (index = step.nextItem.fetch_add(1)) < items;) {
         const Item& item = step.items[index];
-        if (peeking) WaitForTile(before, seq, item.tile, slot);
+        if (peeking)
+            for (int32_t tile = item.tile; tile < item.tile + item.tiles; ++tile) WaitForTile(before, seq, tile, slot);
         if (DoItem(step, index, slot)) ItemLanded(step, seq, item);
         if (leave()) break;
     }
@@ -398,7 +446,7 @@ void Renderer::WorkOn(Step& step, uint64_t seq, unsigned slot, const std::functi
 }
 
 void Renderer::ItemLanded(Step& step, uint64_t seq, const Item& item) {
-    step.tilePending[item.tile].fetch_sub(1);
+    for (int32_t tile = item.tile; tile < item.tile + item.tiles; ++tile) step.tilePending[tile].fetch_sub(1);
     if (step.itemsDone.fetch_add(1) + 1 == step.items.size()) ItemsLanded(step, seq);
 }
 
@@ -442,7 +490,7 @@ void Renderer::WaitForTile(const Step& before, uint64_t seq, int32_t tile, unsig
     auto ready = [&] { return done_.load() >= seq || before.tilePending[tile].load() == 0; };
     for (int n = 0; n < 2000 && !ready(); ++n) SpinPause();
     while (!ready())
-        if (BackupOne(slot) != BackupResult::Done) std::this_thread::yield();
+        if (BackupOne(slot) != BackupResult::Done) Backoff();
 }
 
 void Renderer::ReclaimDrawData() {
@@ -628,38 +676,7 @@ void Renderer::BuildItems(Step& step) {
             for (int32_t tx = fill.rect.x0 >> kTileShift; tx <= (fill.rect.x1 - 1) >> kTileShift; ++tx)
                 ++weight[size_t(ty) * step.tilesX + tx];
     }
-    // Heaviest first, so that no heavy tile starts last; the heaviest are cut into bands that
-    // several workers share, so that one slow worker holds little of the frame.
-    constexpr int kClasses = 33;
-    uint32_t counts[kClasses] = {};
-    uint32_t busy = 0;
-    for (uint32_t w : weight)
-        if (w != 0) {
-            ++counts[std::bit_width(w)];
-            ++busy;
-        }
-    const uint64_t heavy = slots_ > 1 && busy != 0 ? std::max<uint64_t>(32, 4 * total / busy) : UINT64_MAX;
-    uint32_t classStart[kClasses];
-    uint32_t sum = 0;
-    for (int c = kClasses - 1; c >= 0; --c) {
-        classStart[c] = sum;
-        sum += counts[c];
-    }
-    std::vector<uint32_t> order(sum);
-    for (uint32_t tile = 0; tile < tileCount; ++tile)
-        if (weight[tile] != 0) order[classStart[std::bit_width(weight[tile])]++] = tile;
-    step.items.clear();
-    uint64_t fills = 0;
-    for (uint32_t tile : order) {
-        const bool drawn = start[tile + 1] != start[tile];
-        fills += !drawn;
-        if (weight[tile] >= heavy) {
-            for (int32_t y = 0; y < kTileSize; y += kBandRows)
-                step.items.push_back({int32_t(tile), y, y + kBandRows, drawn});
-        } else {
-            step.items.push_back({int32_t(tile), 0, kTileSize, drawn});
-        }
-    }
+    const uint64_t fills = AddItems(step, total);
     // Tiles with triangles are drawn in a buffer of their own when every fill of the step goes
     // into the draw's buffers: then another worker can do them again.
     step.privateTiles = step.hasDraw && slots_ > 1;
@@ -697,14 +714,63 @@ void Renderer::BuildItems(Step& step) {
     }
     for (uint32_t tile = 0; tile < tileCount; ++tile) step.tilePending[tile].store(0, std::memory_order_relaxed);
     for (const Item& item : step.items)
-        step.tilePending[item.tile].store(step.tilePending[item.tile].load(std::memory_order_relaxed) + 1,
-                                          std::memory_order_relaxed);
+        for (int32_t tile = item.tile; tile < item.tile + item.tiles; ++tile)
+            step.tilePending[tile].store(step.tilePending[tile].load(std::memory_order_relaxed) + 1,
+                                         std::memory_order_relaxed);
     const uint64_t workers =
         (total + kEntriesPerWorker - 1) / kEntriesPerWorker + (fills + kFillsPerWorker - 1) / kFillsPerWorker;
     step.shadeWorkers = static_cast<unsigned>(std::min<uint64_t>(workers, pool_.Workers()));
     step.itemsReady.store(true);
     progress_.Advance();
     if (step.hasDraw) pool_.Wake(step.shadeWorkers);
+}
+
+uint64_t Renderer::AddItems(Step& step, uint64_t total) {
+    const uint32_t tileCount = uint32_t(step.tilesX) * uint32_t(step.tilesY);
+    const std::vector<uint32_t>& weight = step.weight;
+    const std::vector<uint32_t>& start = step.segmentStart;
+    auto drawn = [&](uint32_t tile) { return start[tile + 1] != start[tile]; };
+    // Tiles with triangles heaviest first, so that no heavy tile starts last. A tile heavier than
+    // half a worker's share of the triangles would hold the frame alone: it is cut into bands
+    // that several workers share. Lighter ones stay whole, as every band walks all the tile's
+    // triangles again, which costs more than their pixels in a frame of small triangles.
+    constexpr int kClasses = 33;
+    uint32_t counts[kClasses] = {};
+    for (uint32_t tile = 0; tile < tileCount; ++tile)
+        if (drawn(tile)) ++counts[std::bit_width(weight[tile])];
+    const uint64_t heavy = slots_ > 1 ? std::max<uint64_t>(32, total / (2 * slots_)) : UINT64_MAX;
+    uint32_t classStart[kClasses];
+    uint32_t sum = 0;
+    for (int c = kClasses - 1; c >= 0; --c) {
+        classStart[c] = sum;
+        sum += counts[c];
+    }
+    std::vector<uint32_t>& order = step.order;
+    order.resize(sum);
+    for (uint32_t tile = 0; tile < tileCount; ++tile)
+        if (drawn(tile)) order[classStart[std::bit_width(weight[tile])]++] = tile;
+    step.items.clear();
+    for (uint32_t tile : order) {
+        if (weight[tile] >= heavy) {
+            for (int32_t y = 0; y < kTileSize; y += kBandRows) step.items.push_back({int32_t(tile), 1, y, y + kBandRows, true});
+        } else {
+            step.items.push_back({int32_t(tile), 1, 0, kTileSize, true});
+        }
+    }
+    // Then the tiles that only fills touch, several of a tile row to an item: one such tile costs
+    // less than taking an item.
+    uint64_t fills = 0;
+    for (uint32_t tile = 0; tile < tileCount; ++tile) {
+        if (weight[tile] == 0 || drawn(tile)) continue;
+        ++fills;
+        Item* last = step.items.empty() ? nullptr : &step.items.back();
+        if (last != nullptr && !last->drawn && uint32_t(last->tile + last->tiles) == tile &&
+            last->tile / step.tilesX == int32_t(tile) / step.tilesX && last->tiles < kFillTilesPerItem)
+            ++last->tiles;
+        else
+            step.items.push_back({int32_t(tile), 1, 0, kTileSize, false});
+    }
+    return fills;
 }
 
 bool Renderer::DoItem(Step& step, uint32_t index, unsigned slot) {
@@ -718,9 +784,20 @@ bool Renderer::DoItem(Step& step, uint32_t index, unsigned slot) {
 }
 
 void Renderer::DirectItem(Step& step, const Item& item) {
+    for (int32_t tile = item.tile; tile < item.tile + item.tiles; ++tile) FillTile(step, tile, item.y0, item.y1);
+    if (!item.drawn) return;
+    const DrawData& d = *step.draw;
+    ShadeEntries(step, item, d.target);
+    if (d.content == nullptr) return;
     const int32_t tx = item.tile % step.tilesX, ty = item.tile / step.tilesX;
-    const int32_t x0 = tx << kTileShift, x1 = x0 + kTileSize;
     const int32_t y0 = (ty << kTileShift) + item.y0, y1 = (ty << kTileShift) + item.y1;
+    for (int32_t band = y0 >> kBandShift; band <= (y1 - 1) >> kBandShift; ++band) d.content->Drawn(tx, band);
+}
+
+void Renderer::FillTile(const Step& step, int32_t tile, int32_t rowBegin, int32_t rowEnd) {
+    const int32_t tx = tile % step.tilesX, ty = tile / step.tilesX;
+    const int32_t x0 = tx << kTileShift, x1 = x0 + kTileSize;
+    const int32_t y0 = (ty << kTileShift) + rowBegin, y1 = (ty << kTileShift) + rowEnd;
     for (const Fill& fill : step.fills) {
         PixelRect r = Intersect(fill.rect, x0, y0, x1, y1);
         if (Empty(r)) continue;
@@ -737,11 +814,6 @@ void Renderer::DirectItem(Step& step, const Item& item) {
             }
         }
     }
-    if (!item.drawn) return;
-    const DrawData& d = *step.draw;
-    ShadeEntries(step, item, d.target);
-    if (d.content != nullptr)
-        for (int32_t band = y0 >> kBandShift; band <= (y1 - 1) >> kBandShift; ++band) d.content->Drawn(tx, band);
 }
 
 bool Renderer::PrivateItem(Step& step, uint32_t index, unsigned slot) {
@@ -880,7 +952,7 @@ void Renderer::WaitForLanding(uint64_t seq, unsigned slot, const std::function<b
     for (int n = 0; n < 2000 && !landed(); ++n) SpinPause();
     while (!landed()) {
         BackupResult result = BackupOne(slot);
-        if (result == BackupResult::Later) std::this_thread::sleep_for(std::chrono::microseconds(50));
+        if (result == BackupResult::Later) Backoff();
         if (result == BackupResult::None) progress_.WaitUntil(landed);
     }
 }

@@ -74,8 +74,12 @@ private:
         std::shared_ptr<BitmapContent> content;  // null: not tracked
     };
     struct DrawData {
-        // Filled in chunks by whoever is free while the draw call waits: from the records
+        // Taken in in chunks by whoever is free while the draw call waits: first the indices
+        // from source (with each chunk's least and greatest), then the vertices from the records
         // base.. on, or with perCorner, one for each corner.
+        const void* source = nullptr;
+        bool wideIndices = false;  // 32-bit, else 16-bit
+        std::vector<uint32_t> chunkLeast, chunkGreatest;
         const uint8_t* records = nullptr;
         uint32_t stride = 0;
         bool perspective = false;
@@ -91,9 +95,10 @@ private:
         PixelPipeline pipeline;
         std::shared_ptr<BitmapContent> content;
     };
-    // A part of a tile: rows y0..y1-1 of it.
+    // Rows y0..y1-1 of the tiles tile..tile+tiles-1 of one tile row: a part of one tile with
+    // triangles, or several tiles that only fills touch.
     struct Item {
-        int32_t tile;
+        int32_t tile, tiles;
         int32_t y0, y1;
         bool drawn;  // the draw has triangles in the tile
     };
@@ -144,7 +149,10 @@ private:
         DrawData* draw = nullptr;
         bool drawReturned = false;  // draw is back among the spare ones
         int32_t tilesX = 0, tilesY = 0;
-        uint32_t chunks = 0;  // of vertices to fetch
+        uint32_t indexChunks = 0;
+        std::atomic<uint32_t> nextIndexChunk{0}, indexChunksDone{0};
+        std::atomic<bool> vertexPlan{false};  // the indices are in, and chunks is known
+        uint32_t chunks = 0;                  // of vertices to fetch
         std::atomic<uint32_t> nextChunk{0}, chunksDone{0};
         uint32_t runs = 0;
         std::atomic<uint32_t> nextRun{0}, runsDone{0};
@@ -154,6 +162,7 @@ private:
         std::vector<uint32_t> segmentStart;
         std::vector<Segment> segments;
         std::vector<uint32_t> weight;  // per tile
+        std::vector<uint32_t> order;   // the tiles with triangles, heaviest first
         std::vector<Item> items;
         unsigned shadeWorkers = 0;            // that the items pay for
         std::unique_ptr<ItemState[]> states;  // per item, when privateTiles
@@ -189,8 +198,14 @@ private:
     // Works until nothing is left, or (for a thread that waits) until enough() holds.
     void Work(unsigned slot, const std::function<bool()>& enough);
     void WorkOn(Step& step, uint64_t seq, unsigned slot, const std::function<bool()>& enough);
-    // Fetches chunks of the draw's vertices until none is left to take.
+    // Takes in the draw's indices and vertices with the others, until all are in (true) or
+    // leave() holds.
+    bool Fetch(Step& step, DrawData& d, const std::function<bool()>& leave);
+    // Takes chunks of the draw's indices, then of its vertices, until none is left to take.
     void FetchChunks(Step& step, DrawData& d);
+    void CopyIndices(DrawData& d, uint32_t chunk);
+    // Once all indices are in: which vertices to fetch, and in how many chunks.
+    void PlanVertices(Step& step, DrawData& d);
     // Sets up and bins the run into an output of its own, which becomes the run's when no other
     // attempt finished first; the last run to finish builds the items.
     void SetupRun(Step& step, unsigned slot, uint32_t run, bool backup);
@@ -205,9 +220,14 @@ private:
     // Under mutex_: the run outputs of a step no worker is in any more go back to the pool.
     void ReturnOutputs(Step& step);
     void BuildItems(Step& step);
+    // The step's items, from its tiles' weights (entries and fills, total entries in all):
+    // returns how many tiles only fills touch.
+    uint64_t AddItems(Step& step, uint64_t total);
     // True when this call landed the item (an item done twice lands once).
     bool DoItem(Step& step, uint32_t index, unsigned slot);
     void DirectItem(Step& step, const Item& item);
+    // The fills of the step in rows rowBegin..rowEnd-1 of the tile.
+    void FillTile(const Step& step, int32_t tile, int32_t rowBegin, int32_t rowEnd);
     bool PrivateItem(Step& step, uint32_t index, unsigned slot);
     void ShadeEntries(const Step& step, const Item& item, const RenderTarget& target);
     // Does again an item of the oldest step whose worker has held it too long.

@@ -4,16 +4,23 @@
 #include <immintrin.h>
 #endif
 
+#include <algorithm>
+#include <chrono>
+
 namespace host::raster {
 
 namespace {
 
-// Some 40 µs of spinning for an idle worker (a pause is about 20 ns): longer than the gap
+// Some 60 µs of spinning for an idle worker (a pause is about 30 ns): longer than the gap
 // between two draws of one frame, far shorter than the gap between frames. Waits inside a step
-// spin less, then yield: the worker they wait for may need this core.
+// spin for as long as a wake-up from sleep may take on a virtual machine (0.1 to 1 ms), as what
+// they wait for (a run of triangles, a tile list, a tile) is mostly done sooner. They never
+// yield: on a loaded machine, a yield hands the core to another process for milliseconds.
 constexpr int kIdleSpins = 2000;
-constexpr int kSpins = 500;
-constexpr int kYields = 16;
+constexpr auto kSpinTime = std::chrono::microseconds(250);
+constexpr int kBackoffPauses = 64;
+// Sleeping workers that each woken worker wakes in turn.
+constexpr unsigned kFanOut = 2;
 
 }  // namespace
 
@@ -25,19 +32,21 @@ void SpinPause() {
 #endif
 }
 
+void Backoff() {
+    for (int n = 0; n < kBackoffPauses; ++n) SpinPause();
+}
+
 void Progress::Advance() {
     value_.fetch_add(1);
     if (waiters_.load() != 0) value_.notify_all();
 }
 
 void Progress::WaitUntil(const std::function<bool()>& done) {
-    for (int n = 0; n < kSpins; ++n) {
+    const auto end = std::chrono::steady_clock::now() + kSpinTime;
+    for (unsigned n = 1;; ++n) {
         if (done()) return;
         SpinPause();
-    }
-    for (int n = 0; n < kYields; ++n) {
-        if (done()) return;
-        std::this_thread::yield();
+        if (n % 64 == 0 && std::chrono::steady_clock::now() >= end) break;
     }
     // Counted before the last look: an advance after it either sees the waiter or is seen.
     waiters_.fetch_add(1);
@@ -67,12 +76,22 @@ void ThreadPool::Wake(unsigned count) {
     if (sleeping == 0) return;
     const uint32_t awake = Workers() > sleeping ? Workers() - sleeping : 0;
     if (count <= awake) return;
-    if (count - awake >= sleeping) {
-        epoch_.notify_all();
-        return;
+    // A futex wake-up costs the waker some 10 to 20 µs here: the caller pays for one, and each
+    // worker it wakes passes the rest on before it works, so that they fan out as a tree.
+    const uint32_t wanted = std::min(count - awake, sleeping);
+    for (uint32_t owed = owed_.load(); owed < wanted && !owed_.compare_exchange_weak(owed, wanted);) {
     }
-    // One futex wake-up each: the others sleep on, though the epoch moved.
-    for (uint32_t n = awake; n < count; ++n) epoch_.notify_one();
+    PassOn(1);
+}
+
+void ThreadPool::PassOn(unsigned count) {
+    for (unsigned n = 0; n < count; ++n) {
+        uint32_t owed = owed_.load();
+        do {
+            if (owed == 0) return;
+        } while (!owed_.compare_exchange_weak(owed, owed - 1));
+        epoch_.notify_one();
+    }
 }
 
 void ThreadPool::WorkerLoop(unsigned worker) {
@@ -90,6 +109,7 @@ void ThreadPool::WorkerLoop(unsigned worker) {
         sleepers_.fetch_add(1);
         epoch_.wait(seen);
         sleepers_.fetch_sub(1);
+        PassOn(kFanOut);
     }
 }
 

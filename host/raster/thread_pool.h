@@ -19,16 +19,20 @@ public:
     ThreadPool& operator=(const ThreadPool&) = delete;
 
     // Every worker that is awake calls work again soon, and sleeping ones are woken until at
-    // least count workers are awake; a syscall only when some worker sleeps.
+    // least count workers are awake (the woken ones wake the others); one syscall at most,
+    // only when some worker sleeps.
     void Wake(unsigned count);
     unsigned Workers() const { return static_cast<unsigned>(threads_.size()); }
 
 private:
     void WorkerLoop(unsigned worker);
+    // Delivers up to count of the wake-ups owed.
+    void PassOn(unsigned count);
 
     std::function<void(unsigned)> work_;
     std::atomic<uint32_t> epoch_{0};
     std::atomic<uint32_t> sleepers_{0};
+    std::atomic<uint32_t> owed_{0};  // wake-ups asked for and not yet delivered
     std::atomic<bool> stopping_{false};
     std::vector<std::thread> threads_;
 };
@@ -37,7 +41,7 @@ private:
 class Progress {
 public:
     void Advance();
-    // Spins, then yields, then sleeps until done() holds.
+    // Spins for a while, then sleeps until done() holds.
     void WaitUntil(const std::function<bool()>& done);
 
 private:
@@ -47,5 +51,7 @@ private:
 
 // One pause of a spin loop.
 void SpinPause();
+// A couple of microseconds' pause between two looks of a loop that polls.
+void Backoff();
 
 }  // namespace host::raster

@@ -1,5 +1,6 @@
 // Draws and clears land after their calls return, in order: what the caller may change
 // meanwhile, and the waits that see them landed.
+#include <algorithm>
 #include <thread>
 
 #include "host/raster/bitmap_sync.h"
@@ -41,6 +42,43 @@ TEST_P(Queue, ADrawKeepsTheVerticesAndIndicesItWasGiven) {
     records.assign(records.size(), DrawVertex{});
     const Image& picture = session_.Picture();
     for (uint32_t pixel : picture.pixels) ASSERT_EQ(Red(pixel), 255u);
+}
+
+// Tens of thousands of corners, taken in piece by piece by whoever is free: 16-bit indices, and
+// 32-bit ones so far apart that each corner is fetched on its own.
+TEST_P(Queue, ALargeDrawKeepsItsIndicesOfEitherSizeNearOrFarApart) {
+    std::vector<Vertex> mesh;
+    std::vector<uint32_t> meshIndices;
+    JitteredMesh(-1.5f, -1.5f, kSize + 1.5f, kSize + 1.5f, 60, 60, 5, false, mesh, meshIndices);  // 7,200 triangles
+    for (Vertex& v : mesh) v.g = v.b = 0;  // red
+    const uint32_t far = 70000;
+    for (bool farApart : {false, true}) {
+        const W3D_Color black{0, 0, 0, 1};
+        W3D().W3D_ClearBuffers(Context(), &black, nullptr, nullptr);
+        std::vector<DrawVertex> records = Records(mesh);
+        std::vector<uint16_t> words(meshIndices.begin(), meshIndices.end());
+        std::vector<uint32_t> longs = meshIndices;
+        if (farApart) {
+            // Every other triangle reads a copy of the mesh far behind the first.
+            records.resize(far + mesh.size());
+            std::copy(records.begin(), records.begin() + mesh.size(), records.begin() + far);
+            for (size_t n = 0; n < longs.size(); ++n)
+                if (n / 3 % 2 == 1) longs[n] += far;
+        }
+        W3D().W3D_InterleavedArray(Context(), records.data(), W3D_DRAWVERTEX_BYTES, W3D_VERTEXFORMAT_DRAWVERTEX,
+                                   W3D_ARRAYFLAG_DEFAULT);
+        const uint32_t count = static_cast<uint32_t>(meshIndices.size());
+        if (farApart)
+            W3D().W3D_DrawElements(Context(), W3D_PRIMITIVE_TRIANGLES, W3D_INDEX_ULONG, count, longs.data());
+        else
+            W3D().W3D_DrawElements(Context(), W3D_PRIMITIVE_TRIANGLES, W3D_INDEX_UWORD, count, words.data());
+        records.assign(records.size(), DrawVertex{});
+        words.assign(words.size(), 0);
+        longs.assign(longs.size(), 0);
+        const Image& picture = session_.Picture();
+        for (size_t i = 0; i < picture.pixels.size(); ++i)
+            ASSERT_EQ(picture.pixels[i], 0xffff0000u) << i % kSize << "," << i / kSize << (farApart ? " far apart" : "");
+    }
 }
 
 TEST_P(Queue, FinishWritesToLandsDrawsAndClearsOfThatBitmap) {
