@@ -32,6 +32,9 @@ struct FragmentBatch {
     alignas(64) float value[kValues][kCapacity + kSpare];
     alignas(64) uint32_t key[kCapacity + kSpare];  // y << 16 | x
     int count = 0;
+    // Some queued triangle's second unit has coordinates of its own: kU1 and kV1 hold every
+    // fragment's (else they are kU0's and kV0's, and kLod1 too with units alike, unwritten).
+    bool ownCoords = false;
 };
 
 }  // namespace host::raster

@@ -183,14 +183,33 @@ LANE_INLINE auto LaneMax(V v) {
 
 // The scalar path's operations, lane by lane.
 
-// max and min as SSE orders them, so that NaN clamps to 0.
-LANE_INLINE F Clamp01(F a) {
-    F m = a > 0.0f ? a : F{};
-    return m < 1.0f ? m : F{} + 1.0f;
+// a > b ? a : b and a < b ? a : b, NaN and signed zeros included: the instructions compute
+// exactly that (the compiler does not use them for the conditional form).
+LANE_INLINE F Max(F a, F b) {
+#if QUORVEX_LANES == 16
+    return (F)_mm512_maskz_max_ps(0xffff, (__m512)a, (__m512)b);  // the unmasked form warns in GCC 12
+#elif QUORVEX_LANES == 8
+    return (F)_mm256_max_ps((__m256)a, (__m256)b);
+#else
+    return (F)_mm_max_ps((__m128)a, (__m128)b);
+#endif
 }
 
-// std::clamp(x, 0, 1)
-LANE_INLINE F ClampStd01(F x) { return x < 0.0f ? F{} : (1.0f < x ? F{} + 1.0f : x); }
+LANE_INLINE F Min(F a, F b) {
+#if QUORVEX_LANES == 16
+    return (F)_mm512_maskz_min_ps(0xffff, (__m512)a, (__m512)b);
+#elif QUORVEX_LANES == 8
+    return (F)_mm256_min_ps((__m256)a, (__m256)b);
+#else
+    return (F)_mm_min_ps((__m128)a, (__m128)b);
+#endif
+}
+
+// max and min as SSE orders them, so that NaN clamps to 0.
+LANE_INLINE F Clamp01(F a) { return Min(Max(a, F{}), F{} + 1.0f); }
+
+// std::clamp(x, 0, 1): x < 0 ? 0 : (1 < x ? 1 : x), which keeps NaN.
+LANE_INLINE F ClampStd01(F x) { return Max(F{}, Min(F{} + 1.0f, x)); }
 
 LANE_INLINE I SafeFloor(F value) {
     I inRange = (value > -1.0e9f) & (value < 1.0e9f);
@@ -529,9 +548,11 @@ LANE_INLINE void QueueLane(const PixelPipeline& pipeline, const Fragments& at, F
     Store(slot, FragmentBatch::kLod0, c0.lod + pipeline.log2Size[0]);
     if constexpr (P == Program::NormalMapped) {
         UnitCoords c1 = at.constants.sharedCoords ? c0 : Coords(at, 1);
-        Store(slot, FragmentBatch::kU1, c1.u);
-        Store(slot, FragmentBatch::kV1, c1.v);
-        Store(slot, FragmentBatch::kLod1, c1.lod + pipeline.log2Size[1]);
+        if (b.ownCoords) {
+            Store(slot, FragmentBatch::kU1, c1.u);
+            Store(slot, FragmentBatch::kV1, c1.v);
+        }
+        if (b.ownCoords || !pipeline.alikeUnits) Store(slot, FragmentBatch::kLod1, c1.lod + pipeline.log2Size[1]);
     }
     Colour d = Diffuse(at), s = Specular(at);
     const F channels[7] = {d.b, d.g, d.r, d.a, s.b, s.g, s.r};
@@ -548,11 +569,13 @@ LANE_INLINE Colour ShadeQueued(const PixelPipeline& pipeline, const FragmentBatc
     Colour s{Load(b, FragmentBatch::kSpecular, start), Load(b, Value(FragmentBatch::kSpecular + 1), start),
              Load(b, Value(FragmentBatch::kSpecular + 2), start), F{} + 1.0f};
     if constexpr (P == Program::NormalMapped) {
-        F u1 = Load(b, FragmentBatch::kU1, start), v1 = Load(b, FragmentBatch::kV1, start);
-        F lod1 = Load(b, FragmentBatch::kLod1, start);
         Split normal[1], colour[1];
+        const bool shared = !b.ownCoords && pipeline.alikeUnits;
+        F u1 = u0, v1 = v0, lod1 = lod0;
+        if (b.ownCoords) u1 = Load(b, FragmentBatch::kU1, start), v1 = Load(b, FragmentBatch::kV1, start);
+        if (!shared) lod1 = Load(b, FragmentBatch::kLod1, start);
         // Units alike at the same coordinates share their addressing.
-        if (pipeline.alikeUnits && SameLanes(u0, u1) && SameLanes(v0, v1) && SameLanes(lod0, lod1)) {
+        if (shared || (pipeline.alikeUnits && SameLanes(u0, u1) && SameLanes(v0, v1) && SameLanes(lod0, lod1))) {
             const TextureView* const units[2] = {&pipeline.views[0], &pipeline.views[1]};
             Split both[2];
             SampleTexels(units, u0, v0, lod0, both);
@@ -763,6 +786,16 @@ void Flush(const PixelPipeline& pipeline, const PixelLanes& out, FragmentBatch& 
     }
     ShadeQueue<P>(pipeline, out, b, 0, b.count);
     b.count = 0;
+    b.ownCoords = false;
+}
+
+// From now on the second unit's coordinates are queued apart: those queued so far are the first's.
+LANE_INLINE void QueueOwnCoords(const PixelPipeline& pipeline, FragmentBatch& b, int queued) {
+    const size_t bytes = sizeof(float) * size_t(queued);
+    __builtin_memcpy(b.value[FragmentBatch::kU1], b.value[FragmentBatch::kU0], bytes);
+    __builtin_memcpy(b.value[FragmentBatch::kV1], b.value[FragmentBatch::kV0], bytes);
+    if (pipeline.alikeUnits) __builtin_memcpy(b.value[FragmentBatch::kLod1], b.value[FragmentBatch::kLod0], bytes);
+    b.ownCoords = true;
 }
 
 // Queues the fragments of list, one triangle's.
@@ -778,6 +811,7 @@ void Queue(const SetupTriangle& t, const TriangleConstants& constants, const Pix
             Flush<P>(pipeline, out, b);
             queued = 0;
         }
+        if (P == Program::NormalMapped && !constants.sharedCoords && !b.ownCoords) QueueOwnCoords(pipeline, b, queued);
         U key = LoadKey(list + start);
         QueueLane<P>(pipeline, FragmentsAt(t, constants, key), b, queued);
         __builtin_memcpy(b.key + queued, &key, sizeof key);

@@ -60,7 +60,9 @@ ScreenVertex MakeVertex(uint32_t& state, float x, float y, float w, float u, flo
     return s;
 }
 
-std::vector<SetupTriangle> Scene(bool ownCoords, bool opaque) {
+// With `mixedCoords`, only the small triangles of every other pair have coordinates of their
+// own on the second unit: fragments of both kinds queue together.
+std::vector<SetupTriangle> Scene(bool ownCoords, bool mixedCoords, bool opaque) {
     uint32_t state = 7;
     const ClipRect clip{0, 0, kWidth, kHeight};
     std::vector<SetupTriangle> triangles;
@@ -84,7 +86,8 @@ std::vector<SetupTriangle> Scene(bool ownCoords, bool opaque) {
         for (ScreenVertex& vertex : v) {
             float w = Uniform(state, 0.1f, 1.0f);
             vertex = MakeVertex(state, cx + Uniform(state, -size, size), cy + Uniform(state, -size, size), w,
-                                far + Uniform(state, -2.0f, 2.0f), Uniform(state, -2.0f, 2.0f), ownCoords, opaque);
+                                far + Uniform(state, -2.0f, 2.0f), Uniform(state, -2.0f, 2.0f),
+                                ownCoords || (mixedCoords && n % 4 >= 2), opaque);
             if (n % 4 == 0) vertex.attr[kAttrZ] = kTie;
         }
         SetupTriangles(v[0], v[1], v[2], Cull::None, clip, triangles);
@@ -138,6 +141,7 @@ struct LaneCase {
     uint32_t source = W3D_SRC_ALPHA, destination = W3D_ONE_MINUS_SRC_ALPHA;
     bool dither = false;
     bool ownCoords = false;      // the second unit has coordinates of its own
+    bool mixedCoords = false;    // some triangles' second unit has coordinates of its own
     bool opaque = false;         // diffuse alpha 1 at every vertex
     uint32_t secondSize = 64;    // of the second unit's texture; not 64: the units are sampled apart
     uint32_t firstHeight = 64;   // of the first unit's texture, 64 wide
@@ -174,7 +178,7 @@ TEST_P(LaneTiers, DrawWhatTheScalarPathDraws) {
     ASSERT_EQ(pipeline.program, c.program);
     ASSERT_TRUE(pipeline.lanes);
 
-    std::vector<SetupTriangle> scene = Scene(c.ownCoords, c.opaque);
+    std::vector<SetupTriangle> scene = Scene(c.ownCoords, c.mixedCoords, c.opaque);
     Buffers start = StartBuffers(), reference = Draw(SimdTier::Scalar, scene, pipeline, c.depthBuffer);
     size_t drawn = 0;
     for (size_t i = 0; i < start.pixels.size(); ++i) drawn += reference.pixels[i] != start.pixels[i];
@@ -228,6 +232,8 @@ INSTANTIATE_TEST_SUITE_P(
         LaneCase{.name = "normal_nearest", .minFilter = kNear, .magFilter = kNear},
         LaneCase{.name = "normal_nearest_magnified", .magFilter = kNear, .blend = true},
         LaneCase{.name = "normal_own_coordinates", .ownCoords = true},
+        LaneCase{.name = "normal_some_own_coordinates", .blend = true, .mixedCoords = true},
+        LaneCase{.name = "normal_some_own_coordinates_sizes_apart", .mixedCoords = true, .secondSize = 16},
         LaneCase{.name = "normal_units_of_two_sizes", .compare = W3D_Z_GEQUAL, .blend = true, .secondSize = 16},
         LaneCase{.name = "normal_dithered", .blend = true, .dither = true},
         LaneCase{.name = "plain_trilinear_blended",
