@@ -15,6 +15,12 @@ uint8_t PAR = 0;
 
 namespace {
 
+// c * 0.5 + 0.5 rounded once to float, which is what the same sum in double precision gives
+// once rounded to float: the halving is exact (but for the tiniest c, whose sum is 0.5 either
+// way), and a sum of two floats rounded to double and then to float is the sum rounded to
+// float, as double carries more than twice float's precision plus two bits.
+float toColourRange(float c) { return c * 0.5f + 0.5f; }
+
 float clampUnit(float value) {
     if (value < 0.0f) value = 0.0f;
     if (value > 1.0f) value = 1.0f;
@@ -91,7 +97,7 @@ void KOV_RenderBatch() {
         if (fullPath) {
             // The light vector arrives signed; the combiner takes it in the colour range.
             for (int k = 0; k < 3; k++) {
-                v.color0[k] = clampUnit(static_cast<float>(static_cast<double>(v.color0[k]) * 0.5 + 0.5));
+                v.color0[k] = clampUnit(toColourRange(v.color0[k]));
                 v.color1[k] = clampUnit(v.color1[k]);
             }
         }

@@ -4,6 +4,7 @@
 // eye's plane) and on counts that leave partial runs.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -34,10 +35,12 @@ struct Draw {
         state = state * 1664525u + 1013904223u;
         return state >> 8;
     }
-    // Mostly ordinary values in [-4, 4], one time in four a hostile one.
+    // Mostly ordinary values in [-4, 4]; one time in four a hostile one, one time in eight a float
+    // of any bits (every exponent, rounding cases of every kind).
     float value() {
         const uint32_t n = next();
         if (n % 4 == 0) return kHostile[(n / 4) % std::size(kHostile)];
+        if (n % 8 == 1) return std::bit_cast<float>(next() ^ (next() << 16));
         return float(int32_t(n % 8001) - 4000) / 1000.0f;
     }
 };
