@@ -61,6 +61,22 @@ bool CoversACentre(const SetupTriangle& t) {
     return false;
 }
 
+// The attribute planes of a triangle from its corners' attributes, the corners' offsets from
+// the first and the first pixel centre's. Restrict: the corners are not the triangle, so the
+// planes go in lanes without a check for overlap.
+void Planes(const float* __restrict a0, const float* __restrict a1, const float* __restrict a2, float x10, float y10,
+            float x20, float y20, float invDet, float rx, float ry, float* __restrict value, float* __restrict ddx,
+            float* __restrict ddy) {
+    for (int k = 0; k < kAttributes; ++k) {
+        float a10 = a1[k] - a0[k], a20 = a2[k] - a0[k];
+        float dx = (a10 * y20 - a20 * y10) * invDet;
+        float dy = (a20 * x10 - a10 * x20) * invDet;
+        ddx[k] = dx;
+        ddy[k] = dy;
+        value[k] = a0[k] + dx * rx + dy * ry;
+    }
+}
+
 // Positions in sub-pixels; the caller guarantees they lie inside the guard band.
 void Emit(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVertex* v2, int64_t x0, int64_t y0, int64_t x1,
           int64_t y1, int64_t x2, int64_t y2, Orientation orientation, Cull cull, const ClipRect& clip,
@@ -120,21 +136,7 @@ void Emit(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVertex* v2
     const float invDet = float(kSubPixel * kSubPixel) / float(area);
     const float rx = float(int64_t(minX) * kSubPixel + half - x0) * kPixel;
     const float ry = float(int64_t(minY) * kSubPixel + half - y0) * kPixel;
-    // Copied first: otherwise each write to t's floats might change them, and nothing goes in lanes.
-    float p0[kAttributes], p1[kAttributes], p2[kAttributes];
-    for (int k = 0; k < kAttributes; ++k) {
-        p0[k] = v0->attr[k];
-        p1[k] = v1->attr[k];
-        p2[k] = v2->attr[k];
-    }
-    for (int k = 0; k < kAttributes; ++k) {
-        float a0 = p0[k], a10 = p1[k] - a0, a20 = p2[k] - a0;
-        float ddx = (a10 * y20 - a20 * y10) * invDet;
-        float ddy = (a20 * x10 - a10 * x20) * invDet;
-        t.ddx[k] = ddx;
-        t.ddy[k] = ddy;
-        t.value[k] = a0 + ddx * rx + ddy * ry;
-    }
+    Planes(v0->attr, v1->attr, v2->attr, x10, y10, x20, y20, invDet, rx, ry, t.value, t.ddx, t.ddy);
 }
 
 void EmitClipped(const ScreenVertex* v[3], bool clockwise, const ClipRect& clip, std::vector<SetupTriangle>& out) {

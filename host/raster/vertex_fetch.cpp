@@ -1,7 +1,5 @@
 #include "host/raster/vertex_fetch.h"
 
-#include <bit>
-#include <cmath>
 #include <cstring>
 
 #include "platform/warp3d.h"
@@ -10,31 +8,47 @@ namespace host::raster {
 
 namespace {
 
+// Four values at a time: the colours are read, weighted and judged as one vector each.
+typedef float F4 __attribute__((vector_size(16)));
+typedef int32_t I4 __attribute__((vector_size(16)));
+
 float ReadFloat(const uint8_t* record, uint32_t offset) {
     float value;
     std::memcpy(&value, record + offset, sizeof value);
     return value;
 }
 
-// Writes straight into v: a vertex built elsewhere and copied in wholesale would be read back
-// in wider pieces than it was written, which stalls.
-inline __attribute__((always_inline)) void Convert(const uint8_t* record, const uint8_t* colorRecord, bool perspective,
-                                                   ScreenVertex& v) {
-    v.x = ReadFloat(record, W3D_DRAWVERTEX_XYZ);
-    v.y = ReadFloat(record, W3D_DRAWVERTEX_XYZ + 4);
-    float w = perspective ? ReadFloat(record, W3D_DRAWVERTEX_TEX0 + 8) : 1.0f;
-    v.attr[kAttrZ] = ReadFloat(record, W3D_DRAWVERTEX_XYZ + 8);
-    v.attr[kAttrW] = w;
-    v.attr[kAttrU0] = ReadFloat(record, W3D_DRAWVERTEX_TEX0) * w;
-    v.attr[kAttrV0] = ReadFloat(record, W3D_DRAWVERTEX_TEX0 + 4) * w;
-    v.attr[kAttrU1] = ReadFloat(record, W3D_DRAWVERTEX_TEX1) * w;
-    v.attr[kAttrV1] = ReadFloat(record, W3D_DRAWVERTEX_TEX1 + 4) * w;
-    for (int c = 0; c < 4; ++c) v.attr[kAttrDiffuse + c] = ReadFloat(colorRecord, W3D_DRAWVERTEX_COLOR0 + 4 * c) * w;
-    for (int c = 0; c < 3; ++c) v.attr[kAttrSpecular + c] = ReadFloat(colorRecord, W3D_DRAWVERTEX_COLOR1 + 4 * c) * w;
+F4 Read4(const uint8_t* record, uint32_t offset) {
+    F4 value;
+    std::memcpy(&value, record + offset, sizeof value);
+    return value;
 }
 
-// An exponent of all ones: an infinity or a NaN.
-bool NotFinite(float value) { return (~std::bit_cast<uint32_t>(value) & 0x7f800000u) == 0; }
+// The lanes holding an infinity or a NaN: there, and only there, v - v is a NaN.
+I4 NotFinite(F4 v) { return (v - v) != 0; }
+
+// Converts a record into v and tells whether every value of v is finite. The values are
+// written once, in pieces no wider than they are read back in.
+bool Convert(const uint8_t* record, const uint8_t* colorRecord, bool perspective, ScreenVertex& v) {
+    const float w = perspective ? ReadFloat(record, W3D_DRAWVERTEX_TEX0 + 8) : 1.0f;
+    const F4 position = {ReadFloat(record, W3D_DRAWVERTEX_XYZ), ReadFloat(record, W3D_DRAWVERTEX_XYZ + 4),
+                         ReadFloat(record, W3D_DRAWVERTEX_XYZ + 8), w};
+    const F4 coords = F4{ReadFloat(record, W3D_DRAWVERTEX_TEX0), ReadFloat(record, W3D_DRAWVERTEX_TEX0 + 4),
+                         ReadFloat(record, W3D_DRAWVERTEX_TEX1), ReadFloat(record, W3D_DRAWVERTEX_TEX1 + 4)} *
+                      w;
+    const F4 diffuse = Read4(colorRecord, W3D_DRAWVERTEX_COLOR0) * w;
+    const F4 specular = Read4(colorRecord, W3D_DRAWVERTEX_COLOR1) * w;  // its alpha is not kept
+    v.x = position[0];
+    v.y = position[1];
+    v.attr[kAttrZ] = position[2];
+    v.attr[kAttrW] = w;
+    static_assert(kAttrV1 == kAttrU0 + 3 && kAttrSpecular == kAttrDiffuse + 4);
+    std::memcpy(&v.attr[kAttrU0], &coords, sizeof coords);
+    std::memcpy(&v.attr[kAttrDiffuse], &diffuse, sizeof diffuse);
+    std::memcpy(&v.attr[kAttrSpecular], &specular, 3 * sizeof(float));
+    const I4 bad = NotFinite(position) | NotFinite(coords) | NotFinite(diffuse) | (NotFinite(specular) & I4{-1, -1, -1, 0});
+    return (bad[0] | bad[1] | bad[2] | bad[3]) == 0;
+}
 
 // Rounded to the nearest sub-pixel, ties to even (as lrint in the default rounding mode):
 // inside the guard band, v and the sum below are exact doubles up to the rounding wanted.
@@ -52,9 +66,7 @@ ScreenVertex FetchVertex(const uint8_t* record, const uint8_t* colorRecord, bool
 }
 
 void FetchSnapped(const uint8_t* record, bool perspective, ScreenVertex& screen, SnappedPosition& position) {
-    Convert(record, record, perspective, screen);
-    bool finite = !NotFinite(screen.x) && !NotFinite(screen.y);
-    for (float a : screen.attr) finite &= !NotFinite(a);
+    const bool finite = Convert(record, record, perspective, screen);
     const bool snapped = finite && InsideGuardBand(screen.x, screen.y);
     position.x = snapped ? SubPixel(screen.x) : 0;
     position.y = snapped ? SubPixel(screen.y) : 0;
