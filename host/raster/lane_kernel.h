@@ -97,25 +97,51 @@ LANE_INLINE U Gather(const uint32_t* base, U index) {
 #endif
 }
 
-// Lanes from one 64-bit pair each, pair(i) for lane i: the low halves in left, the high in right.
+// Packed texels as two halves: channels 0 and 2 in `even`, 1 and 3 in `odd`, one byte in
+// the low end of each 16-bit half.
+struct Split {
+    U even, odd;
+};
+
+LANE_INLINE Split SplitTexels(U t) { return {t & 0x00ff00ffu, t >> 8 & 0x00ff00ffu}; }
+
+// Texel pairs, pair(i) for lane i (its texels at index and index + 1), split: the first texels
+// in left, the second in right.
 template <typename Pair>
-LANE_INLINE void SplitPairs(Pair pair, U& left, U& right) {
+LANE_INLINE void SplitPairs(Pair pair, Split& left, Split& right) {
 #if QUORVEX_LANES == 16
+    U first, second;
     for (int i = 0; i < N; ++i) {
         uint64_t p = uint64_t(pair(i));
-        left[i] = uint32_t(p);
-        right[i] = uint32_t(p >> 32);
+        first[i] = uint32_t(p);
+        second[i] = uint32_t(p >> 32);
     }
-#elif QUORVEX_LANES == 8
-    // Pairs 0, 1, 4, 5 and 2, 3, 6, 7 in the halves that the shuffles then put in order.
-    __m256 a = (__m256)_mm256_set_epi64x(pair(3), pair(2), pair(1), pair(0));
-    __m256 b = (__m256)_mm256_set_epi64x(pair(7), pair(6), pair(5), pair(4));
-    left = (U)_mm256_permute4x64_epi64((__m256i)_mm256_shuffle_ps(a, b, 0x88), 0xd8);
-    right = (U)_mm256_permute4x64_epi64((__m256i)_mm256_shuffle_ps(a, b, 0xdd), 0xd8);
+    left = SplitTexels(first);
+    right = SplitTexels(second);
 #else
-    __m128 a = (__m128)_mm_set_epi64x(pair(1), pair(0)), b = (__m128)_mm_set_epi64x(pair(3), pair(2));
-    left = (U)_mm_shuffle_ps(a, b, 0x88);
-    right = (U)_mm_shuffle_ps(a, b, 0xdd);
+    // A byte shuffle turns each 128 bits of two pairs into the halves of their first texels,
+    // then of their second; pairs loaded in the order below then unpack into lane order.
+    constexpr char z = char(0x80);  // a zero byte
+#if QUORVEX_LANES == 8
+    const __m256i a = _mm256_set_epi64x(pair(5), pair(4), pair(1), pair(0));
+    const __m256i b = _mm256_set_epi64x(pair(7), pair(6), pair(3), pair(2));
+    const __m256i even = _mm256_setr_epi8(0, z, 2, z, 8, z, 10, z, 4, z, 6, z, 12, z, 14, z, 0, z, 2, z, 8, z, 10, z, 4,
+                                          z, 6, z, 12, z, 14, z);
+    const __m256i odd = _mm256_setr_epi8(1, z, 3, z, 9, z, 11, z, 5, z, 7, z, 13, z, 15, z, 1, z, 3, z, 9, z, 11, z, 5,
+                                         z, 7, z, 13, z, 15, z);
+    const __m256i ae = _mm256_shuffle_epi8(a, even), be = _mm256_shuffle_epi8(b, even);
+    const __m256i ao = _mm256_shuffle_epi8(a, odd), bo = _mm256_shuffle_epi8(b, odd);
+    left = {(U)_mm256_unpacklo_epi64(ae, be), (U)_mm256_unpacklo_epi64(ao, bo)};
+    right = {(U)_mm256_unpackhi_epi64(ae, be), (U)_mm256_unpackhi_epi64(ao, bo)};
+#else
+    const __m128i a = _mm_set_epi64x(pair(1), pair(0)), b = _mm_set_epi64x(pair(3), pair(2));
+    const __m128i even = _mm_setr_epi8(0, z, 2, z, 8, z, 10, z, 4, z, 6, z, 12, z, 14, z);
+    const __m128i odd = _mm_setr_epi8(1, z, 3, z, 9, z, 11, z, 5, z, 7, z, 13, z, 15, z);
+    const __m128i ae = _mm_shuffle_epi8(a, even), be = _mm_shuffle_epi8(b, even);
+    const __m128i ao = _mm_shuffle_epi8(a, odd), bo = _mm_shuffle_epi8(b, odd);
+    left = {(U)_mm_unpacklo_epi64(ae, be), (U)_mm_unpacklo_epi64(ao, bo)};
+    right = {(U)_mm_unpackhi_epi64(ae, be), (U)_mm_unpackhi_epi64(ao, bo)};
+#endif
 #endif
 }
 
@@ -125,8 +151,8 @@ LANE_INLINE long long LoadPair(const uint32_t* at) {
     return p;
 }
 
-// The texels at index and index + 1 of every lane, as two 64-bit loads make a vector of four.
-LANE_INLINE void GatherPairs(const uint32_t* base, U index, U& left, U& right) {
+// The texels at index and index + 1 of every lane, split.
+LANE_INLINE void GatherPairs(const uint32_t* base, U index, Split& left, Split& right) {
 #if QUORVEX_LANES == 16
     // The masked forms: the unmasked ones warn in GCC 12.
     const __m512i zero = _mm512_setzero_si512();
@@ -135,8 +161,8 @@ LANE_INLINE void GatherPairs(const uint32_t* base, U index, U& left, U& right) {
     __m512i b =
         _mm512_mask_i32gather_epi64(zero, 0xff, _mm512_maskz_extracti64x4_epi64(0xf, (__m512i)index, 1), base, 4);
     const __m512i even = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
-    left = (U)_mm512_permutex2var_epi32(a, even, b);
-    right = (U)_mm512_permutex2var_epi32(a, _mm512_add_epi32(even, _mm512_set1_epi32(1)), b);
+    left = SplitTexels((U)_mm512_permutex2var_epi32(a, even, b));
+    right = SplitTexels((U)_mm512_permutex2var_epi32(a, _mm512_add_epi32(even, _mm512_set1_epi32(1)), b));
 #else
     SplitPairs([&](int i) { return LoadPair(base + index[i]); }, left, right);
 #endif
@@ -232,14 +258,6 @@ LANE_INLINE U FilterWeight(F fraction) {
 
 // ---- texels
 
-// Packed texels as two halves: channels 0 and 2 in `even`, 1 and 3 in `odd`, one byte in
-// the low end of each 16-bit half.
-struct Split {
-    U even, odd;
-};
-
-LANE_INLINE Split SplitTexels(U t) { return {t & 0x00ff00ffu, t >> 8 & 0x00ff00ffu}; }
-
 // (a * (256 - w) + b * w + 128) >> 8 on 16-bit halves, as a + ((b - a) * w + 128) >> 8: the
 // rounding high multiply by w * 128 computes exactly that shifted product. w7 holds w * 128
 // in both halves of a lane.
@@ -291,14 +309,19 @@ LANE_INLINE void Bilinear(const LevelLanes& level, Pairs pairs, F u, F v, Split 
     U c = ColumnPart(U(ix) & level.maskX);
     U r0 = RowPart(U(iy) & level.maskY, level.tileRowSize) + c,
       r1 = RowPart(U(iy + 1) & level.maskY, level.tileRowSize) + c;
+    // Row by row, so that each row's addresses serve every texture while they are at hand.
+    Split top[K], bottom[K];
     for (int k = 0; k < K; ++k) {
-        U topLeft, topRight, bottomLeft, bottomRight;
-        pairs(k, r0, topLeft, topRight);
-        pairs(k, r1, bottomLeft, bottomRight);
-        Split top = Lerp(SplitTexels(topLeft), SplitTexels(topRight), wx);
-        Split bottom = Lerp(SplitTexels(bottomLeft), SplitTexels(bottomRight), wx);
-        out[k] = Lerp(top, bottom, wy);
+        Split left, right;
+        pairs(k, r0, left, right);
+        top[k] = Lerp(left, right, wx);
     }
+    for (int k = 0; k < K; ++k) {
+        Split left, right;
+        pairs(k, r1, left, right);
+        bottom[k] = Lerp(left, right, wx);
+    }
+    for (int k = 0; k < K; ++k) out[k] = Lerp(top[k], bottom[k], wy);
 }
 
 // Every lane at level n.
@@ -308,7 +331,8 @@ LANE_INLINE void SampleBilinear(Views<K> views, uint32_t n, F u, F v, Split (&ou
     const LevelLanes level{F{} + first.scaleU, F{} + first.scaleV, U{} + (first.width - 1), U{} + (first.height - 1),
                            U{} + first.tileRowSize};
     Bilinear(
-        level, [&](int k, U index, U& left, U& right) { GatherPairs(views[k]->levels[n].texels, index, left, right); },
+        level,
+        [&](int k, U index, Split& left, Split& right) { GatherPairs(views[k]->levels[n].texels, index, left, right); },
         u, v, out);
 }
 
@@ -325,7 +349,7 @@ LANE_INLINE void SampleBilinear(Views<K> views, I n, F u, F v, Split (&out)[K]) 
     const LevelLanes level{ToFloat(I(width)), ToFloat(I(height)), width - 1, height - 1, tileRowSize};
     Bilinear(
         level,
-        [&](int k, U index, U& left, U& right) {
+        [&](int k, U index, Split& left, Split& right) {
             const TextureView::Level* levels = views[k]->levels;
             SplitPairs([&](int i) { return LoadPair(levels[n[i]].texels + index[i]); }, left, right);
         },
