@@ -574,21 +574,27 @@ void Renderer::SetupRun(Step& step, unsigned slot, uint32_t run, bool backup) {
 
 void Renderer::SetupBatch(const DrawData& d, uint32_t first, uint32_t count, CornerCull cull,
                           std::vector<SetupTriangle>& out) {
+    // In locals: the stores below (32-bit integers) could otherwise change them, for all the
+    // compiler knows, and each would be loaded again.
+    const uint32_t* const indices = d.indices.data();
+    const SnappedPosition* const positions = d.positions.data();
+    const uint32_t base = d.base;
+    const bool perCorner = d.perCorner, flat = d.flat;
     uint32_t vertex[kCullLanes][3];
     CornerLanes corners;
     uint32_t snapped = 0;
     for (uint32_t k = 0; k < count; ++k) {
         bool all = true;
         for (uint32_t i = 0; i < 3; ++i) {
-            const size_t corner = size_t(first + k) * 3 + i;
-            const uint32_t n = d.perCorner ? uint32_t(corner) : d.indices[corner] - d.base;
-            const SnappedPosition& p = d.positions[n];
+            const uint32_t corner = (first + k) * 3 + i;
+            const uint32_t n = perCorner ? corner : indices[corner] - base;
+            const SnappedPosition& p = positions[n];
             vertex[k][i] = n;
             corners.x[i][k] = p.x;
             corners.y[i][k] = p.y;
             all &= p.snapped;
         }
-        snapped |= uint32_t(all && !d.flat) << k;
+        snapped |= uint32_t(all && !flat) << k;
     }
     for (uint32_t k = count; k < kCullLanes; ++k)  // no area
         for (uint32_t i = 0; i < 3; ++i) corners.x[i][k] = corners.y[i][k] = 0;
