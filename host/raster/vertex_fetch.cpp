@@ -29,15 +29,15 @@ I4 NotFinite(F4 v) { return (v - v) != 0; }
 
 // Converts a record into v and tells whether every value of v is finite. The values are
 // written once, in pieces no wider than they are read back in.
-bool Convert(const uint8_t* record, const uint8_t* colorRecord, bool perspective, ScreenVertex& v) {
+bool Convert(const uint8_t* record, bool perspective, ScreenVertex& v) {
     const float w = perspective ? ReadFloat(record, W3D_DRAWVERTEX_TEX0 + 8) : 1.0f;
     const F4 position = {ReadFloat(record, W3D_DRAWVERTEX_XYZ), ReadFloat(record, W3D_DRAWVERTEX_XYZ + 4),
                          ReadFloat(record, W3D_DRAWVERTEX_XYZ + 8), w};
     const F4 coords = F4{ReadFloat(record, W3D_DRAWVERTEX_TEX0), ReadFloat(record, W3D_DRAWVERTEX_TEX0 + 4),
                          ReadFloat(record, W3D_DRAWVERTEX_TEX1), ReadFloat(record, W3D_DRAWVERTEX_TEX1 + 4)} *
                       w;
-    const F4 diffuse = Read4(colorRecord, W3D_DRAWVERTEX_COLOR0) * w;
-    const F4 specular = Read4(colorRecord, W3D_DRAWVERTEX_COLOR1) * w;  // its alpha is not kept
+    const F4 diffuse = Read4(record, W3D_DRAWVERTEX_COLOR0) * w;
+    const F4 specular = Read4(record, W3D_DRAWVERTEX_COLOR1) * w;  // its alpha is not kept
     v.x = position[0];
     v.y = position[1];
     v.attr[kAttrZ] = position[2];
@@ -59,14 +59,8 @@ int32_t SubPixel(float v) {
 
 }  // namespace
 
-ScreenVertex FetchVertex(const uint8_t* record, const uint8_t* colorRecord, bool perspective) {
-    ScreenVertex v;
-    Convert(record, colorRecord, perspective, v);
-    return v;
-}
-
 void FetchSnapped(const uint8_t* record, bool perspective, ScreenVertex& screen, SnappedPosition& position) {
-    const bool finite = Convert(record, record, perspective, screen);
+    const bool finite = Convert(record, perspective, screen);
     const bool snapped = finite && InsideGuardBand(screen.x, screen.y);
     position.x = snapped ? SubPixel(screen.x) : 0;
     position.y = snapped ? SubPixel(screen.y) : 0;

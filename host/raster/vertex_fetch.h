@@ -2,15 +2,10 @@
 // vertex and draw.
 #pragma once
 #include <cstdint>
-#include <vector>
 
 #include "host/raster/triangle_setup.h"
 
 namespace host::raster {
-
-// Position and depth from record, colours from colorRecord (the first vertex when flat shading).
-// With perspective correction the attributes are multiplied by tex0 w, the perspective weight.
-ScreenVertex FetchVertex(const uint8_t* record, const uint8_t* colorRecord, bool perspective);
 
 // A vertex's sub-pixel position, meaningful when snapped: every value of the vertex finite and
 // the position inside the guard band. Kept apart from the vertex's attributes, so that the
@@ -20,7 +15,8 @@ struct SnappedPosition {
     bool snapped;
 };
 
-// Converts one record, once for every triangle that shares it.
+// Converts one record, once for every triangle that shares it. With perspective correction the
+// attributes are multiplied by tex0 w, the perspective weight.
 void FetchSnapped(const uint8_t* record, bool perspective, ScreenVertex& screen, SnappedPosition& position);
 
 }  // namespace host::raster

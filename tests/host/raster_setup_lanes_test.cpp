@@ -180,8 +180,12 @@ TEST(SetupLanes, AVertexSnapsToTheNearestSubPixelTiesToEven) {
             if (!inside) continue;
             EXPECT_EQ(p.x, std::lrint(double(x) * double(kSubPixel))) << x;
             EXPECT_EQ(p.y, std::lrint(double(y) * double(kSubPixel))) << y;
-            const ScreenVertex converted = FetchVertex(record.data(), record.data(), true);
-            EXPECT_EQ(std::memcmp(&screen, &converted, sizeof screen), 0) << x << "," << y;
+            // Every other value of the record is 0.5, the perspective weight too.
+            ScreenVertex expected;
+            expected.x = x, expected.y = y;
+            for (float& a : expected.attr) a = 0.25f;
+            expected.attr[kAttrZ] = expected.attr[kAttrW] = 0.5f;
+            EXPECT_EQ(std::memcmp(&screen, &expected, sizeof screen), 0) << x << "," << y;
         }
     // Any value of the record that is not finite leaves the vertex unsnapped.
     for (size_t offset = 8; offset < W3D_DRAWVERTEX_BYTES; offset += 4)
