@@ -8,11 +8,15 @@
 #include "platform/workspace.h"
 #include "render/particles.h"
 
+// The matrix is taken by columns, so that a vertex's three coordinates are computed side by side,
+// as one vector sum of three products and the translation: each coordinate's sum keeps the
+// order of its row, ((m0 x + m1 y) + m2 z) + m3.
 void KOV_Transform(Sub* sub) {
     const float* m = WS->matrix->m;
-    const float m0 = m[0], m1 = m[1], m2 = m[2], m3 = m[3];
-    const float m4 = m[4], m5 = m[5], m6 = m[6], m7 = m[7];
-    const float m8 = m[8], m9 = m[9], m10 = m[10], m11 = m[11];
+    float column[4][3];
+    for (int row = 0; row < 3; row++) {
+        for (int c = 0; c < 4; c++) column[c][row] = m[4 * row + c];
+    }
 
     const MeshVertex* source = sub->vertices;
     DrawVertex* target = WS->vertices + WS->vertexCount;
@@ -20,9 +24,13 @@ void KOV_Transform(Sub* sub) {
     for (uint32_t i = 0; i < count; i++) {
         const MeshVertex& s = source[i];
         DrawVertex& t = target[i];
-        t.x = m0 * s.x + m1 * s.y + m2 * s.z + m3;
-        t.y = m4 * s.x + m5 * s.y + m6 * s.z + m7;
-        t.z = m8 * s.x + m9 * s.y + m10 * s.z + m11;
+        float eye[3];
+        for (int row = 0; row < 3; row++) {
+            eye[row] = column[0][row] * s.x + column[1][row] * s.y + column[2][row] * s.z + column[3][row];
+        }
+        t.x = eye[0];
+        t.y = eye[1];
+        t.z = eye[2];
         for (int c = 0; c < 4; c++) {
             t.color0[c] = s.color0[c];
             t.color1[c] = s.color1[c];
