@@ -682,7 +682,10 @@ struct PixelLanes {
 #if QUORVEX_LANES == 16
         _mm512_mask_i32scatter_epi32(target.pixels, __mmask16((1u << lanes) - 1), (__m512i)offsets, (__m512i)pixels, 4);
 #else
-        for (int i = 0; i < lanes; ++i) target.pixels[offsets[i]] = pixels[i];
+        // Every lane, without a test each: a spare lane repeats one of the lane's fragments and
+        // computed its pixel from the same values (and the same pixel under it), so writing it
+        // once more changes nothing.
+        for (int i = 0; i < N; ++i) target.pixels[offsets[i]] = pixels[i];
 #endif
     }
 };
@@ -767,7 +770,9 @@ void ShadeQueue(const PixelPipeline& pipeline, const PixelLanes& out, const Frag
 // Any combiner, fragments of one triangle in lanes of its own.
 void ShadeList(const SetupTriangle& t, const TriangleConstants& constants, const PixelPipeline& pipeline,
                const PixelLanes& out, uint32_t* list, int count) {
-    for (int i = count; i < count + N; ++i) list[i] = list[0];  // spare lanes repeat a fragment
+    // Spare lanes repeat the last fragment, which lies in their own lane: they blend over the
+    // same pixel as it does, and write the same value after it.
+    for (int i = count; i < count + N; ++i) list[i] = list[count - 1];
 #if defined(QUORVEX_HALF_NAMESPACE)
     int tail = count % N;
     if (tail != 0 && tail <= N / 2) {
