@@ -257,6 +257,23 @@ void WholePipeline(benchmark::State& state) {
         benchmark::Counter(double(scene->sub->vertexCount) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// The engine's whole share of the demo's frame, the box refresh included, starting as a real
+// frame does: with the model and the buffers pushed out of the caches by the rasterizer's last
+// frame (here by writing a block larger than the last-level cache).
+void DemoFrameFromMemory(benchmark::State& state) {
+    std::vector<char> evictor(size_t(64) << 20);
+    Frame frame(0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (size_t i = 0; i < evictor.size(); i += 64) evictor[i]++;
+        benchmark::ClobberMemory();
+        state.ResumeTiming();
+        KOV_SetBoundingBox(scene->sub);
+        KOV_RenderSub(scene->sub);
+    }
+    perFrame(state);
+}
+
 BENCHMARK(Cull)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Transform)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Lighting)->Unit(benchmark::kMicrosecond);
@@ -264,6 +281,7 @@ BENCHMARK(Clip)->Arg(0)->Arg(-50)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BatchProjection)->Unit(benchmark::kMicrosecond);
 BENCHMARK(DrawCall)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(WholePipeline)->Arg(0)->Arg(-50)->Unit(benchmark::kMicrosecond);
+BENCHMARK(DemoFrameFromMemory)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
