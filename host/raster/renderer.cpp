@@ -196,7 +196,6 @@ void Renderer::PrepareTiles(Step& step) {
     }
     step.items.clear();
     step.itemsReady.store(false);
-    step.nextItem.store(0);
     step.itemsDone.store(0);
     step.emptyLanded.store(false);
 }
@@ -433,9 +432,8 @@ void Renderer::WorkOn(Step& step, uint64_t seq, unsigned slot, const std::functi
         if (!peeking && before.users.fetch_sub(1) == 1) progress_.Advance();
     }
     if (peeking) progress_.WaitUntil([&] { return done_.load() >= seq || before.itemsReady.load(); });
-    const uint32_t items = static_cast<uint32_t>(step.items.size());
-    if (items == 0 && !step.emptyLanded.exchange(true)) ItemsLanded(step, seq);
-    for (uint32_t index; (index = step.nextItem.fetch_add(1)) < items;) {
+    if (step.items.empty() && !step.emptyLanded.exchange(true)) ItemsLanded(step, seq);
+    for (uint32_t index; (index = TakeItem(step, slot)) != kNoItem;) {
         const Item& item = step.items[index];
         if (peeking)
             for (int32_t tile = item.tile; tile < item.tile + item.tiles; ++tile) WaitForTile(before, seq, tile, slot);
@@ -537,6 +535,7 @@ void Renderer::SetupRun(Step& step, unsigned slot, uint32_t run, bool backup) {
     RunState& state = step.runStates[run];
     RunOutput* out = TakeOutput();
     state.taken[backup ? 1 : 0] = out;
+    out->slot = slot;
     out->triangles.clear();
     BinScratch& scratch = scratch_[slot];
     const size_t tileCount = size_t(step.tilesX) * step.tilesY;
@@ -755,16 +754,35 @@ uint64_t Renderer::AddItems(Step& step, uint64_t total) {
     order.resize(sum);
     for (uint32_t tile = 0; tile < tileCount; ++tile)
         if (drawn(tile)) order[classStart[std::bit_width(weight[tile])]++] = tile;
-    step.items.clear();
-    for (uint32_t tile : order) {
+    // Each worker's queue: the tiles whose entries it set up the most of, as their triangles may
+    // still be in its caches, heaviest first.
+    if (step.queues == nullptr) step.queues = std::make_unique<ItemQueue[]>(slots_ + 1);
+    std::vector<uint32_t>& owner = step.owner;
+    owner.resize(order.size());
+    uint32_t queueStart[kMaxSlots + 1] = {};
+    for (size_t n = 0; n < order.size(); ++n) {
+        owner[n] = Owner(step, order[n]);
+        queueStart[owner[n] + 1] += weight[order[n]] >= heavy ? kTileSize / kBandRows : 1;
+    }
+    for (unsigned q = 0; q < slots_; ++q) queueStart[q + 1] += queueStart[q];
+    step.items.resize(queueStart[slots_]);
+    for (unsigned q = 0; q < slots_; ++q) {
+        step.queues[q].begin = queueStart[q];
+        step.queues[q].end = queueStart[q + 1];
+        step.queues[q].next.store(queueStart[q], std::memory_order_relaxed);
+    }
+    for (size_t n = 0; n < order.size(); ++n) {
+        const uint32_t tile = order[n];
         if (weight[tile] >= heavy) {
-            for (int32_t y = 0; y < kTileSize; y += kBandRows) step.items.push_back({int32_t(tile), 1, y, y + kBandRows, true});
+            for (int32_t y = 0; y < kTileSize; y += kBandRows)
+                step.items[queueStart[owner[n]]++] = {int32_t(tile), 1, y, y + kBandRows, true};
         } else {
-            step.items.push_back({int32_t(tile), 1, 0, kTileSize, true});
+            step.items[queueStart[owner[n]]++] = {int32_t(tile), 1, 0, kTileSize, true};
         }
     }
     // Then the tiles that only fills touch, several of a tile row to an item: one such tile costs
     // less than taking an item.
+    const uint32_t drawnItems = static_cast<uint32_t>(step.items.size());
     uint64_t fills = 0;
     for (uint32_t tile = 0; tile < tileCount; ++tile) {
         if (weight[tile] == 0 || drawn(tile)) continue;
@@ -776,7 +794,54 @@ uint64_t Renderer::AddItems(Step& step, uint64_t total) {
         else
             step.items.push_back({int32_t(tile), 1, 0, kTileSize, false});
     }
+    ItemQueue& rest = step.queues[slots_];
+    rest.begin = drawnItems;
+    rest.end = static_cast<uint32_t>(step.items.size());
+    rest.next.store(rest.begin, std::memory_order_relaxed);
     return fills;
+}
+
+unsigned Renderer::Owner(Step& step, uint32_t tile) {
+    const Segment* const first = step.segments.data() + step.segmentStart[tile];
+    const Segment* const end = step.segments.data() + step.segmentStart[tile + 1];
+    std::vector<uint32_t>& entries = step.slotEntries;  // per slot, zero between tiles
+    entries.resize(slots_);
+    unsigned best = first->run->slot;
+    for (const Segment* s = first; s != end; ++s)
+        if ((entries[s->run->slot] += s->end - s->begin) > entries[best]) best = s->run->slot;
+    for (const Segment* s = first; s != end; ++s) entries[s->run->slot] = 0;
+    return best;
+}
+
+uint32_t Renderer::TakeItem(Step& step, unsigned slot) {
+    for (;;) {
+        // Its own queue first, then the one whose next item is the heaviest: no heavy tile left
+        // to start last. The tiles only fills touch weigh least.
+        ItemQueue* from = &step.queues[slot];
+        if (from->next.load(std::memory_order_relaxed) >= from->end) {
+            from = nullptr;
+            uint32_t heaviest = 0;
+            for (unsigned q = 0; q <= slots_; ++q) {
+                ItemQueue& queue = step.queues[q];
+                const uint32_t next = queue.next.load(std::memory_order_relaxed);
+                if (next >= queue.end) continue;
+                const uint32_t w = step.weight[step.items[next].tile] + 1;
+                if (w > heaviest) {
+                    heaviest = w;
+                    from = &queue;
+                }
+            }
+            if (from == nullptr) return kNoItem;
+        }
+        const uint32_t index = from->next.fetch_add(1);
+        if (index < from->end) return index;
+    }
+}
+
+bool Renderer::AllTaken(const Step& step) const {
+    for (unsigned q = 0; q <= slots_; ++q)
+        if (step.queues[q].next.load() < step.queues[q].end) return false;
+    return true;
 }
 
 bool Renderer::DoItem(Step& step, uint32_t index, unsigned slot) {
@@ -933,7 +998,7 @@ Renderer::BackupResult Renderer::BackupOne(unsigned slot) {
     step.users.fetch_add(1);
     BackupResult result = BackupResult::None;
     if (done_.load() == seq && step.itemsReady.load() && step.privateTiles &&
-        step.nextItem.load() >= step.items.size()) {
+        AllTaken(step)) {
         // The oldest item taken long enough ago, not landed, not yet taken again.
         const int64_t now = Nanoseconds();
         uint32_t victim = UINT32_MAX;

@@ -1,8 +1,9 @@
 // Draws on all cores, behind the caller's back. Each draw call takes its vertices and indices
 // (converted once per vertex, by every free worker) and returns; the workers then set up and
 // bin its triangles into screen tiles (runs of triangles as workers come free, while the draw
-// before is still shaded) and shade the tiles, each tile taking its fills and triangles in
-// submission order: a tile starts once the draw before has landed in it. A run or a tile that
+// before is still shaded) and shade the tiles, each worker first those whose triangles it set
+// up, each tile taking its fills and triangles in submission order: a tile starts once the draw
+// before has landed in it. A run or a tile that
 // its worker holds too long is done again by an idle one. Fills wait for the next draw, whose
 // pass over the tiles they join: only a draw, or a wait for drawing, wakes workers, and no more
 // of them than its work pays for.
@@ -126,6 +127,7 @@ private:
         std::vector<SetupTriangle> triangles;
         std::vector<uint32_t> entries;
         std::vector<Span> spans;
+        unsigned slot = 0;  // of the worker that set it up
     };
     // A run is set up again by an idle worker when the one that took it holds it too long; the
     // first to finish gives the run its output.
@@ -134,6 +136,10 @@ private:
         std::atomic<bool> backedUp{false};
         std::atomic<RunOutput*> output{nullptr};
         RunOutput* taken[2] = {};  // the first attempt's and the backup's, returned with the step
+    };
+    struct alignas(64) ItemQueue {
+        uint32_t begin = 0, end = 0;
+        std::atomic<uint32_t> next{0};
     };
     // A stretch of one run's entries for a tile.
     struct Segment {
@@ -170,7 +176,12 @@ private:
         bool privateTiles = false;
         PixelRect pixelBox{}, depthBox{};  // what the step may write, pixels and depth
         std::atomic<bool> itemsReady{false};
-        std::atomic<uint32_t> nextItem{0}, itemsDone{0};
+        // Per worker, then one for the tiles only fills touch: items[begin..end), next the first not
+        // taken yet.
+        std::unique_ptr<ItemQueue[]> queues;
+        std::vector<uint32_t> owner;        // per tile of order, whose queue it goes to
+        std::vector<uint32_t> slotEntries;  // Owner's scratch
+        std::atomic<uint32_t> itemsDone{0};
         std::atomic<bool> emptyLanded{false};  // a step without items lands once
         // Its items may start before the step before has landed, each once that step's items in
         // its tile have: both steps write the same buffers the same way, or apart.
@@ -223,6 +234,12 @@ private:
     // The step's items, from its tiles' weights (entries and fills, total entries in all):
     // returns how many tiles only fills touch.
     uint64_t AddItems(Step& step, uint64_t total);
+    // The worker that set up the most of the tile's entries.
+    unsigned Owner(Step& step, uint32_t tile);
+    // An item for the worker to do: of its own queue while there are, else of another's; or kNoItem.
+    static constexpr uint32_t kNoItem = UINT32_MAX;
+    uint32_t TakeItem(Step& step, unsigned slot);
+    bool AllTaken(const Step& step) const;
     // True when this call landed the item (an item done twice lands once).
     bool DoItem(Step& step, uint32_t index, unsigned slot);
     void DirectItem(Step& step, const Item& item);
