@@ -588,10 +588,14 @@ LANE_INLINE Colour ShadeQueued(const PixelPipeline& pipeline, const FragmentBatc
     const TextureView* const unit0[1] = {&pipeline.views[0]};
     F u0 = Load(b, FragmentBatch::kU0, start), v0 = Load(b, FragmentBatch::kV0, start);
     F lod0 = Load(b, FragmentBatch::kLod0, start);
-    Colour d{Load(b, FragmentBatch::kDiffuse, start), Load(b, Value(FragmentBatch::kDiffuse + 1), start),
+    // The colours once the texels are in: read from the batch again rather than kept meanwhile.
+    auto colours = [&](Colour& d, Colour& s) {
+        d = {Load(b, FragmentBatch::kDiffuse, start), Load(b, Value(FragmentBatch::kDiffuse + 1), start),
              Load(b, Value(FragmentBatch::kDiffuse + 2), start), Load(b, Value(FragmentBatch::kDiffuse + 3), start)};
-    Colour s{Load(b, FragmentBatch::kSpecular, start), Load(b, Value(FragmentBatch::kSpecular + 1), start),
+        s = {Load(b, FragmentBatch::kSpecular, start), Load(b, Value(FragmentBatch::kSpecular + 1), start),
              Load(b, Value(FragmentBatch::kSpecular + 2), start), F{} + 1.0f};
+    };
+    Colour d, s;
     if constexpr (P == Program::NormalMapped) {
         Split normal[1], colour[1];
         const bool shared = !b.ownCoords && pipeline.alikeUnits;
@@ -611,12 +615,14 @@ LANE_INLINE Colour ShadeQueued(const PixelPipeline& pipeline, const FragmentBatc
             SampleTexels(unit1, u1, v1, lod1, colour);
         }
         Colour n = ToColour(normal[0]), c = ToColour(colour[0]);
+        colours(d, s);
         F dot = Dot3(n, d);
         return {Clamp01(c.b * dot + s.b), Clamp01(c.g * dot + s.g), Clamp01(c.r * dot + s.r), d.a * n.a * c.a};
     } else {
         Split texel[1];
         SampleTexels(unit0, u0, v0, lod0, texel);
         Colour t = ToColour(texel[0]);
+        colours(d, s);
         return {Clamp01(t.b * d.b + s.b), Clamp01(t.g * d.g + s.g), Clamp01(t.r * d.r + s.r), d.a * t.a};
     }
 }
