@@ -1,6 +1,7 @@
 // One draw call per batch: the per-Sub pipeline, the projection to the screen, the batch states.
 #include "render/batchs.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "assets/objects.h"
@@ -46,6 +47,26 @@ bool fitsBuffers(const Sub* sub) {
     return sub->vertexCount <= vertexRoom && 3 * uint64_t(sub->triangleCount) <= indexRoom;
 }
 
+// Transform and lighting take the Sub a piece at a time, so that the lighting finds each piece's
+// records in the core's own cache, where the transform has just left them, instead of reading the
+// mesh and the vertex buffer from memory a second time. A piece is a Sub over a range of the
+// vertices, drawn into the matching range of the buffer: each record gets exactly what one pass
+// of each stage over the whole Sub gives it, since neither stage looks past its own vertex.
+constexpr uint32_t kPieceVertices = 256;
+
+void transformAndLight(const Sub* sub) {
+    const uint32_t base = WS->vertexCount;
+    Sub piece = *sub;
+    for (uint32_t first = 0; first < sub->vertexCount; first += kPieceVertices) {
+        piece.vertices = sub->vertices + first;
+        piece.vertexCount = std::min(kPieceVertices, sub->vertexCount - first);
+        WS->vertexCount = base + first;  // where the stages put the piece's first record
+        KOV_Transform(&piece);
+        KOV_Lighting(&piece);
+    }
+    WS->vertexCount = base;
+}
+
 }  // namespace
 
 void KOV_RenderSub(Sub* sub) {
@@ -62,8 +83,7 @@ void KOV_RenderSub(Sub* sub) {
         return;
     }
     WS->currentMaterial = sub->material;
-    KOV_Transform(sub);
-    KOV_Lighting(sub);
+    transformAndLight(sub);
     KOV_ClipFrustum(sub);
     KOV_RenderBatch();
 }
