@@ -296,6 +296,12 @@ void BoxShader::Shade(const SetupTriangle& t) {
     // The kernels keep a pixel's position in 16 bits a coordinate.
     if (kernel_ != nullptr && xe < 65536 && ye < 65536)
         return kernel_->triangle(t, constants, pipeline_, target_, xs, xe, ys, ye, x1_, batch_);
+    ShadeScalar(t, constants, xs, xe, ys, ye);
+}
+
+// Apart, so that the lanes' way in, taken for nearly every triangle, saves and restores little.
+__attribute__((noinline)) void BoxShader::ShadeScalar(const SetupTriangle& t, const TriangleConstants& constants,
+                                                      int32_t xs, int32_t xe, int32_t ys, int32_t ye) {
     Finish();  // what is queued lands first
     switch (pipeline_.program) {
         case Program::NormalMapped:

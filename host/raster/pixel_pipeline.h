@@ -80,6 +80,9 @@ public:
     void Finish();
 
 private:
+    void ShadeScalar(const SetupTriangle& triangle, const TriangleConstants& constants, int32_t xs, int32_t xe,
+                     int32_t ys, int32_t ye);
+
     const LaneKernel* kernel_;  // null: the scalar path
     const PixelPipeline& pipeline_;
     const RenderTarget& target_;
