@@ -363,9 +363,13 @@ template <int K>
 LANE_INLINE void SampleTexels(Views<K> views, F u, F v, F lod, Split (&out)[K]) {
     const TextureView& first = *views[0];
     I minified = lod > 0.0f;
-    I nearest = minified ? I{} - (first.minFilter == W3D_NEAREST) : I{} - (first.magFilter == W3D_NEAREST);
-    Bits nearestBits = MaskBits(nearest);
-    if (nearestBits == (1u << N) - 1) return SampleNearest(views, u, v, out);
+    I nearest = I{};
+    Bits nearestBits = 0;
+    if (first.nearestFilter) {
+        nearest = minified ? I{} - (first.minFilter == W3D_NEAREST) : I{} - (first.magFilter == W3D_NEAREST);
+        nearestBits = MaskBits(nearest);
+        if (nearestBits == (1u << N) - 1) return SampleNearest(views, u, v, out);
+    }
 
     // Levels that exist for every lane: nearest ones filter one, to be replaced below.
     I upper = I{}, lower = I{};

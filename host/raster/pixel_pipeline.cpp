@@ -138,6 +138,7 @@ bool MakeView(const W3D_Texture& texture, TextureView& view) {
     view.usableLevels = texture.usableLevels;
     view.minFilter = texture.minFilter;
     view.magFilter = texture.magFilter;
+    view.nearestFilter = texture.minFilter == W3D_NEAREST || texture.magFilter == W3D_NEAREST;
     return true;
 }
 

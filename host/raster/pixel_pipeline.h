@@ -32,6 +32,7 @@ struct TextureView {
     };
     Level levels[kMaxLevels];
     uint32_t usableLevels, minFilter, magFilter;
+    bool nearestFilter;  // either filter is nearest: lanes must be told apart by it
 };
 
 // The draw's fixed state, read by every pixel.
