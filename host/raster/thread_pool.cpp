@@ -76,8 +76,9 @@ void ThreadPool::Wake(unsigned count) {
     if (sleeping == 0) return;
     const uint32_t awake = Workers() > sleeping ? Workers() - sleeping : 0;
     if (count <= awake) return;
-    // A futex wake-up costs the waker some 10 to 20 µs here: the caller pays for one, and each
-    // worker it wakes passes the rest on before it works, so that they fan out as a tree.
+    // A futex wake-up costs the waker some 20 to 40 µs on a virtual machine (all 14 at once, 150
+    // to 240 µs): the caller pays for one, and each worker it wakes passes the rest on before it
+    // works, so that they fan out as a tree.
     const uint32_t wanted = std::min(count - awake, sleeping);
     for (uint32_t owed = owed_.load(); owed < wanted && !owed_.compare_exchange_weak(owed, wanted);) {
     }
