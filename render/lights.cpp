@@ -27,24 +27,22 @@ float clamp(float value, float low, float high) {
 constexpr uint32_t kRun = 64;
 
 struct LightReach {
-    float x[kRun], y[kRun], z[kRun];
-    float r[kRun];    // the fast reciprocal of the distance to the light
+    float dx[kRun], dy[kRun], dz[kRun];  // from the vertex to the light
+    float r[kRun];                        // the fast reciprocal of the distance to the light
     float att[kRun];  // the light's attenuation at the vertex
 };
 
 void reachRun(const Light& light, const MeshVertex* source, uint32_t size, LightReach& reach) {
-    for (uint32_t i = 0; i < size; i++) {
-        reach.x[i] = source[i].x;
-        reach.y[i] = source[i].y;
-        reach.z[i] = source[i].z;
-    }
     const float lx = light.localPosition[0], ly = light.localPosition[1], lz = light.localPosition[2];
+    for (uint32_t i = 0; i < size; i++) {
+        reach.dx[i] = lx - source[i].x;
+        reach.dy[i] = ly - source[i].y;
+        reach.dz[i] = lz - source[i].z;
+    }
     const float invRadius = light.localInvRadius;
     const float intensity = light.intensity;
     for (uint32_t i = 0; i < size; i++) {
-        const float dx = lx - reach.x[i];
-        const float dy = ly - reach.y[i];
-        const float dz = lz - reach.z[i];
+        const float dx = reach.dx[i], dy = reach.dy[i], dz = reach.dz[i];
         const float r = invsqrt(dx * dx + dy * dy + dz * dz);
         reach.r[i] = r;
         reach.att[i] = intensity * (1.0f - invRadius / r);
@@ -53,7 +51,6 @@ void reachRun(const Light& light, const MeshVertex* source, uint32_t size, Light
 
 void lightRun(const Light& light, const LightReach& reach, const MeshVertex* source, uint32_t size,
               DrawVertex* target) {
-    const float lx = light.localPosition[0], ly = light.localPosition[1], lz = light.localPosition[2];
     const float red = light.color[0], green = light.color[1], blue = light.color[2];
     for (uint32_t i = 0; i < size; i++) {
         const float att = reach.att[i];
@@ -61,9 +58,9 @@ void lightRun(const Light& light, const LightReach& reach, const MeshVertex* sou
         const MeshVertex& s = source[i];
         DrawVertex& t = target[i];
         const float r = reach.r[i];
-        const float dx = (lx - s.x) * r;
-        const float dy = (ly - s.y) * r;
-        const float dz = (lz - s.z) * r;
+        const float dx = reach.dx[i] * r;
+        const float dy = reach.dy[i] * r;
+        const float dz = reach.dz[i] * r;
         t.color0[0] += (s.tx * dx + s.ty * dy + s.tz * dz) * att;
         t.color0[1] += (s.bx * dx + s.by * dy + s.bz * dz) * att;
         const float a2 = att * (s.nx * dx + s.ny * dy + s.nz * dz);

@@ -3,10 +3,9 @@
 // bin its triangles into screen tiles (runs of triangles as workers come free, while the draw
 // before is still shaded) and shade the tiles, each worker first those whose triangles it set
 // up, each tile taking its fills and triangles in submission order: a tile starts once the draw
-// before has landed in it. A run or a tile that
-// its worker holds too long is done again by an idle one. Fills wait for the next draw, whose
-// pass over the tiles they join: only a draw, or a wait for drawing, wakes workers, and no more
-// of them than its work pays for.
+// before has landed in it. A run or a tile that its worker holds too long is done again by an
+// idle one. Fills wait for the next draw, whose pass over the tiles they join: only a draw, or a
+// wait for drawing, wakes workers, and no more of them than its work pays for.
 #pragma once
 #include <atomic>
 #include <cstdint>
