@@ -7,7 +7,7 @@
 #include "host/display/display_host.h"
 #include "host/display/input.h"
 #include "host/display/windows.h"
-#include "host/raster/bitmap_sync.h"
+#include "host/w3d/bitmap_sync.h"
 #include "platform/exec.h"
 
 namespace host::display {
@@ -47,9 +47,9 @@ void BltBitMapRastPort(BitMap* source, int32_t sx, int32_t sy, RastPort* destina
     }
     BitMap* target = destination->BitMap;
     if (target == nullptr) return;
-    host::raster::FinishWritesTo(source);
-    host::raster::FinishWritesTo(target);
-    host::raster::ForgetContentOf(target);
+    host::w3d::FinishWritesTo(source);
+    host::w3d::FinishWritesTo(target);
+    host::w3d::ForgetContentOf(target);
     CopyRectangle(*source, sx, sy, *target, dx, dy, width, height);
 }
 
@@ -68,7 +68,7 @@ BitMap* AllocBitMap(uint32_t width, uint32_t height, uint32_t depth, uint32_t, B
     // Cleared here, by one thread: a buffer shown before it is drawn shows black, and its pages
     // are in place before the rasterizer's workers all first write to them at once.
     std::memset(bitmap->Pixels, 0, bytes);
-    host::raster::ForgetContentOf(bitmap);  // it may have the address of one freed before
+    host::w3d::ForgetContentOf(bitmap);  // it may have the address of one freed before
     bitmap->Width = width;
     bitmap->Height = height;
     bitmap->BytesPerRow = width * 4;
@@ -78,8 +78,8 @@ BitMap* AllocBitMap(uint32_t width, uint32_t height, uint32_t depth, uint32_t, B
 
 void FreeBitMap(BitMap* bitmap) {
     if (bitmap == nullptr) return;
-    host::raster::FinishWritesTo(bitmap);
-    host::raster::ForgetContentOf(bitmap);
+    host::w3d::FinishWritesTo(bitmap);
+    host::w3d::ForgetContentOf(bitmap);
     IExec->FreeVec(bitmap->Pixels);
     IExec->FreeVec(bitmap);
 }

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "host/raster/bitmap_sync.h"
+#include "host/w3d/bitmap_sync.h"
 
 namespace host::display {
 
@@ -66,7 +66,7 @@ void Capture::Offer(const BitMap& bitmap, int x, int y, int width, int height, d
     frame.image.height = uint32_t(height);
     frame.image.pixels.resize(size_t(width) * height);
     // A frame shown straight from the OpenGL driver's framebuffer may not be in the pixels yet.
-    host::raster::FinishWritesTo(&bitmap);
+    host::w3d::FinishWritesTo(&bitmap);
     for (int row = 0; row < height; ++row) {
         const uint32_t* source = bitmap.Pixels + size_t(y + row) * (bitmap.BytesPerRow / 4) + x;
         uint32_t* target = frame.image.pixels.data() + size_t(row) * width;

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "host/gl/gl_present.h"
-#include "host/raster/bitmap_sync.h"
+#include "host/w3d/bitmap_sync.h"
 
 namespace host::display {
 
@@ -39,7 +39,7 @@ public:
         area_ = {0, 0, std::min(width, framebuffer->w), std::min(height, framebuffer->h)};
         if (area_.w <= 0 || area_.h <= 0) return false;
         if (SDL_MUSTLOCK(framebuffer) && SDL_LockSurface(framebuffer) != 0) return false;
-        host::raster::FinishWritesTo(&bitmap);
+        host::w3d::FinishWritesTo(&bitmap);
         CopyRows(bitmap, x, y, area_.w, area_.h, framebuffer->pixels, framebuffer->pitch, framebuffer->format->format);
         if (SDL_MUSTLOCK(framebuffer)) SDL_UnlockSurface(framebuffer);
         return true;
@@ -94,7 +94,7 @@ public:
         void* pixels = nullptr;
         int pitch = 0;
         if (SDL_LockTexture(texture_, &area_, &pixels, &pitch) != 0) return false;
-        host::raster::FinishWritesTo(&bitmap);
+        host::w3d::FinishWritesTo(&bitmap);
         CopyRows(bitmap, x, y, width, height, pixels, pitch, SDL_PIXELFORMAT_ARGB8888);
         SDL_UnlockTexture(texture_);
         return true;
@@ -152,7 +152,7 @@ public:
     bool Copy(const BitMap& bitmap, int x, int y, int width, int height) override {
         const host::gl::Shown shown{x, y, width, height};
         if (presenter_->CopyDrawn(bitmap, shown)) return true;
-        host::raster::FinishWritesTo(&bitmap);
+        host::w3d::FinishWritesTo(&bitmap);
         return presenter_->CopyPixels(bitmap, shown);
     }
 

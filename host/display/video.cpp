@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/gl/driver_choice.h"
 #include "host/gl/gl_present.h"
+#include "host/w3d/driver_choice.h"
 
 namespace host::display {
 

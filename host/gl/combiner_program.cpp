@@ -10,8 +10,8 @@ namespace host::gl {
 
 namespace {
 
-using host::raster::Combiner;
-using host::raster::CombinerStage;
+using host::w3d::Combiner;
+using host::w3d::CombinerStage;
 
 const char* kVertexSource = R"(#version 120
 uniform vec2 size;
@@ -85,7 +85,7 @@ std::string CombinerFragmentSource(const Combiner& combiner, bool specular) {
         source += n < 2 ? "    texel = texture2D(unit" + std::to_string(n) + ", gl_TexCoord[" + std::to_string(n) + "].st);\n"
                         : "    texel = vec4(1.0);\n";
         source += "    previous.rgb = " + Operation(stage, specular) + ";\n";
-        if (host::raster::StageReads(stage, W3D_ARG_TEXTURE)) source += "    previous.a *= texel.a;\n";
+        if (host::w3d::StageReads(stage, W3D_ARG_TEXTURE)) source += "    previous.a *= texel.a;\n";
     }
     source += "    gl_FragColor = previous;\n}\n";
     return source;

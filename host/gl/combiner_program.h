@@ -5,7 +5,7 @@
 #include <string>
 
 #include "host/gl/gl_functions.h"
-#include "host/raster/combiner.h"
+#include "host/w3d/combiner.h"
 
 namespace host::gl {
 
@@ -17,7 +17,7 @@ struct CombinerProgram {
 
 // The program for the combiner with the specular argument on or reading black; null on a
 // compile or link failure, with the reason.
-const CombinerProgram* ProgramFor(const Gl& gl, const host::raster::Combiner& combiner, bool specular,
+const CombinerProgram* ProgramFor(const Gl& gl, const host::w3d::Combiner& combiner, bool specular,
                                   std::string* reason);
 
 }  // namespace host::gl

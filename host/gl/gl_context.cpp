@@ -6,7 +6,7 @@
 
 #include "host/gl/combiner_program.h"
 #include "host/gl/gl_surface.h"
-#include "host/raster/argument_rules.h"
+#include "host/w3d/argument_rules.h"
 
 namespace host::gl {
 
@@ -17,7 +17,7 @@ bool On(const GlContext& c, uint32_t state) { return (c.states & state) != 0; }
 // What drawing and clearing may touch: the overlap, within the scissor.
 Rect Clip(const GlContext& c) {
     const Rect overlap = Overlap(c);
-    return c.scissored ? raster::WithinScissor(overlap, c.scissor) : overlap;
+    return c.scissored ? w3d::WithinScissor(overlap, c.scissor) : overlap;
 }
 
 // The framebuffer's rows run top-down as the bitmap's.
@@ -52,12 +52,12 @@ void ApplyStates(const GlContext& c) {
     gl.DepthFunc(depthTest ? DepthFunction(c.depthCompare) : GL_ALWAYS);
     gl.DepthMask(depthWrite ? GL_TRUE : GL_FALSE);
     set(GL_BLEND, On(c, W3D_BLENDING));
-    gl.BlendFunc(Factor(c.source), Factor(c.destination));
+    gl.BlendFunc(Factor(c.sourceFactor), Factor(c.destinationFactor));
     set(GL_CULL_FACE, On(c, W3D_CULLFACE));
     gl.ShadeModel(On(c, W3D_GOURAUD) ? GL_SMOOTH : GL_FLAT);
     set(GL_DITHER, On(c, W3D_DITHERING) && c.bitmap->Depth < 24);
     for (int unit = 0; unit < 2; ++unit) {
-        const GlTexture* texture = On(c, W3D_TEXMAPPING) ? c.units[unit] : nullptr;
+        const GlTexture* texture = On(c, W3D_TEXMAPPING) ? AsGl(c.units[unit]) : nullptr;
         gl.ActiveTexture(GL_TEXTURE0 + unit);
         gl.BindTexture(GL_TEXTURE_2D, texture != nullptr ? texture->name : c.white);
     }
@@ -67,7 +67,7 @@ void ApplyStates(const GlContext& c) {
 void PointArrays(const GlContext& c) {
     const Gl& gl = c.device->gl;
     const auto* v = c.vertices;
-    const auto stride = GLsizei(c.stride);
+    const auto stride = GLsizei(c.vertexStride);
     gl.VertexPointer(3, GL_FLOAT, stride, v);
     gl.ColorPointer(4, GL_FLOAT, stride, v + W3D_DRAWVERTEX_COLOR0);
     gl.SecondaryColorPointer(3, GL_FLOAT, stride, v + W3D_DRAWVERTEX_COLOR1);
@@ -85,21 +85,17 @@ void DeleteObjects(const GlContext& c) {
 
 }  // namespace
 
-W3D_Context* CreateContext(const GlDevice& device, const TagItem* tags, uint32_t* error) {
+W3D_Context* CreateContext(const GlDevice& device, const w3d::ContextRequest& request, uint32_t* error) {
     auto fail = [&](int32_t code) -> W3D_Context* {
-        if (error != nullptr) *error = static_cast<uint32_t>(code);
+        *error = static_cast<uint32_t>(code);
         return nullptr;
     };
-    raster::ContextRequest request;
     // OpenGL has no empty framebuffer: a context needs at least one pixel.
-    if (!raster::ReadContextRequest(tags, request) || request.bitmap->Width == 0 || request.bitmap->Height == 0)
-        return fail(W3D_ILLEGALINPUT);
+    if (request.bitmap->Width == 0 || request.bitmap->Height == 0) return fail(W3D_ILLEGALINPUT);
     BitMap* bitmap = request.bitmap;
-    auto* c = new (std::nothrow) GlContext;
+    auto* c = new (std::nothrow) GlContext(request);
     if (c == nullptr) return fail(W3D_NOMEMORY);
     c->device = &device;
-    c->bitmap = bitmap;
-    c->yOffset = request.yOffset;
     c->width = bitmap->Width;
     c->height = bitmap->Height;
     const Gl& gl = device.gl;
@@ -135,8 +131,8 @@ W3D_Context* CreateContext(const GlDevice& device, const TagItem* tags, uint32_t
         gl.ClientActiveTexture(unit);
         gl.EnableClientState(GL_TEXTURE_COORD_ARRAY);
     }
-    if (error != nullptr) *error = W3D_SUCCESS;
-    return reinterpret_cast<W3D_Context*>(c);
+    *error = W3D_SUCCESS;
+    return c;
 }
 
 void DestroyContext(GlContext& c) {
@@ -171,25 +167,7 @@ int32_t ClearDepthBuffer(GlContext& c, double value) {
     return W3D_SUCCESS;
 }
 
-int32_t SetState(GlContext& c, uint32_t state, uint32_t action) { return raster::ChangeState(c.states, state, action); }
-
-int32_t SetBlendMode(GlContext& c, uint32_t source, uint32_t destination) {
-    if (!raster::ValidBlendFactors(source, destination)) return W3D_ILLEGALINPUT;
-    c.source = source;
-    c.destination = destination;
-    return W3D_SUCCESS;
-}
-
-void SetDepthCompare(GlContext& c, uint32_t mode) {
-    if (raster::ValidDepthCompare(mode)) c.depthCompare = mode;
-}
-
-int32_t ClearBuffers(GlContext& c, const W3D_Color* color, const double* depth) {
-    if (depth != nullptr) {
-        int32_t result = ClearDepthBuffer(c, *depth);
-        if (result != W3D_SUCCESS) return result;
-    }
-    if (color == nullptr) return W3D_SUCCESS;
+int32_t ClearColor(GlContext& c, const W3D_Color& color) {
     GlSurface* surface = BindSurface(c);
     if (surface == nullptr) return W3D_NOMEMORY;
     const Rect clip = Clip(c), overlap = Overlap(c);
@@ -199,29 +177,13 @@ int32_t ClearBuffers(GlContext& c, const W3D_Color* color, const double* depth) 
     ScissorTo(c, clip);
     gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     auto unit = [](float v) { return std::clamp(v, 0.0f, 1.0f); };
-    gl.ClearColor(unit(color->r), unit(color->g), unit(color->b), unit(color->a));
+    gl.ClearColor(unit(color.r), unit(color.g), unit(color.b), unit(color.a));
     gl.Clear(GL_COLOR_BUFFER_BIT);
-    AfterWrite(*surface, whole, raster::ClearPixel(*color));
+    AfterWrite(*surface, whole, w3d::ClearPixel(color));
     return W3D_SUCCESS;
 }
 
-void SetDrawRegion(GlContext& c, BitMap* bitmap, int32_t yOffset, const W3D_Scissor* scissor) {
-    c.bitmap = bitmap;
-    c.yOffset = yOffset;
-    c.scissored = scissor != nullptr;
-    if (scissor != nullptr) c.scissor = *scissor;
-}
-
-int32_t SetVertexArray(GlContext& c, void* array, uint32_t stride, uint32_t format) {
-    if (!raster::ValidVertexArray(array, stride, format)) return W3D_ILLEGALINPUT;
-    c.vertices = static_cast<const uint8_t*>(array);
-    c.stride = stride;
-    return W3D_SUCCESS;
-}
-
-int32_t DrawElements(GlContext& c, uint32_t primitive, uint32_t indexType, uint32_t count, const void* indices) {
-    if (!raster::ValidDraw(primitive, indexType, count, indices, c.vertices)) return W3D_ILLEGALINPUT;
-    if (count < 3) return W3D_SUCCESS;
+int32_t DrawElements(GlContext& c, uint32_t indexType, uint32_t count, const void* indices) {
     const Gl& gl = c.device->gl;
     std::string reason;
     const CombinerProgram* program = ProgramFor(gl, c.combiner, On(c, W3D_SPECULAR), &reason);

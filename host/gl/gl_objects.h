@@ -5,8 +5,7 @@
 #include <vector>
 
 #include "host/gl/gl_device.h"
-#include "host/raster/argument_rules.h"
-#include "host/raster/combiner.h"
+#include "host/w3d/driver.h"
 #include "platform/graphics.h"
 #include "platform/warp3d.h"
 
@@ -44,27 +43,19 @@ struct GlSurface {
 
 // Drawing goes to the surface of the draw region, of the size of the bitmap the context was
 // made with (its depth buffer's size).
-struct GlContext {
+struct GlContext : W3D_Context {
+    using W3D_Context::W3D_Context;
+
     const GlDevice* device = nullptr;
     uint32_t width = 0, height = 0;
     GLuint depth = 0, white = 0;
     bool hasDepth = false;
-    BitMap* bitmap = nullptr;  // the draw region
-    int32_t yOffset = 0;
-    bool scissored = false;
-    W3D_Scissor scissor{};
     std::vector<std::unique_ptr<GlSurface>> surfaces;
     GlSurface* current = nullptr;  // of the draw region, once made
-    uint32_t states = host::raster::kInitialStates;
-    uint32_t depthCompare = host::raster::kInitialDepthCompare;
-    uint32_t source = host::raster::kInitialSourceFactor, destination = host::raster::kInitialDestinationFactor;
-    const uint8_t* vertices = nullptr;
-    uint32_t stride = 0;
-    GlTexture* units[2] = {};
-    host::raster::Combiner combiner = host::raster::DefaultCombiner();
 };
 
-inline GlContext* AsGl(W3D_Context* context) { return reinterpret_cast<GlContext*>(context); }
+inline GlContext& AsGl(W3D_Context& context) { return static_cast<GlContext&>(context); }
 inline GlTexture* AsGl(W3D_Texture* texture) { return reinterpret_cast<GlTexture*>(texture); }
+inline const GlTexture* AsGl(const W3D_Texture* texture) { return reinterpret_cast<const GlTexture*>(texture); }
 
 }  // namespace host::gl

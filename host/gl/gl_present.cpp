@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <string>
 
-#include "host/gl/driver_choice.h"
 #include "host/gl/gl_surface.h"
 #include "host/gl/gl_thread.h"
+#include "host/w3d/driver_choice.h"
 
 namespace host::gl {
 

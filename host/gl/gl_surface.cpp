@@ -4,7 +4,7 @@
 #include <atomic>
 
 #include "host/gl/gl_thread.h"
-#include "host/raster/bitmap_sync.h"
+#include "host/w3d/bitmap_sync.h"
 
 namespace host::gl {
 
@@ -79,14 +79,11 @@ void Erase(GlContext& c, GlSurface& s) {
     std::erase_if(c.surfaces, [&](const auto& kept) { return kept.get() == &s; });
 }
 
-const host::raster::BitmapWriter kWriter{FinishGlWritesTo, ForgetGlContentOf};
-
 }  // namespace
 
 Rect Overlap(const GlContext& c) { return OverlapOf(c, *c.bitmap, c.yOffset); }
 
 void AddContext(GlContext& c) {
-    if (contexts.empty()) host::raster::ShareBitmapsWith(&kWriter);
     contexts.push_back(&c);
     contextCount.store(contexts.size());
 }

@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <new>
 
-#include "host/raster/argument_rules.h"
-#include "host/raster/texel_formats.h"
-#include "host/raster/texture_chain.h"
-#include "host/raster/texture_request.h"
+#include "host/w3d/texel_formats.h"
+#include "host/w3d/texture_chain.h"
 
 namespace host::gl {
 
@@ -41,22 +39,22 @@ bool Upload(const GlDevice& device, GlTexture& t, const void* image, int32_t lev
     const bool ownSize = t.imageWidth == t.width && t.imageHeight == t.height;
     if (t.format == W3D_DXT1 && blocks && !t.buildsMipmaps && ownSize) {
         gl.CompressedTexImage2D(GL_TEXTURE_2D, level, GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, GLsizei(w), GLsizei(h), 0,
-                                GLsizei(host::raster::Dxt1LevelBytes(w, h)), image);
+                                GLsizei(host::w3d::Dxt1LevelBytes(w, h)), image);
         t.present[n] = true;
     } else {
         std::vector<uint32_t> texels =
-            host::raster::KeptLevelTexels(t.format, image, t.imageWidth, t.imageHeight, n, w, h);
+            host::w3d::KeptLevelTexels(t.format, image, t.imageWidth, t.imageHeight, n, w, h);
         TexImage(gl, n, w, h, texels);
         const bool all = n == 0 && t.buildsMipmaps;
         if (all) t.given.assign(t.given.size(), false);
         t.given[n] = true;
         t.present[n] = true;
-        host::raster::MakeLevelsBelow(std::move(texels), w, h, n, t.given, all,
-                                      [&](size_t below, uint32_t width, uint32_t height,
-                                          const std::vector<uint32_t>& made) {
-                                          TexImage(gl, below, width, height, made);
-                                          t.present[below] = true;
-                                      });
+        host::w3d::MakeLevelsBelow(
+            std::move(texels), w, h, n, t.given, all,
+            [&](size_t below, uint32_t width, uint32_t height, const std::vector<uint32_t>& made) {
+                TexImage(gl, below, width, height, made);
+                t.present[below] = true;
+            });
     }
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
     if (gl.GetError() != GL_NO_ERROR) return false;
@@ -68,9 +66,7 @@ bool Upload(const GlDevice& device, GlTexture& t, const void* image, int32_t lev
 
 }  // namespace
 
-W3D_Texture* CreateTexture(const GlDevice& device, const TagItem* tags, int32_t* error) {
-    raster::TextureRequest request;
-    if (!raster::ReadTextureRequest(tags, request, error)) return nullptr;
+W3D_Texture* CreateTexture(const GlDevice& device, const w3d::TextureRequest& request, int32_t* error) {
     const void* image = request.image;
     const uint32_t format = request.format, width = request.width, height = request.height;
     const uint32_t mipmapMask = request.mipmapMask;
@@ -82,10 +78,10 @@ W3D_Texture* CreateTexture(const GlDevice& device, const TagItem* tags, int32_t*
     t->format = format;
     t->imageWidth = width;
     t->imageHeight = height;
-    t->width = raster::PowerOfTwoAtLeast(width);
-    t->height = raster::PowerOfTwoAtLeast(height);
+    t->width = w3d::PowerOfTwoAtLeast(width);
+    t->height = w3d::PowerOfTwoAtLeast(height);
     t->buildsMipmaps = mipmapMask != 0;
-    const uint32_t levels = raster::ChainLength(t->width, t->height);
+    const uint32_t levels = w3d::ChainLength(t->width, t->height);
     t->present.assign(levels, false);
     t->given.assign(levels, false);
     const Gl& gl = device.gl;
@@ -111,24 +107,15 @@ void DestroyTexture(const GlDevice& device, GlTexture* texture) {
 }
 
 int32_t UpdateTextureLevel(const GlDevice& device, GlTexture* texture, const void* image, int32_t level) {
-    if (texture == nullptr || !raster::ValidLevelUpdate(image, level, texture->imageWidth, texture->imageHeight))
-        return W3D_ILLEGALINPUT;
     return Upload(device, *texture, image, level) ? W3D_SUCCESS : W3D_NOMEMORY;
 }
 
 int32_t SetTextureFilter(const GlDevice& device, GlTexture* texture, uint32_t minFilter, uint32_t magFilter) {
-    if (texture == nullptr || !raster::ValidFilters(minFilter, magFilter)) return W3D_ILLEGALINPUT;
     const Gl& gl = device.gl;
     gl.ActiveTexture(GL_TEXTURE0);
     gl.BindTexture(GL_TEXTURE_2D, texture->name);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, Filter(minFilter));
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, Filter(magFilter));
-    return W3D_SUCCESS;
-}
-
-int32_t SetTextureWrap(GlTexture* texture, uint32_t sMode, uint32_t tMode) {
-    // Every texture object starts with the repeat.
-    if (texture == nullptr || !raster::ValidWrap(sMode, tMode)) return W3D_ILLEGALINPUT;
     return W3D_SUCCESS;
 }
 

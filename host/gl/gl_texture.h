@@ -5,10 +5,9 @@
 
 namespace host::gl {
 
-W3D_Texture* CreateTexture(const GlDevice& device, const TagItem* tags, int32_t* error);
+W3D_Texture* CreateTexture(const GlDevice& device, const w3d::TextureRequest& request, int32_t* error);
 void DestroyTexture(const GlDevice& device, GlTexture* texture);
 int32_t UpdateTextureLevel(const GlDevice& device, GlTexture* texture, const void* image, int32_t level);
 int32_t SetTextureFilter(const GlDevice& device, GlTexture* texture, uint32_t minFilter, uint32_t magFilter);
-int32_t SetTextureWrap(GlTexture* texture, uint32_t sMode, uint32_t tMode);
 
 }  // namespace host::gl

@@ -4,52 +4,44 @@
 #include <cmath>
 #include <new>
 
-#include "host/raster/argument_rules.h"
 #include "host/raster/settings.h"
 #include "host/raster/vertex_fetch.h"
+#include "host/w3d/argument_rules.h"
 
 namespace host::raster {
 
 namespace {
 
 // The region of the draw bitmap that drawing and clearing may touch.
-ClipRect DrawClip(const W3D_Context& context) {
+ClipRect DrawClip(const SoftContext& context) {
     const BitMap& bitmap = *context.bitmap;
     int64_t top = std::max<int64_t>(0, -int64_t(context.yOffset));
     int64_t bottom = int64_t(bitmap.Height) - context.yOffset;
     ClipRect clip{0, static_cast<int32_t>(std::min<int64_t>(top, INT32_MAX)),
                   static_cast<int32_t>(std::min<uint32_t>(bitmap.Width, INT32_MAX)),
                   static_cast<int32_t>(std::clamp<int64_t>(bottom, 0, INT32_MAX))};
-    return context.scissored ? WithinScissor(clip, context.scissor) : clip;
+    return context.scissored ? w3d::WithinScissor(clip, context.scissor) : clip;
 }
 
-bool On(const W3D_Context& context, uint32_t state) { return (context.states & state) != 0; }
+bool On(const SoftContext& context, uint32_t state) { return (context.states & state) != 0; }
 
 }  // namespace
 
-W3D_Context* CreateContext(const TagItem* tags, uint32_t* error) {
-    auto fail = [&](int32_t code) -> W3D_Context* {
-        if (error != nullptr) *error = static_cast<uint32_t>(code);
-        return nullptr;
-    };
-    ContextRequest request;
-    if (!ReadContextRequest(tags, request)) return fail(W3D_ILLEGALINPUT);
-    BitMap* bitmap = request.bitmap;
+W3D_Context* CreateContext(const w3d::ContextRequest& request, uint32_t* error) {
     try {
-        auto context = std::make_unique<W3D_Context>();
-        context->bitmap = bitmap;
-        context->yOffset = request.yOffset;
-        context->depthWidth = bitmap->Width;
-        context->depthHeight = bitmap->Height;
+        auto context = std::make_unique<SoftContext>(request);
+        context->depthWidth = request.bitmap->Width;
+        context->depthHeight = request.bitmap->Height;
         context->renderer = std::make_unique<Renderer>(ThreadCountSetting());
-        if (error != nullptr) *error = W3D_SUCCESS;
+        *error = W3D_SUCCESS;
         return context.release();
     } catch (const std::exception&) {
-        return fail(W3D_NOMEMORY);
+        *error = static_cast<uint32_t>(W3D_NOMEMORY);
+        return nullptr;
     }
 }
 
-int32_t AllocDepthBuffer(W3D_Context& context) {
+int32_t AllocDepthBuffer(SoftContext& context) {
     context.renderer->Quiesce();
     try {
         context.depth.assign(size_t(context.depthWidth) * context.depthHeight, 0.0f);
@@ -59,69 +51,26 @@ int32_t AllocDepthBuffer(W3D_Context& context) {
     return context.depth.empty() ? W3D_NOZBUFFER : W3D_SUCCESS;
 }
 
-int32_t ClearDepthBuffer(W3D_Context& context, float value) {
+int32_t ClearDepthBuffer(SoftContext& context, float value) {
     if (context.depth.empty()) return W3D_NOZBUFFER;
     ClipRect all{0, 0, static_cast<int32_t>(context.depthWidth), static_cast<int32_t>(context.depthHeight)};
     context.renderer->FillDepth(context.depth.data(), context.depthWidth, all, value);
     return W3D_SUCCESS;
 }
 
-int32_t SetState(W3D_Context& context, uint32_t state, uint32_t action) {
-    return ChangeState(context.states, state, action);
-}
-
-int32_t SetBlendMode(W3D_Context& context, uint32_t source, uint32_t destination) {
-    if (!ValidBlendFactors(source, destination)) return W3D_ILLEGALINPUT;
-    context.sourceFactor = source;
-    context.destinationFactor = destination;
+int32_t FreeDepthBuffer(SoftContext& context) {
+    if (context.depth.empty()) return W3D_NOZBUFFER;
+    context.renderer->Quiesce();
+    context.depth = {};
     return W3D_SUCCESS;
 }
 
-int32_t SetFrontFace(W3D_Context&, uint32_t direction) {
-    return ValidFrontFace(direction) ? W3D_SUCCESS : W3D_ILLEGALINPUT;
-}
-
-void SetDepthCompare(W3D_Context& context, uint32_t mode) {
-    if (ValidDepthCompare(mode)) context.depthCompare = mode;
-}
-
-int32_t ClearBuffers(W3D_Context& context, const W3D_Color* color, const double* depth) {
-    if (depth != nullptr) {
-        int32_t result = ClearDepthBuffer(context, static_cast<float>(*depth));
-        if (result != W3D_SUCCESS) return result;
-    }
-    if (color == nullptr) return W3D_SUCCESS;
-    context.renderer->FillPixels(*context.bitmap, context.yOffset, DrawClip(context), ClearPixel(*color));
+int32_t ClearColor(SoftContext& context, const W3D_Color& color) {
+    context.renderer->FillPixels(*context.bitmap, context.yOffset, DrawClip(context), w3d::ClearPixel(color));
     return W3D_SUCCESS;
 }
 
-int32_t SetDrawRegion(W3D_Context& context, BitMap* bitmap, int32_t yOffset, const W3D_Scissor* scissor) {
-    if (!ValidDrawBitmap(bitmap)) return W3D_ILLEGALINPUT;
-    context.bitmap = bitmap;
-    context.yOffset = yOffset;
-    context.scissored = scissor != nullptr;
-    if (scissor != nullptr) context.scissor = *scissor;
-    return W3D_SUCCESS;
-}
-
-int32_t SetVertexArray(W3D_Context& context, void* array, uint32_t stride, uint32_t format) {
-    if (!ValidVertexArray(array, stride, format)) return W3D_ILLEGALINPUT;
-    context.vertices = static_cast<const uint8_t*>(array);
-    context.vertexStride = stride;
-    return W3D_SUCCESS;
-}
-
-int32_t BindTexture(W3D_Context& context, uint32_t unit, W3D_Texture* texture) {
-    if (unit >= 2) return W3D_ILLEGALINPUT;
-    context.units[unit] = texture;
-    return W3D_SUCCESS;
-}
-
-int32_t DrawElements(W3D_Context& context, uint32_t primitive, uint32_t indexType, uint32_t count,
-                     const void* indices) {
-    if (!ValidDraw(primitive, indexType, count, indices, context.vertices)) return W3D_ILLEGALINPUT;
-    if (count == 0) return W3D_SUCCESS;
-
+int32_t DrawElements(SoftContext& context, uint32_t indexType, uint32_t count, const void* indices) {
     DrawJob job{};
     job.vertices = context.vertices;
     job.stride = context.vertexStride;

@@ -4,13 +4,19 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "host/raster/combiner.h"
 #include "host/raster/fragment_batch.h"
 #include "host/raster/simd_tier.h"
 #include "host/raster/triangle_setup.h"
+#include "host/w3d/combiner.h"
 #include "platform/warp3d.h"
 
 namespace host::raster {
+
+// The combiner is the service's description, read alike by both drivers.
+using w3d::Combiner;
+using w3d::CombinerStage;
+using w3d::kCombinerStages;
+using w3d::StageReads;
 
 // Where a draw lands; clip is already limited to the bitmap and the depth buffer.
 struct RenderTarget {

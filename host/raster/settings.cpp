@@ -6,21 +6,11 @@
 #include <cstring>
 #include <thread>
 
+#include "host/w3d/settings.h"
+
 namespace host::raster {
 
-namespace {
-
-// A positive decimal number, or 0 when the variable is unset or not one.
-unsigned long PositiveSetting(const char* name) {
-    const char* text = std::getenv(name);
-    if (text == nullptr || *text == '\0') return 0;
-    char* end = nullptr;
-    unsigned long value = std::strtoul(text, &end, 10);
-    if (*end != '\0' || text[0] == '-') return 0;
-    return value;
-}
-
-}  // namespace
+using w3d::PositiveSetting;
 
 unsigned AllowedCores() {
     cpu_set_t set;
@@ -48,7 +38,5 @@ int64_t TakeoverNanosecondsSetting() {
     constexpr unsigned long kDefault = 250, kMax = 1000000;
     return int64_t(microseconds == 0 || microseconds > kMax ? kDefault : microseconds) * 1000;
 }
-
-uint32_t Dxt1QueryAnswer() { return PositiveSetting("QUORVEX_DXT1_QUERY") == 4096 ? 4096 : 1; }
 
 }  // namespace host::raster

@@ -14,7 +14,5 @@ unsigned AllowedCores();
 // set-up or a tile that another worker still holds (250 when unset or invalid; 0 does them again
 // whenever a worker is idle).
 int64_t TakeoverNanosecondsSetting();
-// What query 0x6f answers: 1, or 4096 when QUORVEX_DXT1_QUERY=4096.
-uint32_t Dxt1QueryAnswer();
 
 }  // namespace host::raster

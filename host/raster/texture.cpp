@@ -4,9 +4,7 @@
 #include <memory>
 #include <new>
 
-#include "host/raster/argument_rules.h"
-#include "host/raster/texture_chain.h"
-#include "host/raster/texture_request.h"
+#include "host/w3d/texture_chain.h"
 
 namespace host::raster {
 
@@ -30,8 +28,8 @@ void StoreTiled(const std::vector<uint32_t>& linear, TextureLevel& level) {
 
 void LoadLevel(W3D_Texture& texture, const void* image, size_t n) {
     TextureLevel& level = texture.levels[n];
-    std::vector<uint32_t> linear =
-        KeptLevelTexels(texture.format, image, texture.imageWidth, texture.imageHeight, n, level.width, level.height);
+    std::vector<uint32_t> linear = w3d::KeptLevelTexels(texture.format, image, texture.imageWidth, texture.imageHeight,
+                                                        n, level.width, level.height);
     TextureLevel decoded;
     decoded.width = level.width;
     decoded.height = level.height;
@@ -44,10 +42,10 @@ void LoadLevel(W3D_Texture& texture, const void* image, size_t n) {
     if (all) texture.given.assign(texture.levels.size(), false);
     texture.given[n] = true;
     if (unchanged) return;
-    MakeLevelsBelow(std::move(linear), level.width, level.height, n, texture.given, all,
-                    [&](size_t below, uint32_t, uint32_t, const std::vector<uint32_t>& texels) {
-                        StoreTiled(texels, texture.levels[below]);
-                    });
+    w3d::MakeLevelsBelow(std::move(linear), level.width, level.height, n, texture.given, all,
+                         [&](size_t below, uint32_t, uint32_t, const std::vector<uint32_t>& texels) {
+                             StoreTiled(texels, texture.levels[below]);
+                         });
 }
 
 void CountUsableLevels(W3D_Texture& texture) {
@@ -58,9 +56,7 @@ void CountUsableLevels(W3D_Texture& texture) {
 
 }  // namespace
 
-W3D_Texture* CreateTexture(const TagItem* tags, int32_t* error) {
-    TextureRequest request;
-    if (!ReadTextureRequest(tags, request, error)) return nullptr;
+W3D_Texture* CreateTexture(const w3d::TextureRequest& request, int32_t* error) {
     const void* image = request.image;
     const uint32_t format = request.format, width = request.width, height = request.height;
     const uint32_t mipmapMask = request.mipmapMask;
@@ -69,10 +65,10 @@ W3D_Texture* CreateTexture(const TagItem* tags, int32_t* error) {
         texture->format = format;
         texture->imageWidth = width;
         texture->imageHeight = height;
-        texture->width = PowerOfTwoAtLeast(width);
-        texture->height = PowerOfTwoAtLeast(height);
+        texture->width = w3d::PowerOfTwoAtLeast(width);
+        texture->height = w3d::PowerOfTwoAtLeast(height);
         texture->buildsMipmaps = mipmapMask != 0;
-        for (uint32_t w = texture->width, h = texture->height;; w = HalfSize(w), h = HalfSize(h)) {
+        for (uint32_t w = texture->width, h = texture->height;; w = w3d::HalfSize(w), h = w3d::HalfSize(h)) {
             TextureLevel level;
             level.width = w;
             level.height = h;
@@ -91,8 +87,6 @@ W3D_Texture* CreateTexture(const TagItem* tags, int32_t* error) {
 }
 
 int32_t UpdateTextureLevel(W3D_Texture* texture, const void* image, int32_t level) {
-    if (texture == nullptr || !ValidLevelUpdate(image, level, texture->imageWidth, texture->imageHeight))
-        return W3D_ILLEGALINPUT;
     try {
         LoadLevel(*texture, image, size_t(level));
     } catch (const std::bad_alloc&) {
@@ -105,15 +99,8 @@ int32_t UpdateTextureLevel(W3D_Texture* texture, const void* image, int32_t leve
 }
 
 int32_t SetTextureFilter(W3D_Texture* texture, uint32_t minFilter, uint32_t magFilter) {
-    if (texture == nullptr || !ValidFilters(minFilter, magFilter)) return W3D_ILLEGALINPUT;
     texture->minFilter = minFilter;
     texture->magFilter = magFilter;
-    return W3D_SUCCESS;
-}
-
-int32_t SetTextureWrap(W3D_Texture* texture, uint32_t sMode, uint32_t tMode) {
-    // The kept power-of-two sizes make the repeat a mask.
-    if (texture == nullptr || !ValidWrap(sMode, tMode)) return W3D_ILLEGALINPUT;
     return W3D_SUCCESS;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/w3d/texture_request.h"
 #include "platform/warp3d.h"
 
 namespace host::raster {
@@ -40,12 +41,11 @@ struct W3D_Texture {
 
 namespace host::raster {
 
-// Checks the tags, decodes level 0 and builds the levels below it; null with *error set on failure.
-W3D_Texture* CreateTexture(const TagItem* tags, int32_t* error);
-// Decodes one level of the given image's chain; the levels below it that were not given are
-// made from it again (all of them when the texture builds its chain from level 0).
+// Decodes level 0 and builds the levels below it; null with *error set on failure.
+W3D_Texture* CreateTexture(const w3d::TextureRequest& request, int32_t* error);
+// Decodes one level of the given image's chain (a level it has); the levels below it that were
+// not given are made from it again (all of them when the texture builds its chain from level 0).
 int32_t UpdateTextureLevel(W3D_Texture* texture, const void* image, int32_t level);
 int32_t SetTextureFilter(W3D_Texture* texture, uint32_t minFilter, uint32_t magFilter);
-int32_t SetTextureWrap(W3D_Texture* texture, uint32_t sMode, uint32_t tMode);
 
 }  // namespace host::raster

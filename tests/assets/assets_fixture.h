@@ -13,8 +13,8 @@
 #include "assets/textures.h"
 #include "assets/wavefront.h"
 #include "host/exec/faults.h"
-#include "host/raster/texel_formats.h"
-#include "host/raster/texture_chain.h"
+#include "host/w3d/texel_formats.h"
+#include "host/w3d/texture_chain.h"
 #include "platform/exec.h"
 #include "platform/workspace.h"
 #include "render/material.h"
@@ -39,9 +39,9 @@ inline std::string ddsFile(uint32_t width, uint32_t height, uint32_t levels, con
 inline size_t dxt1ChainBytes(uint32_t width, uint32_t height, uint32_t levels) {
     size_t bytes = 0;
     for (; levels; levels--) {
-        bytes += host::raster::Dxt1LevelBytes(width, height);
-        width = host::raster::HalfSize(width);
-        height = host::raster::HalfSize(height);
+        bytes += host::w3d::Dxt1LevelBytes(width, height);
+        width = host::w3d::HalfSize(width);
+        height = host::w3d::HalfSize(height);
     }
     return bytes;
 }

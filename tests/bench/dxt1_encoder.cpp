@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "host/raster/texel_formats.h"
+#include "host/w3d/texel_formats.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ void EncodeBlock(const uint32_t block[16], uint8_t* out) {
 }  // namespace
 
 std::vector<uint8_t> EncodeDxt1(const uint32_t* texels, uint32_t width, uint32_t height) {
-    std::vector<uint8_t> blocks(host::raster::Dxt1LevelBytes(width, height));
+    std::vector<uint8_t> blocks(host::w3d::Dxt1LevelBytes(width, height));
     uint8_t* out = blocks.data();
     for (uint32_t by = 0; by < height; by += 4) {
         for (uint32_t bx = 0; bx < width; bx += 4, out += 8) {
@@ -81,7 +81,7 @@ std::vector<std::vector<uint8_t>> EncodeDxt1Chain(std::vector<uint32_t> texels, 
         if (width == 1 && height == 1) return levels;
         uint32_t w = std::max(1u, width / 2), h = std::max(1u, height / 2);
         std::vector<uint32_t> smaller(size_t(w) * h);
-        host::raster::HalveLevel(texels.data(), width, height, smaller.data());
+        host::w3d::HalveLevel(texels.data(), width, height, smaller.data());
         texels = std::move(smaller);
         width = w;
         height = h;

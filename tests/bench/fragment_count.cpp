@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host/raster/warp3d_host.h"
+#include "host/w3d/interfaces.h"
 
 namespace {
 

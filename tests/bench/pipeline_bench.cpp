@@ -16,7 +16,7 @@
 #include "assets/objects.h"
 #include "assets/textures.h"
 #include "assets/wavefront.h"
-#include "host/raster/warp3d_host.h"
+#include "host/w3d/interfaces.h"
 #include "maths/maths.h"
 #include "platform/exec.h"
 #include "platform/workspace.h"

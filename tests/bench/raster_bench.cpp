@@ -20,10 +20,9 @@
 
 #include "demo_model_frame.h"
 #include "fragment_count.h"
-#include "host/gl/warp3d_gl.h"
 #include "host/image/image_compare.h"
 #include "host/raster/settings.h"
-#include "host/raster/warp3d_host.h"
+#include "host/w3d/interfaces.h"
 #include "raster_frame.h"
 
 namespace {
@@ -223,9 +222,9 @@ Run MeasureLlvmpipe(const FrameSpec& frame, unsigned threads, unsigned frames) {
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
         setenv("GALLIUM_DRIVER", "llvmpipe", 1);
         std::string reason;
-        Warp3DIFace* iface = host::gl::GlWarp3DInterface(&reason);
-        if (iface != nullptr && host::gl::GlRenderer().find("llvmpipe") == std::string::npos) {
-            reason = "the OpenGL renderer is not llvmpipe but " + host::gl::GlRenderer();
+        Warp3DIFace* iface = host::w3d::GlWarp3DInterface(&reason);
+        if (iface != nullptr && host::w3d::GlRenderer().find("llvmpipe") == std::string::npos) {
+            reason = "the OpenGL renderer is not llvmpipe but " + host::w3d::GlRenderer();
             iface = nullptr;
         }
         Run result;

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <string>
 
-#include "host/gl/driver_choice.h"
 #include "host/image/image_compare.h"
 #include "host/image/png_file.h"
+#include "host/w3d/driver_choice.h"
 #include "tests/e2e/stepped_demo.h"
 
 namespace {

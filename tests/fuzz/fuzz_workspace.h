@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "host/raster/warp3d_host.h"
+#include "host/w3d/interfaces.h"
 #include "tools/common/offscreen_workspace.h"
 
 class FuzzWorkspace {

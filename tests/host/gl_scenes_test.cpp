@@ -1,8 +1,8 @@
 // The reference scenes drawn by the OpenGL driver must look like the software rasterizer's
 // (here it runs on Mesa's llvmpipe). Without any OpenGL context the comparison is skipped.
-#include "host/gl/warp3d_gl.h"
 #include "host/image/image_compare.h"
 #include "host/image/png_file.h"
+#include "host/w3d/interfaces.h"
 #include "raster_scene.h"
 
 namespace raster_test {
@@ -13,7 +13,7 @@ class RasterAgainstGl : public ::testing::TestWithParam<Scene> {};
 
 TEST_P(RasterAgainstGl, LooksLikeGl) {
     std::string reason;
-    Warp3DIFace* gl = host::gl::GlWarp3DInterface(&reason);
+    Warp3DIFace* gl = host::w3d::GlWarp3DInterface(&reason);
     if (gl == nullptr) GTEST_SKIP() << "no OpenGL context: " << reason;
     const Scene& scene = GetParam();
     Session ours(HostWarp3DInterface(), scene.width, scene.height);
@@ -29,7 +29,7 @@ TEST_P(RasterAgainstGl, LooksLikeGl) {
         host::WritePng(stem + "-gl.png", theirs.Picture(), nullptr);
     }
     RecordProperty("psnr", std::to_string(psnr));
-    EXPECT_GE(psnr, scene.peerPsnr) << "on " << host::gl::GlRenderer() << ", pictures in " << stem
+    EXPECT_GE(psnr, scene.peerPsnr) << "on " << host::w3d::GlRenderer() << ", pictures in " << stem
                                     << "-soft.png and -gl.png";
 }
 

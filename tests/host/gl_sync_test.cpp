@@ -1,7 +1,7 @@
 // The OpenGL driver keeps what it draws until someone reads the bitmap: whoever reads it then
 // sees every draw, and what others wrote into the bitmap in between is drawn over, not lost.
-#include "host/gl/warp3d_gl.h"
-#include "host/raster/bitmap_sync.h"
+#include "host/w3d/bitmap_sync.h"
+#include "host/w3d/interfaces.h"
 #include "raster_scene.h"
 
 namespace raster_test {
@@ -13,7 +13,7 @@ constexpr uint32_t kBlack = 0xff000000, kRed = 0xffff0000, kBlue = 0xff0000ff, k
 
 Warp3DIFace* Gl() {
     std::string reason;
-    return host::gl::GlWarp3DInterface(&reason);
+    return host::w3d::GlWarp3DInterface(&reason);
 }
 
 // Columns x0..x1-1 of every row, in one colour.
@@ -50,12 +50,12 @@ protected:
 TEST_F(GlDriverSync, PixelsWrittenByOthersBetweenDrawsStay) {
     Session s(gl_, kSide, kSide);
     Band(s, 0, 8, kRed);
-    host::raster::FinishWritesTo(&s.Bitmap());
+    host::w3d::FinishWritesTo(&s.Bitmap());
     EXPECT_EQ(Bands(s.Bitmap())[0], kRed);
     Fill(s.Bitmap(), 12, 20, kGreen);
-    host::raster::ForgetContentOf(&s.Bitmap());
+    host::w3d::ForgetContentOf(&s.Bitmap());
     Band(s, 24, 32, kBlue);
-    host::raster::FinishWritesTo(&s.Bitmap());
+    host::w3d::FinishWritesTo(&s.Bitmap());
     const std::vector<uint32_t> wanted = {kRed, kRed, kBlack, kGreen, kGreen, kBlack, kBlue, kBlue};
     EXPECT_EQ(Bands(s.Bitmap()), wanted);
 }
@@ -69,16 +69,16 @@ TEST_F(GlDriverSync, EachBitmapGetsWhatWasDrawnIntoIt) {
     Band(s, 24, 32, kBlue);
     ASSERT_EQ(gl_->W3D_SetDrawRegion(s.Context(), &s.Bitmap(), 0, nullptr), W3D_SUCCESS);
     Band(s, 16, 24, kBlue);
-    host::raster::FinishWritesTo(&second);
-    host::raster::FinishWritesTo(&s.Bitmap());
+    host::w3d::FinishWritesTo(&second);
+    host::w3d::FinishWritesTo(&s.Bitmap());
     EXPECT_EQ(Bands(s.Bitmap()), (std::vector<uint32_t>{kRed, kRed, kBlack, kBlack, kBlue, kBlue, kBlack, kBlack}));
     EXPECT_EQ(Bands(second), (std::vector<uint32_t>{kGreen, kGreen, kGreen, kGreen, kGreen, kGreen, kBlue, kBlue}));
     // Written while another bitmap is the draw region, then drawn into again.
     Fill(second, 0, 4, kRed);
-    host::raster::ForgetContentOf(&second);
+    host::w3d::ForgetContentOf(&second);
     ASSERT_EQ(gl_->W3D_SetDrawRegion(s.Context(), &second, 0, nullptr), W3D_SUCCESS);
     Band(s, 8, 12, kRed);
-    host::raster::FinishWritesTo(&second);
+    host::w3d::FinishWritesTo(&second);
     EXPECT_EQ(Bands(second), (std::vector<uint32_t>{kRed, kGreen, kRed, kGreen, kGreen, kGreen, kBlue, kBlue}));
 }
 
@@ -89,7 +89,7 @@ TEST_F(GlDriverSync, ContextsDrawingIntoOneBitmapKeepEachOthersDraws) {
     Band(b, 24, 32, kBlue);
     Band(a, 12, 16, kGreen);
     Band(b, 16, 20, kGreen);
-    host::raster::FinishWritesTo(&a.Bitmap());
+    host::w3d::FinishWritesTo(&a.Bitmap());
     EXPECT_EQ(Bands(a.Bitmap()), (std::vector<uint32_t>{kRed, kRed, kBlack, kGreen, kGreen, kBlack, kBlue, kBlue}));
 }
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <functional>
 
-#include "host/gl/warp3d_gl.h"
+#include "host/w3d/interfaces.h"
 #include "raster_scene.h"
 
 namespace raster_test {
@@ -203,7 +203,7 @@ std::ostream& operator<<(std::ostream& out, const Driver& driver) { return out <
 
 Warp3DIFace* OpenGlDriver() {
     std::string reason;
-    return host::gl::GlWarp3DInterface(&reason);
+    return host::w3d::GlWarp3DInterface(&reason);
 }
 
 class DriverArguments : public ::testing::TestWithParam<Driver> {};

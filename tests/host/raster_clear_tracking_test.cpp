@@ -1,6 +1,6 @@
 // A clear skips the parts of the bitmap that still hold its colour; the pictures must be the
 // ones full clears give.
-#include "host/raster/bitmap_sync.h"
+#include "host/w3d/bitmap_sync.h"
 #include "raster_scene.h"
 
 namespace raster_test {
@@ -35,8 +35,8 @@ TEST_P(ClearTracking, ClearsGiveThePicturesOfFullClears) {
             Warp3DIFace& w3d = s->W3D();
             w3d.W3D_SetDrawRegion(s->Context(), &s->Bitmap(), yOffset, scissored ? &scissor : nullptr);
             if (s == &full) {
-                host::raster::FinishWritesTo(&s->Bitmap());
-                host::raster::ForgetContentOf(&s->Bitmap());
+                host::w3d::FinishWritesTo(&s->Bitmap());
+                host::w3d::ForgetContentOf(&s->Bitmap());
             }
             w3d.W3D_ClearBuffers(s->Context(), &colour, nullptr, nullptr);
             if (frame % 3 != 2) s->Draw(triangles);  // some frames draw nothing
@@ -52,9 +52,9 @@ TEST(ClearForgetting, ForgettingTheContentMakesTheNextClearWhole) {
     Session s(HostWarp3DInterface(), kWidth, kHeight);
     const W3D_Color grey{0.5f, 0.5f, 0.5f, 1.0f};
     s.W3D().W3D_ClearBuffers(s.Context(), &grey, nullptr, nullptr);
-    host::raster::FinishWritesTo(&s.Bitmap());
+    host::w3d::FinishWritesTo(&s.Bitmap());
     s.Bitmap().Pixels[kWidth * 50 + 75] = 0xff123456u;  // a blit, say
-    host::raster::ForgetContentOf(&s.Bitmap());
+    host::w3d::ForgetContentOf(&s.Bitmap());
     s.W3D().W3D_ClearBuffers(s.Context(), &grey, nullptr, nullptr);
     EXPECT_EQ(s.Pixel(75, 50), 0xff808080u);
 }

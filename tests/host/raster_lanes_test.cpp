@@ -28,14 +28,9 @@ using TexturePtr = std::unique_ptr<W3D_Texture, TextureDeleter>;
 TexturePtr MakeTexture(uint32_t width, uint32_t height, uint32_t seed, uint32_t minFilter, uint32_t magFilter) {
     std::vector<std::vector<uint8_t>> levels = PatternDxt1Chain(width, seed);
     if (width != height) levels = {PatternDxt1(width, height, seed)};
-    const TagItem tags[] = {{W3D_ATO_IMAGE, reinterpret_cast<uintptr_t>(levels[0].data())},
-                            {W3D_ATO_FORMAT, W3D_DXT1},
-                            {W3D_ATO_WIDTH, width},
-                            {W3D_ATO_HEIGHT, height},
-                            {W3D_ATO_MIPMAP, width != height ? 1u : 0u},
-                            {TAG_DONE, 0}};
+    const host::w3d::TextureRequest request{levels[0].data(), W3D_DXT1, width, height, width != height ? 1u : 0u};
     int32_t error = 0;
-    TexturePtr texture(CreateTexture(tags, &error));
+    TexturePtr texture(CreateTexture(request, &error));
     if (texture == nullptr) return texture;
     for (size_t n = 1; n < levels.size(); ++n) UpdateTextureLevel(texture.get(), levels[n].data(), int32_t(n));
     SetTextureFilter(texture.get(), minFilter, magFilter);
@@ -159,7 +154,7 @@ TEST_P(LaneTiers, DrawWhatTheScalarPathDraws) {
     ASSERT_TRUE(first && second);
     PixelPipeline pipeline;
     if (c.combiner == nullptr)
-        pipeline.combiner = DefaultCombiner();
+        pipeline.combiner = host::w3d::DefaultCombiner();
     else
         ASSERT_TRUE(ParseCombiner(c.combiner, pipeline.combiner));
     if (c.textured) {

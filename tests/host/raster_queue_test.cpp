@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <thread>
 
-#include "host/raster/bitmap_sync.h"
+#include "host/w3d/bitmap_sync.h"
 #include "raster_scene.h"
 
 namespace raster_test {
@@ -84,22 +84,22 @@ TEST_P(Queue, ALargeDrawKeepsItsIndicesOfEitherSizeNearOrFarApart) {
 TEST_P(Queue, FinishWritesToLandsDrawsAndClearsOfThatBitmap) {
     const W3D_Color grey{0.5f, 0.5f, 0.5f, 1.0f};
     W3D().W3D_ClearBuffers(Context(), &grey, nullptr, nullptr);
-    host::raster::FinishWritesTo(&session_.Bitmap());  // a clear with no draw behind it
+    host::w3d::FinishWritesTo(&session_.Bitmap());  // a clear with no draw behind it
     const uint32_t* pixels = session_.Bitmap().Pixels;
     EXPECT_EQ(pixels[0], 0xff808080u);
     std::vector<Vertex> quad = Quad(0, 0, kSize / 2, kSize, 0.5f);
     for (Vertex& v : quad) v.g = v.b = 0;
     session_.Draw(quad);
     // Presenting, capturing and blitting happen on other threads.
-    std::thread reader([&] { host::raster::FinishWritesTo(&session_.Bitmap()); });
+    std::thread reader([&] { host::w3d::FinishWritesTo(&session_.Bitmap()); });
     reader.join();
     EXPECT_EQ(pixels[kSize / 4], 0xffff0000u);
     EXPECT_EQ(pixels[3 * kSize / 4], 0xff808080u);
     // A bitmap the rasterizer never drew into has nothing to wait for.
     uint32_t other[4] = {};
     BitMap untouched{2, 2, 8, 32, other};
-    host::raster::FinishWritesTo(&untouched);
-    host::raster::FinishWritesTo(nullptr);
+    host::w3d::FinishWritesTo(&untouched);
+    host::w3d::FinishWritesTo(nullptr);
 }
 
 // Colour and depth clears, draws and a draw region change, queued with no wait between them:

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "host/image/png_file.h"
-#include "host/raster/texel_formats.h"
-#include "host/raster/warp3d_host.h"
+#include "host/w3d/interfaces.h"
+#include "host/w3d/texel_formats.h"
 #include "platform/workspace.h"
 
 namespace raster_test {
@@ -135,7 +135,7 @@ inline std::vector<uint8_t> PatternDxt1(uint32_t width, uint32_t height, uint32_
     std::vector<uint8_t> level;
     uint32_t state = seed * 2654435761u + 1;
     auto next = [&] { return state = state * 1664525u + 1013904223u; };
-    for (size_t block = 0; block < host::raster::Dxt1LevelBytes(width, height) / 8; ++block) {
+    for (size_t block = 0; block < host::w3d::Dxt1LevelBytes(width, height) / 8; ++block) {
         uint16_t a = uint16_t(next() >> 16), b = uint16_t(next() >> 16);
         bool threeColour = block % 4 == 3;
         uint16_t c0 = threeColour ? std::min(a, b) : std::max(a, b), c1 = threeColour ? std::max(a, b) : std::min(a, b);

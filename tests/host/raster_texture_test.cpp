@@ -94,7 +94,7 @@ TEST_P(Dxt1Decoding, GivesThePaletteOfTheBlocksMode) {
     const BlockCase& c = GetParam();
     std::vector<uint8_t> block = Dxt1Block(c.c0, c.c1, 0xe4e4e4e4);  // texel k takes index k % 4
     uint32_t texels[16];
-    host::raster::DecodeDxt1(block.data(), 4, 4, texels);
+    host::w3d::DecodeDxt1(block.data(), 4, 4, texels);
     for (int k = 0; k < 16; ++k) EXPECT_EQ(texels[k], c.palette[k % 4]) << c.name << " texel " << k;
 }
 
@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Dxt1Decoding, SmallLevelsTakeTheirCornerOfTheBlock) {
     std::vector<uint8_t> block = Dxt1Block(0xf800, 0x001f, 0x00000100);  // texel (0, 1), k = 4, is blue
     uint32_t texels[2];
-    host::raster::DecodeDxt1(block.data(), 1, 2, texels);
+    host::w3d::DecodeDxt1(block.data(), 1, 2, texels);
     EXPECT_EQ(texels[0], 0xffff0000u);
     EXPECT_EQ(texels[1], 0xff0000ffu);
 }
@@ -116,7 +116,7 @@ TEST(Dxt1Decoding, SmallLevelsTakeTheirCornerOfTheBlock) {
 TEST(R5G6B5Decoding, WidensEveryChannel) {
     const uint16_t source[4] = {0xf800, 0x07e0, 0x001f, 0x8410};
     uint32_t texels[4];
-    host::raster::DecodeR5G6B5(source, 4, 1, texels);
+    host::w3d::DecodeR5G6B5(source, 4, 1, texels);
     EXPECT_EQ(texels[0], 0xffff0000u);
     EXPECT_EQ(texels[1], 0xff00ff00u);
     EXPECT_EQ(texels[2], 0xff0000ffu);
@@ -139,7 +139,7 @@ TEST_P(MipSelection, EachPixelTakesTheLevelOfItsFootprint) {
     s.W3D().W3D_SetTextureBlendTags(s.Context(), textureOnly);
     s.Draw(Quad(0, 0, size, size, 0.5f));
     uint32_t expected[1];
-    host::raster::DecodeR5G6B5(&kLevelColours[level], 1, 1, expected);
+    host::w3d::DecodeR5G6B5(&kLevelColours[level], 1, 1, expected);
     uint32_t pixel = s.Pixel(uint32_t(size / 2), uint32_t(size / 2));
     for (int shift = 0; shift < 24; shift += 8)
         EXPECT_NEAR(double(pixel >> shift & 255), double(expected[0] >> shift & 255), 3.0) << "square of " << size;
@@ -210,7 +210,7 @@ TEST(NonPowerOfTwo, EveryGivenLevelKeepsItsPlaceInTheChain) {
     for (const auto& square : squares) {
         s.Draw(Quad(0, 0, square.size, square.size, 0.5f));
         uint32_t expected[1];
-        host::raster::DecodeR5G6B5(&kLevelColours[square.level], 1, 1, expected);
+        host::w3d::DecodeR5G6B5(&kLevelColours[square.level], 1, 1, expected);
         const uint32_t pixel = s.Pixel(uint32_t(square.size / 2), uint32_t(square.size / 2));
         for (int shift = 0; shift < 24; shift += 8)
             EXPECT_NEAR(double(pixel >> shift & 255), double(expected[0] >> shift & 255), 3.0) << "square of " << square.size;

@@ -13,7 +13,7 @@
 #include "host/display/screens.h"
 #include "host/display/windows.h"
 #include "host/exec/faults.h"
-#include "host/raster/warp3d_host.h"
+#include "host/w3d/interfaces.h"
 #include "platform/resources.h"
 #include "platform/workspace.h"
 #include "tests/support/recording_warp3d.h"

@@ -11,8 +11,8 @@
 #include "assets/textures.h"
 #include "assets/wavefront.h"
 #include "host/image/png_file.h"
-#include "host/raster/bitmap_sync.h"
-#include "host/raster/warp3d_host.h"
+#include "host/w3d/bitmap_sync.h"
+#include "host/w3d/interfaces.h"
 #include "render/batchs.h"
 #include "render/particles.h"
 #include "tests/render/pipeline_fixture.h"
@@ -157,7 +157,7 @@ protected:
     }
 
     host::Image image() const {
-        host::raster::FinishWritesTo(&bitmap_);
+        host::w3d::FinishWritesTo(&bitmap_);
         return {kImageWidth, kImageHeight, pixels_};
     }
 

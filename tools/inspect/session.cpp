@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "host/exec/tag_list.h"
-#include "host/raster/warp3d_host.h"
+#include "host/w3d/interfaces.h"
 
 Session* Session::active_ = nullptr;
 

@@ -1,8 +1,8 @@
-#include "host/raster/texel_resample.h"
+#include "host/w3d/texel_resample.h"
 
 #include <cmath>
 
-namespace host::raster {
+namespace host::w3d {
 
 namespace {
 
@@ -52,4 +52,4 @@ std::vector<uint32_t> ResampleLevel(const std::vector<uint32_t>& source, uint32_
     return result;
 }
 
-}  // namespace host::raster
+}  // namespace host::w3d

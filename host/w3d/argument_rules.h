@@ -1,13 +1,13 @@
-// What the rasterizer interface takes from its callers, judged alike by the software driver
-// and the OpenGL one, what a new context starts with, and what a scissor and a clear colour
-// mean. The drivers apply what passes.
+// What the rasterizer interface takes from its callers, judged by the front whichever driver
+// draws, what a new context starts with, and what a scissor and a clear colour mean. The
+// drivers apply what passes.
 #pragma once
 #include <algorithm>
 #include <cstdint>
 
 #include "platform/warp3d.h"
 
-namespace host::raster {
+namespace host::w3d {
 
 constexpr uint32_t kInitialStates = W3D_GOURAUD | W3D_PERSPECTIVE | W3D_TEXMAPPING;
 constexpr uint32_t kInitialDepthCompare = W3D_Z_LEQUAL;
@@ -59,4 +59,4 @@ uint32_t ClearPixel(const W3D_Color& color);
 // What W3D_Query answers: the DXT1 query as the settings say, 0 for any other.
 uint32_t QueryAnswer(uint32_t query);
 
-}  // namespace host::raster
+}  // namespace host::w3d

@@ -1,8 +1,8 @@
-#include "host/raster/texel_formats.h"
+#include "host/w3d/texel_formats.h"
 
 #include <cstring>
 
-namespace host::raster {
+namespace host::w3d {
 
 namespace {
 
@@ -39,9 +39,7 @@ void DecodeBlockPalette(const uint8_t* block, uint32_t palette[4]) {
 
 }  // namespace
 
-size_t Dxt1LevelBytes(uint32_t width, uint32_t height) {
-    return size_t((width + 3) / 4) * ((height + 3) / 4) * 8;
-}
+size_t Dxt1LevelBytes(uint32_t width, uint32_t height) { return size_t((width + 3) / 4) * ((height + 3) / 4) * 8; }
 
 void DecodeDxt1(const uint8_t* blocks, uint32_t width, uint32_t height, uint32_t* texels) {
     for (uint32_t by = 0; by < height; by += 4) {
@@ -84,4 +82,4 @@ void HalveLevel(const uint32_t* source, uint32_t width, uint32_t height, uint32_
     }
 }
 
-}  // namespace host::raster
+}  // namespace host::w3d

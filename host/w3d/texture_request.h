@@ -4,7 +4,7 @@
 
 #include "platform/types.h"
 
-namespace host::raster {
+namespace host::w3d {
 
 struct TextureRequest {
     const void* image = nullptr;
@@ -15,4 +15,4 @@ struct TextureRequest {
 // of 0 or more than 4096 texels.
 bool ReadTextureRequest(const TagItem* tags, TextureRequest& request, int32_t* error);
 
-}  // namespace host::raster
+}  // namespace host::w3d

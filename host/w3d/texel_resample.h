@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <vector>
 
-namespace host::raster {
+namespace host::w3d {
 
 // Bilinear, texel centres on texel centres, wrapping round as the texture repeats; each channel
 // of the 0xAARRGGBB texels on its own.
 std::vector<uint32_t> ResampleLevel(const std::vector<uint32_t>& source, uint32_t width, uint32_t height,
                                     uint32_t newWidth, uint32_t newHeight);
 
-}  // namespace host::raster
+}  // namespace host::w3d

@@ -1,17 +1,17 @@
-#include "host/raster/combiner.h"
+#include "host/w3d/combiner.h"
 
 #include "host/exec/tag_list.h"
 #include "platform/warp3d.h"
 
-namespace host::raster {
+namespace host::w3d {
 
 namespace {
 
 CombinerStage DefaultStage() { return {W3D_COMBINE_MODULATE, W3D_ARG_TEXTURE, W3D_ARG_PREVIOUS}; }
 
 bool ValidColorOp(uintptr_t op) {
-    return op == W3D_COMBINE_DOT3 || op == W3D_COMBINE_MODULATE || op == W3D_COMBINE_ADD ||
-           op == W3D_COMBINE_DISABLE || op == W3D_COMBINE_SELECT_PREVIOUS;
+    return op == W3D_COMBINE_DOT3 || op == W3D_COMBINE_MODULATE || op == W3D_COMBINE_ADD || op == W3D_COMBINE_DISABLE ||
+           op == W3D_COMBINE_SELECT_PREVIOUS;
 }
 
 bool ValidArgument(uintptr_t arg) {
@@ -29,7 +29,8 @@ int CountActive(const Combiner& combiner) {
 Combiner DefaultCombiner() {
     Combiner combiner{};
     combiner.stages[0] = DefaultStage();
-    for (int n = 1; n < kCombinerStages; ++n) combiner.stages[n] = {W3D_COMBINE_DISABLE, W3D_ARG_TEXTURE, W3D_ARG_PREVIOUS};
+    for (int n = 1; n < kCombinerStages; ++n)
+        combiner.stages[n] = {W3D_COMBINE_DISABLE, W3D_ARG_TEXTURE, W3D_ARG_PREVIOUS};
     combiner.activeStages = 1;
     return combiner;
 }
@@ -75,4 +76,4 @@ bool StageReads(const CombinerStage& stage, uint32_t argument) {
     return stage.arg1 == argument || stage.arg2 == argument;
 }
 
-}  // namespace host::raster
+}  // namespace host::w3d

@@ -5,19 +5,16 @@
 #pragma once
 #include <string>
 
-#include "host/exec/registry.h"
 #include "platform/warp3d.h"
 
 namespace host {
 
-// Chosen on the first call, the same afterwards.
-Warp3DIFace* ChosenWarp3DInterface();
+// Chosen on the first call, the same afterwards; onDisplay answers whether SDL's video runs on
+// a display (then OpenGL is SDL's context there).
+Warp3DIFace* ChosenWarp3DInterface(bool (*onDisplay)());
 // Whether the OpenGL driver was chosen.
 bool RasterDriverIsGl();
 // "soft", or "gl (" + the OpenGL renderer + ")": for the summary at exit; "none" before the choice.
 std::string RasterDriverName();
-
-// Warp3D.library as the exec registry lists it: the chosen driver's interface.
-extern const LibraryEntry kChosenWarp3DLibrary;
 
 }  // namespace host

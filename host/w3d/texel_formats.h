@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace host::raster {
+namespace host::w3d {
 
 // Bytes of one DXT1 level: ceil(w/4) * ceil(h/4) blocks of 8 bytes.
 size_t Dxt1LevelBytes(uint32_t width, uint32_t height);
@@ -16,4 +16,4 @@ void DecodeR5G6B5(const uint16_t* source, uint32_t width, uint32_t height, uint3
 // One level down: each texel the rounded mean of the 2x2 (or 2x1) texels under it.
 void HalveLevel(const uint32_t* source, uint32_t width, uint32_t height, uint32_t* destination);
 
-}  // namespace host::raster
+}  // namespace host::w3d

@@ -1,10 +1,10 @@
 // The rasterizer may still be writing into a bitmap after its calls have returned, and may
 // remember what it last left there. Whoever else reads or writes a bitmap's pixels (presenting,
-// blits, capture, freeing) synchronises through these.
+// blits, capture, freeing) synchronises through these, with every driver that has drawn.
 #pragma once
 #include "platform/graphics.h"
 
-namespace host::raster {
+namespace host::w3d {
 
 // Returns once every draw and clear queued into the bitmap has landed in its pixels.
 void FinishWritesTo(const BitMap* bitmap);
@@ -12,11 +12,12 @@ void FinishWritesTo(const BitMap* bitmap);
 // the rasterizer remembers of its content holds any more. Call FinishWritesTo first.
 void ForgetContentOf(const BitMap* bitmap);
 
-// Another driver that draws into bitmaps behind its calls answers both as well, from any thread.
+// A driver that draws into bitmaps behind its calls answers both, from any thread.
 struct BitmapWriter {
     void (*finishWritesTo)(const BitMap* bitmap);
     void (*forgetContentOf)(const BitMap* bitmap);
 };
+// Before the driver draws anything; once is enough, again changes nothing.
 void ShareBitmapsWith(const BitmapWriter* writer);
 
-}  // namespace host::raster
+}  // namespace host::w3d

@@ -1,10 +1,10 @@
-#include "host/raster/argument_rules.h"
+#include "host/w3d/argument_rules.h"
 
 #include "host/exec/tag_list.h"
-#include "host/raster/settings.h"
-#include "host/raster/texture_chain.h"
+#include "host/w3d/settings.h"
+#include "host/w3d/texture_chain.h"
 
-namespace host::raster {
+namespace host::w3d {
 
 namespace {
 
@@ -83,4 +83,4 @@ uint32_t ClearPixel(const W3D_Color& color) {
 
 uint32_t QueryAnswer(uint32_t query) { return query == W3D_Q_DXT1 ? Dxt1QueryAnswer() : 0; }
 
-}  // namespace host::raster
+}  // namespace host::w3d

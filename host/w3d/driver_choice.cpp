@@ -1,13 +1,11 @@
-#include "host/gl/driver_choice.h"
+#include "host/w3d/driver_choice.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 
-#include "host/display/video.h"
-#include "host/gl/warp3d_gl.h"
-#include "host/raster/warp3d_host.h"
+#include "host/w3d/interfaces.h"
 
 namespace host {
 
@@ -27,14 +25,13 @@ Asked AskedDriver() {
 Warp3DIFace* chosen = nullptr;
 bool onGl = false;
 
-void Choose() {
+void Choose(bool (*onDisplay)()) {
     const Asked asked = AskedDriver();
     if (asked != Asked::Soft) {
         // On a display, OpenGL is SDL's there, whose windows then show its frames directly.
-        const display::Video* video = display::Video::Get();
         std::string reason;
-        Warp3DIFace* gl = host::gl::GlWarp3DInterface(&reason, video != nullptr && !video->headless());
-        if (gl != nullptr && (asked == Asked::Gl || !host::gl::GlRendererIsSoftware())) {
+        Warp3DIFace* gl = w3d::GlWarp3DInterface(&reason, onDisplay());
+        if (gl != nullptr && (asked == Asked::Gl || !w3d::GlRendererIsSoftware())) {
             chosen = gl;
             onGl = true;
             return;
@@ -48,19 +45,17 @@ void Choose() {
 
 }  // namespace
 
-Warp3DIFace* ChosenWarp3DInterface() {
+Warp3DIFace* ChosenWarp3DInterface(bool (*onDisplay)()) {
     static std::once_flag once;
-    std::call_once(once, Choose);
+    std::call_once(once, Choose, onDisplay);
     return chosen;
 }
-
-const LibraryEntry kChosenWarp3DLibrary = {"Warp3D.library", 53, [] { return &ChosenWarp3DInterface()->base; }};
 
 bool RasterDriverIsGl() { return onGl; }
 
 std::string RasterDriverName() {
     if (chosen == nullptr) return "none";
-    return onGl ? "gl (" + host::gl::GlRenderer() + ")" : "soft";
+    return onGl ? "gl (" + w3d::GlRenderer() + ")" : "soft";
 }
 
 }  // namespace host

@@ -4,7 +4,7 @@
 
 #include "platform/types.h"
 
-namespace host::raster {
+namespace host::w3d {
 
 constexpr int kCombinerStages = 3;
 
@@ -27,4 +27,4 @@ bool ParseCombiner(const TagItem* tags, Combiner& combiner);
 // Whether a stage reads the given argument; a stage that reads its texture also takes its alpha.
 bool StageReads(const CombinerStage& stage, uint32_t argument);
 
-}  // namespace host::raster
+}  // namespace host::w3d

@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-namespace host::raster {
+namespace host::w3d {
 
 uint32_t PowerOfTwoAtLeast(uint32_t size);
 // One level down: half, never below 1.
@@ -27,4 +27,4 @@ using MadeLevel = std::function<void(size_t n, uint32_t width, uint32_t height, 
 void MakeLevelsBelow(std::vector<uint32_t> texels, uint32_t width, uint32_t height, size_t from,
                      const std::vector<bool>& given, bool all, const MadeLevel& made);
 
-}  // namespace host::raster
+}  // namespace host::w3d

@@ -1,10 +1,10 @@
-#include "host/raster/texture_chain.h"
+#include "host/w3d/texture_chain.h"
 
-#include "host/raster/texel_formats.h"
-#include "host/raster/texel_resample.h"
+#include "host/w3d/texel_formats.h"
+#include "host/w3d/texel_resample.h"
 #include "platform/warp3d.h"
 
-namespace host::raster {
+namespace host::w3d {
 
 uint32_t PowerOfTwoAtLeast(uint32_t size) {
     uint32_t power = 1;
@@ -29,7 +29,8 @@ std::vector<uint32_t> KeptLevelTexels(uint32_t format, const void* image, uint32
         DecodeDxt1(static_cast<const uint8_t*>(image), width, height, texels.data());
     else
         DecodeR5G6B5(static_cast<const uint16_t*>(image), width, height, texels.data());
-    if (width != keptWidth || height != keptHeight) texels = ResampleLevel(texels, width, height, keptWidth, keptHeight);
+    if (width != keptWidth || height != keptHeight)
+        texels = ResampleLevel(texels, width, height, keptWidth, keptHeight);
     return texels;
 }
 
@@ -46,4 +47,4 @@ void MakeLevelsBelow(std::vector<uint32_t> texels, uint32_t width, uint32_t heig
     }
 }
 
-}  // namespace host::raster
+}  // namespace host::w3d

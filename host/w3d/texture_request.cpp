@@ -1,9 +1,9 @@
-#include "host/raster/texture_request.h"
+#include "host/w3d/texture_request.h"
 
 #include "host/exec/tag_list.h"
 #include "platform/warp3d.h"
 
-namespace host::raster {
+namespace host::w3d {
 
 namespace {
 
@@ -40,4 +40,4 @@ bool ReadTextureRequest(const TagItem* tags, TextureRequest& request, int32_t* e
     return true;
 }
 
-}  // namespace host::raster
+}  // namespace host::w3d

@@ -1,0 +1,25 @@
+// The rasterizer service's interface over each driver, every call checked by the one front.
+#pragma once
+#include <string>
+
+#include "platform/warp3d.h"
+
+// Over the software rasterizer; the same struct on every call. Drawing goes on behind the calls
+// and uses every core (QUORVEX_RASTER_THREADS sets how many); W3D_WaitIdle, and FinishWritesTo
+// for one bitmap, wait for it. The caller guarantees that every index names a vertex of the
+// array it declared; positions, depths and weights may be anything.
+Warp3DIFace* HostWarp3DInterface();
+
+namespace host::w3d {
+
+// Over OpenGL: the same operations and values, drawn by whatever OpenGL SDL offers on the
+// display, or headless the EGL surfaceless platform (onDisplay: SDL's video runs on a display).
+// Null with a one-line reason when no OpenGL context can be had; the first call decides for the
+// process.
+Warp3DIFace* GlWarp3DInterface(std::string* reason, bool onDisplay = false);
+// The OpenGL renderer's name, and whether it is a software one (llvmpipe, softpipe or swrast);
+// meaningful once GlWarp3DInterface has answered non-null.
+const std::string& GlRenderer();
+bool GlRendererIsSoftware();
+
+}  // namespace host::w3d
