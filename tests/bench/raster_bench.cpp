@@ -1,12 +1,17 @@
 // The frame benchmark: two frames drawn by our rasterizer and by the OpenGL driver on Mesa's
-// llvmpipe (its times include handing the pixels to the bitmap) in the same run, in milliseconds per frame (median) at several thread counts, with the PSNR between the
-// two pictures, the pixels the frame's triangles cover and, at 1 thread, the time per pixel.
-// The sphere frame is fill-bound (a large bumpy sphere, about 11 pixels per triangle); the demo
-// frame is the demo's own (its model and textures through the engine's pipeline, a few pixels
-// per triangle), and needs the demo data the build generates.
+// llvmpipe (its times include handing the pixels to the bitmap) in turns, in milliseconds per
+// frame (median) at several thread counts, with the PSNR between the two pictures, the pixels
+// the frame's triangles cover and, at 1 thread, the time per pixel. The sphere frame is
+// fill-bound (a large bumpy sphere, about 11 pixels per triangle); the demo frame is the demo's
+// own (its model and textures through the engine's pipeline, a few pixels per triangle), and
+// needs the demo data the build generates.
 //
 //   quorvex-raster-bench [--sizes 1280x720,1920x1080,2560x1440] [--threads 1,2,4,all]
-//                        [--scenes sphere,demo] [--frames 20] [--images DIR]
+//                        [--scenes sphere,demo] [--frames 20] [--peer llvmpipe|none] [--images DIR]
+//
+// Each rasterizer draws exactly --frames timed frames in all, each turn after one frame of
+// warm-up. With --peer none ours alone draws them, in one turn, so that the instructions of a
+// frame are the difference of two runs that differ only in --frames (under callgrind, say).
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,7 +34,10 @@ namespace {
 
 using host::Image;
 
-constexpr unsigned kWarmUpFrames = 2;
+constexpr unsigned kWarmUpFrames = 1;
+// The covered pixels are counted in the first frames after the warm-up, as many whatever
+// --frames says.
+constexpr unsigned kCoverageFrames = 4;
 
 enum class Scene { Sphere, Demo };
 
@@ -38,6 +46,7 @@ struct Options {
     std::vector<Scene> scenes{Scene::Sphere, Scene::Demo};
     std::vector<unsigned> threads;
     unsigned frames = 20;
+    bool peer = true;  // llvmpipe draws too, in turns
     std::string images;
 };
 
@@ -96,6 +105,9 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         } else if (flag == "--frames") {
             options.frames = unsigned(std::strtoul(value.c_str(), nullptr, 10));
             if (options.frames == 0 || options.frames > 10000) return false;
+        } else if (flag == "--peer") {
+            if (value != "llvmpipe" && value != "none") return false;
+            options.peer = value == "llvmpipe";
         } else if (flag == "--images") {
             options.images = value;
         } else {
@@ -154,7 +166,8 @@ struct Coverage {
     double pixels = 0, triangles = 0;
 };
 
-Coverage MeasureCoverage(const FrameSpec& spec, unsigned frames) {
+Coverage MeasureCoverage(const FrameSpec& spec) {
+    const unsigned frames = kCoverageFrames;
     Coverage coverage;
     std::vector<CapturedDraw> draws;
     if (spec.scene == Scene::Sphere) {
@@ -274,20 +287,28 @@ void SaveImage(const Options& options, const Image& image, const std::string& na
 
 // One table: the frame at every thread count. False when a target is missed.
 bool Report(const Options& options, const FrameSpec& spec) {
-    const unsigned perRound = std::max(1u, options.frames / kRounds);
-    const Coverage coverage = MeasureCoverage(spec, perRound);
+    const unsigned rounds = options.peer ? std::min(kRounds, options.frames) : 1;
+    // The timed frames of each turn, adding up to --frames.
+    auto framesIn = [&](unsigned round) { return options.frames / rounds + (round < options.frames % rounds ? 1 : 0); };
+    const Coverage coverage = MeasureCoverage(spec);
     const char* name = spec.scene == Scene::Sphere ? "sphere" : "demo";
-    std::printf("%s frame %ux%u: %.0f triangles, %.0f covered pixels per frame, %u frames timed in %u turns each "
+    std::printf("%s frame %ux%u: %.0f triangles, %.0f covered pixels per frame, %u frames timed in %u turn%s "
                 "(median ms/frame)\n",
-                name, spec.width, spec.height, coverage.triangles, coverage.pixels, perRound * kRounds, kRounds);
-    std::printf("%8s %12s %12s %8s %10s %10s\n", "threads", "quorvex", "llvmpipe", "ratio", "PSNR dB", "ns/pixel");
+                name, spec.width, spec.height, coverage.triangles, coverage.pixels, options.frames, rounds,
+                rounds == 1 ? "" : "s");
+    if (options.peer)
+        std::printf("%8s %12s %12s %8s %10s %10s\n", "threads", "quorvex", "llvmpipe", "ratio", "PSNR dB", "ns/pixel");
+    else
+        std::printf("%8s %12s %10s\n", "threads", "quorvex", "ns/pixel");
     bool allPassed = true;
     Image first;
     for (unsigned threads : options.threads) {
         Run ours, peer;
-        for (unsigned round = 0; round < kRounds; ++round) {
-            Run p = MeasureLlvmpipe(spec, threads, perRound);
-            Run o = MeasureOurs(spec, threads, perRound);
+        for (unsigned round = 0; round < rounds; ++round) {
+            Run p;
+            if (options.peer) p = MeasureLlvmpipe(spec, threads, framesIn(round));
+            Run o = MeasureOurs(spec, threads, framesIn(round));
+            if (!options.peer) p.ok = true;
             for (auto [total, part] : {std::pair<Run*, Run*>{&ours, &o}, {&peer, &p}}) {
                 total->ok = part->ok && (round == 0 || total->ok);
                 if (!part->ok) total->reason = part->reason;
@@ -300,19 +321,24 @@ bool Report(const Options& options, const FrameSpec& spec) {
             allPassed = false;
             continue;
         }
-        double psnr = host::Psnr(ours.image, peer.image);
-        double mine = Median(ours.milliseconds), theirs = Median(peer.milliseconds);
-        bool met = theirs / mine >= 3.0 && psnr >= 45.0;
+        double mine = Median(ours.milliseconds);
         std::string perPixel = threads == 1 && coverage.pixels > 0 ? std::to_string(mine * 1e6 / coverage.pixels) : "";
         if (!perPixel.empty()) perPixel.resize(perPixel.find('.') + 3);
-        std::printf("%8u %12.2f %12.2f %8.2f %10.2f %10s%s\n", threads, mine, theirs, theirs / mine, psnr,
-                    perPixel.c_str(), met ? "" : "  (misses target)");
-        allPassed &= met;
+        if (options.peer) {
+            double psnr = host::Psnr(ours.image, peer.image);
+            double theirs = Median(peer.milliseconds);
+            bool met = theirs / mine >= 3.0 && psnr >= 45.0;
+            std::printf("%8u %12.2f %12.2f %8.2f %10.2f %10s%s\n", threads, mine, theirs, theirs / mine, psnr,
+                        perPixel.c_str(), met ? "" : "  (misses target)");
+            allPassed &= met;
+        } else {
+            std::printf("%8u %12.2f %10s\n", threads, mine, perPixel.c_str());
+        }
         if (first.pixels.empty()) {
             first = ours.image;
             std::string size = std::string(name) + "-" + std::to_string(spec.width) + "x" + std::to_string(spec.height);
             SaveImage(options, ours.image, "quorvex-" + size + ".png");
-            SaveImage(options, peer.image, "llvmpipe-" + size + ".png");
+            if (options.peer) SaveImage(options, peer.image, "llvmpipe-" + size + ".png");
         } else if (first.pixels != ours.image.pixels) {
             std::printf("%8u the picture differs from the one drawn with %u threads\n", threads, options.threads[0]);
             allPassed = false;
@@ -329,7 +355,7 @@ int main(int argc, char** argv) {
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr,
                      "usage: quorvex-raster-bench [--sizes WxH,...] [--threads N,...|all] [--scenes sphere,demo] "
-                     "[--frames N] [--images DIR]\n");
+                     "[--frames N] [--peer llvmpipe|none] [--images DIR]\n");
         return 2;
     }
     bool allPassed = true;
