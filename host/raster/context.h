@@ -24,7 +24,7 @@ int32_t AllocDepthBuffer(SoftContext& context);
 int32_t FreeDepthBuffer(SoftContext& context);
 int32_t ClearDepthBuffer(SoftContext& context, float value);
 int32_t ClearColor(SoftContext& context, const W3D_Color& color);
-// Takes indexed independent triangles to draw and returns; they land in order, later.
+// Takes indexed independent triangles to draw and returns; they are drawn in order, later.
 int32_t DrawElements(SoftContext& context, uint32_t indexType, uint32_t count, const void* indices);
 
 }  // namespace host::raster

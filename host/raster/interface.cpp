@@ -1,4 +1,4 @@
-// The software driver's table under the front. Draws and clears land later, in order; wait idle,
+// The software driver's table under the front. Draws and clears reach the bitmap later, in order; wait idle,
 // the depth buffer's release and every change of a texture (which queued draws may still read)
 // wait for them.
 #include "host/raster/bitmap_content.h"

@@ -303,7 +303,7 @@ void BoxShader::Shade(const SetupTriangle& t) {
 // Apart, so that the lanes' way in, taken for nearly every triangle, saves and restores little.
 __attribute__((noinline)) void BoxShader::ShadeScalar(const SetupTriangle& t, const TriangleConstants& constants,
                                                       int32_t xs, int32_t xe, int32_t ys, int32_t ye) {
-    Finish();  // what is queued lands first
+    Finish();  // what is queued is written first
     switch (pipeline_.program) {
         case Program::NormalMapped:
             return ShadeRows<Program::NormalMapped>(t, constants, pipeline_, target_, xs, xe, ys, ye);

@@ -18,7 +18,7 @@ using w3d::CombinerStage;
 using w3d::kCombinerStages;
 using w3d::StageReads;
 
-// Where a draw lands; clip is already limited to the bitmap and the depth buffer.
+// Where a draw goes; clip is already limited to the bitmap and the depth buffer.
 struct RenderTarget {
     uint32_t* pixels = nullptr;  // the pixel of screen row y is pixels[(y + yOffset) * pixelStride + x]
     size_t pixelStride = 0;
@@ -72,7 +72,7 @@ struct LaneKernel;
 // Shades triangles of one draw inside the pixel box [x0, x1) x [y0, y1), in submission order,
 // on the tier chosen at start-up or on a given one (one the processor runs); every tier draws
 // the same pixels. The lane tiers queue the fragments of several small triangles and shade
-// them together in full lanes: what is queued lands by Finish() or the destructor.
+// them together in full lanes: what is queued is written by Finish() or the destructor.
 class BoxShader {
 public:
     BoxShader(const PixelPipeline& pipeline, const RenderTarget& target, int32_t x0, int32_t y0, int32_t x1,

@@ -8,9 +8,9 @@ class Renderer;
 
 void RegisterRenderer(Renderer* renderer);
 void UnregisterRenderer(Renderer* renderer);
-// Returns once every renderer has landed everything queued into the bitmap.
+// Returns once every renderer has drawn everything queued into the bitmap.
 void FinishWritesOfAll(const BitMap* bitmap);
-// Returns once every renderer has landed everything and reads none of it: textures may change then.
+// Returns once every renderer has drawn everything and reads none of it: textures may change then.
 void FinishAll();
 
 }  // namespace host::raster

@@ -6,7 +6,7 @@
 
 namespace host::w3d {
 
-// Returns once every draw and clear queued into the bitmap has landed in its pixels.
+// Returns once every draw and clear queued into the bitmap is in its pixels.
 void FinishWritesTo(const BitMap* bitmap);
 // The bitmap's pixels were changed by someone else, or the bitmap is about to be freed: nothing
 // the rasterizer remembers of its content holds any more. Call FinishWritesTo first.

@@ -46,7 +46,7 @@ struct Driver {
     int32_t (*allocZBuffer)(W3D_Context& context);
     int32_t (*freeZBuffer)(W3D_Context& context);
     int32_t (*clearZBuffer)(W3D_Context& context, double value);
-    // Returns once everything drawn has landed.
+    // Returns once everything drawn is in the bitmaps.
     void (*waitIdle)(W3D_Context& context);
     // The draw region within the scissor.
     int32_t (*clearColor)(W3D_Context& context, const W3D_Color& color);

@@ -46,7 +46,7 @@ struct Front {
         return W3D_SUCCESS;
     }
 
-    // Drawing lands when someone waits for it or reads the bitmap: the lock has nothing to wait for.
+    // Drawing reaches the bitmap when someone waits for it or reads it: the lock has nothing to wait for.
     static int32_t LockHardware(W3D_Context* context) { return context ? W3D_SUCCESS : W3D_ILLEGALINPUT; }
 
     static void UnLockHardware(W3D_Context*) {}

@@ -184,27 +184,23 @@ private:
     const char* name_;
 };
 
-// How many rasterizer threads, and whether an idle one does again every tile another holds
-// (as it does for a tile whose worker was preempted), so that both copies race.
+// How many rasterizer threads.
 struct Workers {
     unsigned threads;
-    bool takeover;
 };
 
-inline void PrintTo(const Workers& w, std::ostream* out) { *out << w.threads << (w.takeover ? " threads, every tile twice" : " threads"); }
+inline void PrintTo(const Workers& w, std::ostream* out) { *out << w.threads << " threads"; }
 
 class WorkerSettings {
 public:
-    explicit WorkerSettings(Workers w)
-        : threads_("QUORVEX_RASTER_THREADS", std::to_string(w.threads)),
-          takeover_("QUORVEX_RASTER_TAKEOVER_US", w.takeover ? "0" : "") {}
+    explicit WorkerSettings(Workers w) : threads_("QUORVEX_RASTER_THREADS", std::to_string(w.threads)) {}
 
 private:
-    Setting threads_, takeover_;
+    Setting threads_;
 };
 
 inline const std::vector<Workers>& WorkerCases() {
-    static const std::vector<Workers> cases = {{1, false}, {5, false}, {16, false}, {5, true}, {16, true}};
+    static const std::vector<Workers> cases = {{1}, {2}, {5}, {16}};
     return cases;
 }
 

@@ -1,0 +1,72 @@
+#include "host/raster/bin_stage.h"
+
+#include <algorithm>
+
+#include "host/raster/bitmap_content.h"
+#include "host/raster/setup_stage.h"
+
+namespace host::raster {
+
+namespace {
+
+// Whether some pixel centre of the box may lie inside all three edges (the corner that
+// maximises each edge is tested).
+bool MayCover(const SetupTriangle& t, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    for (const Edge& e : t.edges) {
+        int64_t x = e.stepX > 0 ? x1 : x0, y = e.stepY > 0 ? y1 : y0;
+        if (e.stepX * x + e.stepY * y + e.offset < 0) return false;
+    }
+    return true;
+}
+
+void Bin(int32_t tilesX, BinScratch& scratch, const SetupTriangle& t, uint32_t triangle) {
+    int32_t tx0 = t.minX >> kTileShift, tx1 = t.maxX >> kTileShift;
+    int32_t ty0 = t.minY >> kTileShift, ty1 = t.maxY >> kTileShift;
+    bool single = tx0 == tx1 && ty0 == ty1;
+    for (int32_t ty = ty0; ty <= ty1; ++ty) {
+        for (int32_t tx = tx0; tx <= tx1; ++tx) {
+            int32_t px0 = std::max(t.minX, tx << kTileShift), py0 = std::max(t.minY, ty << kTileShift);
+            int32_t px1 = std::min(t.maxX, ((tx + 1) << kTileShift) - 1);
+            int32_t py1 = std::min(t.maxY, ((ty + 1) << kTileShift) - 1);
+            if (!single && !MayCover(t, px0, py0, px1, py1)) continue;
+            uint32_t tile = uint32_t(ty) * uint32_t(tilesX) + uint32_t(tx);
+            if (scratch.counts[tile]++ == 0) scratch.touched.push_back(tile);
+            scratch.pairs.push_back({tile, triangle});
+        }
+    }
+}
+
+}  // namespace
+
+void BinSlice(const QueuedDraw& d, uint32_t slice, int32_t tilesX, int32_t tilesY, BinScratch& scratch, Bins& out) {
+    out.triangles.clear();
+    const size_t tileCount = size_t(tilesX) * tilesY;
+    if (scratch.counts.size() < tileCount) scratch.counts.resize(tileCount, 0);
+    scratch.pairs.clear();
+    scratch.touched.clear();
+    const CornerCull cull = ChosenCornerCull();
+    const uint32_t last = std::min(d.triangleCount, (slice + 1) * kSliceTriangles);
+    for (uint32_t n = slice * kSliceTriangles; n < last; n += kCullLanes) {
+        const size_t before = out.triangles.size();
+        SetupBatch(d, n, std::min<uint32_t>(kCullLanes, last - n), cull, out.triangles);
+        for (size_t k = before; k < out.triangles.size(); ++k)
+            Bin(tilesX, scratch, out.triangles[k], static_cast<uint32_t>(k));
+    }
+    // Grouped by tile, each tile's triangles in order.
+    out.spans.clear();
+    uint32_t begin = 0;
+    for (uint32_t tile : scratch.touched) {
+        uint32_t count = scratch.counts[tile];
+        out.spans.push_back({tile, begin, begin});
+        scratch.counts[tile] = begin;  // from here on, where the tile's next entry goes
+        begin += count;
+    }
+    out.entries.resize(scratch.pairs.size());
+    for (const BinScratch::Pair& pair : scratch.pairs) out.entries[scratch.counts[pair.tile]++] = pair.triangle;
+    for (Bins::Span& span : out.spans) {
+        span.end = scratch.counts[span.tile];
+        scratch.counts[span.tile] = 0;
+    }
+}
+
+}  // namespace host::raster

@@ -1,0 +1,110 @@
+#include "host/raster/fetch_stage.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "host/raster/renderer.h"
+#include "platform/warp3d.h"
+
+namespace host::raster {
+
+namespace {
+
+constexpr uint32_t kChunkVertices = 512;
+constexpr uint32_t kChunkIndices = 16384;
+// Beyond this many unused records between the least and the greatest index, the corners are
+// fetched one by one instead of the records between them.
+constexpr uint32_t kSparseSlack = 4096;
+
+}  // namespace
+
+void Queue(const DrawJob& job, QueuedDraw& d) {
+    const size_t corners = size_t(job.triangleCount) * 3;
+    d.source = job.indices;
+    d.wideIndices = job.indexType == W3D_INDEX_ULONG;
+    // The vertices never outnumber the corners by more than kSparseSlack, so the fetch only
+    // resizes within the capacity.
+    d.indices.resize(corners);
+    d.vertices.reserve(corners + kSparseSlack);
+    d.positions.reserve(corners + kSparseSlack);
+    const size_t indexChunks = (corners + kChunkIndices - 1) / kChunkIndices;
+    d.chunkLeast.resize(indexChunks);
+    d.chunkGreatest.resize(indexChunks);
+    d.records = job.vertices;
+    d.stride = job.stride;
+    d.perspective = job.perspective;
+    d.triangleCount = job.triangleCount;
+    d.flat = !job.gouraud;
+    d.cull = job.cull;
+    d.target = job.target;
+    d.pipeline = job.pipeline;
+    d.content = ContentOf(*job.bitmap, job.target.yOffset);
+}
+
+void FetchStage::Start(const QueuedDraw& d) {
+    indexChunks_ = uint32_t(d.chunkLeast.size());
+    nextIndexChunk_.store(0);
+    indexChunksDone_.store(0);
+    vertexPlan_.store(false);
+    chunks_ = 0;
+    nextChunk_.store(0);
+    chunksDone_.store(0);
+}
+
+// Only a claimed chunk touches d: the draw cannot end, nor d serve another draw, before it is in.
+void FetchStage::TakeChunks(QueuedDraw& d, Progress& progress) {
+    for (uint32_t chunk; (chunk = nextIndexChunk_.fetch_add(1)) < indexChunks_;) {
+        CopyIndices(d, chunk);
+        if (indexChunksDone_.fetch_add(1) + 1 == indexChunks_) PlanVertices(d, progress);
+    }
+    if (!vertexPlan_.load()) return;
+    for (uint32_t chunk; (chunk = nextChunk_.fetch_add(1)) < chunks_;) {
+        const uint32_t count = static_cast<uint32_t>(d.vertices.size());
+        const uint32_t first = chunk * kChunkVertices, last = std::min(count, first + kChunkVertices);
+        for (uint32_t n = first; n < last; ++n) {
+            size_t index = d.perCorner ? d.indices[n] : size_t(d.base) + n;
+            FetchSnapped(d.records + index * d.stride, d.perspective, d.vertices[n], d.positions[n]);
+        }
+        if (chunksDone_.fetch_add(1) + 1 == chunks_) progress.Advance();
+    }
+}
+
+void FetchStage::CopyIndices(QueuedDraw& d, uint32_t chunk) {
+    const size_t first = size_t(chunk) * kChunkIndices, last = std::min(d.indices.size(), first + kChunkIndices);
+    uint32_t* to = d.indices.data();
+    if (d.wideIndices) {
+        std::memcpy(to + first, static_cast<const uint32_t*>(d.source) + first, (last - first) * sizeof(uint32_t));
+    } else {
+        const auto* words = static_cast<const uint8_t*>(d.source);
+        for (size_t n = first; n < last; ++n) {
+            uint16_t index;
+            std::memcpy(&index, words + 2 * n, sizeof index);
+            to[n] = index;
+        }
+    }
+    uint32_t least = UINT32_MAX, greatest = 0;
+    for (size_t n = first; n < last; ++n) {
+        least = std::min(least, to[n]);
+        greatest = std::max(greatest, to[n]);
+    }
+    d.chunkLeast[chunk] = least;
+    d.chunkGreatest[chunk] = greatest;
+}
+
+void FetchStage::PlanVertices(QueuedDraw& d, Progress& progress) {
+    uint32_t least = UINT32_MAX, greatest = 0;
+    for (size_t chunk = 0; chunk < d.chunkLeast.size(); ++chunk) {
+        least = std::min(least, d.chunkLeast[chunk]);
+        greatest = std::max(greatest, d.chunkGreatest[chunk]);
+    }
+    const size_t corners = d.indices.size();
+    d.perCorner = uint64_t(greatest) - least >= corners + kSparseSlack;
+    d.base = d.perCorner ? 0 : least;
+    d.vertices.resize(d.perCorner ? corners : size_t(greatest - least) + 1);  // within the capacity
+    d.positions.resize(d.vertices.size());
+    chunks_ = uint32_t((d.vertices.size() + kChunkVertices - 1) / kChunkVertices);
+    vertexPlan_.store(true);
+    progress.Advance();
+}
+
+}  // namespace host::raster

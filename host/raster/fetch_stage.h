@@ -1,0 +1,72 @@
+// The vertex fetch stage: a draw's indices, and then the vertices they name, taken in chunk by
+// chunk by whoever is free while the draw call waits, since the caller may change its arrays
+// once the call returns. What it leaves is plain data the set-up reads.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "host/raster/bitmap_content.h"
+#include "host/raster/pixel_pipeline.h"
+#include "host/raster/thread_pool.h"
+#include "host/raster/triangle_setup.h"
+#include "host/raster/vertex_fetch.h"
+
+namespace host::raster {
+
+struct DrawJob;
+
+// A draw as queued: its state, and once fetched its indices and vertices.
+struct QueuedDraw {
+    // From the caller: first the indices from source, then the vertices from the records
+    // base.. on, or with perCorner, one for each corner.
+    const void* source = nullptr;
+    bool wideIndices = false;  // 32-bit, else 16-bit
+    const uint8_t* records = nullptr;
+    uint32_t stride = 0;
+    bool perspective = false;
+    uint32_t triangleCount = 0;
+    bool flat = false;
+    Cull cull = Cull::None;
+    RenderTarget target;
+    PixelPipeline pipeline;
+    std::shared_ptr<BitmapContent> content;
+
+    // Fetched.
+    std::vector<uint32_t> chunkLeast, chunkGreatest;  // of each chunk of indices
+    std::vector<uint32_t> indices;
+    bool perCorner = false;
+    uint32_t base = 0;  // index of vertices[0] unless perCorner
+    std::vector<ScreenVertex> vertices;
+    std::vector<SnappedPosition> positions;  // of the vertices
+};
+
+// Takes the job in; every allocation the fetch needs is made here, where a failure reaches the
+// caller.
+void Queue(const DrawJob& job, QueuedDraw& d);
+
+// Who fetches which chunk: the indices' chunks, then once they are all in, the vertices'.
+class FetchStage {
+public:
+    void Start(const QueuedDraw& d);
+    // Takes chunks until none is left to take; the one that fetches the last of a kind advances
+    // progress.
+    void TakeChunks(QueuedDraw& d, Progress& progress);
+    // Whether the vertices' chunks are known (all indices in), and whether all are in.
+    bool Planned() const { return vertexPlan_.load(); }
+    bool Done() const { return chunksDone_.load() == chunks_; }
+
+private:
+    void CopyIndices(QueuedDraw& d, uint32_t chunk);
+    // Once all indices are in: which vertices to fetch, and in how many chunks.
+    void PlanVertices(QueuedDraw& d, Progress& progress);
+
+    uint32_t indexChunks_ = 0;
+    std::atomic<uint32_t> nextIndexChunk_{0}, indexChunksDone_{0};
+    std::atomic<bool> vertexPlan_{false};
+    uint32_t chunks_ = 0;  // of vertices, once planned
+    std::atomic<uint32_t> nextChunk_{0}, chunksDone_{0};
+};
+
+}  // namespace host::raster

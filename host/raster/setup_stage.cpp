@@ -1,0 +1,68 @@
+#include "host/raster/setup_stage.h"
+
+#include "host/raster/simd_tier.h"
+
+namespace host::raster {
+
+namespace {
+
+// Flat shading: every corner takes the first vertex's colours, under its own weight.
+void TakeFirstColours(ScreenVertex (&v)[3]) {
+    for (int i = 1; i < 3; ++i) {
+        float scale = v[i].attr[kAttrW] / v[0].attr[kAttrW];
+        for (int k = kAttrDiffuse; k < kAttrSpecular + 3; ++k) v[i].attr[k] = v[0].attr[k] * scale;
+    }
+}
+
+}  // namespace
+
+CornerCull ChosenCornerCull() {
+    static const CornerCull cull = CornerCullFor(ShadingSimdTier());
+    return cull;
+}
+
+void SetupBatch(const QueuedDraw& d, uint32_t first, uint32_t count, CornerCull cull, std::vector<SetupTriangle>& out) {
+    // In locals: the stores below (32-bit integers) could otherwise change them, for all the
+    // compiler knows, and each would be loaded again.
+    const uint32_t* const indices = d.indices.data();
+    const SnappedPosition* const positions = d.positions.data();
+    const uint32_t base = d.base;
+    const bool perCorner = d.perCorner, flat = d.flat;
+    uint32_t vertex[kCullLanes][3];
+    CornerLanes corners;
+    uint32_t snapped = 0;
+    for (uint32_t k = 0; k < count; ++k) {
+        bool all = true;
+        for (uint32_t i = 0; i < 3; ++i) {
+            const uint32_t corner = (first + k) * 3 + i;
+            const uint32_t n = perCorner ? corner : indices[corner] - base;
+            const SnappedPosition& p = positions[n];
+            vertex[k][i] = n;
+            corners.x[i][k] = p.x;
+            corners.y[i][k] = p.y;
+            all &= p.snapped;
+        }
+        snapped |= uint32_t(all && !flat) << k;
+    }
+    for (uint32_t k = count; k < kCullLanes; ++k)  // no area
+        for (uint32_t i = 0; i < 3; ++i) corners.x[i][k] = corners.y[i][k] = 0;
+    // Flat shading and corners that did not snap take the full set-up, culled on their own.
+    const uint32_t keep = cull != nullptr && snapped != 0 ? cull(corners, d.cull, d.target.clip) : ~0u;
+    const ClipRect& clip = d.target.clip;
+    for (uint32_t k = 0; k < count; ++k) {
+        const uint32_t* n = vertex[k];
+        if (snapped >> k & 1) {
+            if (!(keep >> k & 1)) continue;
+            const ScreenVertex* const s[3] = {&d.vertices[n[0]], &d.vertices[n[1]], &d.vertices[n[2]]};
+            const int32_t x[3] = {corners.x[0][k], corners.x[1][k], corners.x[2][k]};
+            const int32_t y[3] = {corners.y[0][k], corners.y[1][k], corners.y[2][k]};
+            SetupSnapped(s, x, y, d.cull, clip, out);
+        } else {
+            ScreenVertex s[3] = {d.vertices[n[0]], d.vertices[n[1]], d.vertices[n[2]]};
+            if (d.flat) TakeFirstColours(s);
+            SetupTriangles(s[0], s[1], s[2], d.cull, clip, out);
+        }
+    }
+}
+
+}  // namespace host::raster
