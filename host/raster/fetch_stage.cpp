@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host/raster/renderer.h"
 #include "platform/warp3d.h"
 
 namespace host::raster {

@@ -15,7 +15,20 @@
 
 namespace host::raster {
 
-struct DrawJob;
+// A draw call's arguments, as the context turns them into the renderer's terms.
+struct DrawJob {
+    const uint8_t* vertices;  // records of the 72-byte vertex layout
+    uint32_t stride;
+    uint32_t indexType;  // W3D_INDEX_UWORD or W3D_INDEX_ULONG
+    const void* indices;
+    uint32_t triangleCount;
+    bool perspective;  // off: affine interpolation
+    bool gouraud;      // off: every vertex takes the first vertex's colours
+    Cull cull;
+    RenderTarget target;
+    PixelPipeline pipeline;
+    const BitMap* bitmap;  // the one target.pixels lies in
+};
 
 // A draw as queued: its state, and once fetched its indices and vertices.
 struct QueuedDraw {

@@ -32,20 +32,6 @@
 
 namespace host::raster {
 
-struct DrawJob {
-    const uint8_t* vertices;  // records of the 72-byte vertex layout
-    uint32_t stride;
-    uint32_t indexType;  // W3D_INDEX_UWORD or W3D_INDEX_ULONG
-    const void* indices;
-    uint32_t triangleCount;
-    bool perspective;  // off: affine interpolation
-    bool gouraud;      // off: every vertex takes the first vertex's colours
-    Cull cull;
-    RenderTarget target;
-    PixelPipeline pipeline;
-    const BitMap* bitmap;  // the one target.pixels lies in
-};
-
 class Renderer {
 public:
     explicit Renderer(unsigned threads);
