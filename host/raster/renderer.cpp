@@ -2,14 +2,26 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 
 #include "host/raster/renderer_registry.h"
+#include "host/raster/settings.h"
 #include "host/raster/tile_stage.h"
 
 namespace host::raster {
 
+namespace {
+
+int64_t Nanoseconds() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
 Renderer::Renderer(unsigned threads)
     : slots_(std::clamp(threads, 1u, kMaxSlots)),
+      takeover_(TakeoverNanosecondsSetting()),
       scratch_(slots_),
       pool_(slots_, [this](unsigned worker) { Work(worker, nullptr); }) {
     RegisterRenderer(this);
@@ -64,7 +76,18 @@ void Renderer::Prepare(Step& step) {
     step.slices = step.hasDraw ? (step.draw->triangleCount + kSliceTriangles - 1) / kSliceTriangles : 0;
     step.nextSlice.store(0);
     step.slicesDone.store(0);
-    step.bins.assign(step.slices, nullptr);
+    if (step.sliceCapacity < step.slices) {
+        step.sliceStates = std::make_unique<SliceState[]>(step.slices);
+        step.sliceCapacity = step.slices;
+    }
+    // Relaxed: publishing the step makes them seen.
+    for (uint32_t slice = 0; slice < step.slices; ++slice) {
+        SliceState& state = step.sliceStates[slice];
+        state.started.store(0, std::memory_order_relaxed);
+        state.redone.store(false, std::memory_order_relaxed);
+        state.bins.store(nullptr, std::memory_order_relaxed);
+    }
+    step.bins.clear();
     step.sceneReady.store(false);
     step.tasksDone.store(0);
     step.emptyDrawn.store(false);
@@ -195,11 +218,17 @@ void Renderer::WorkOn(Step& step, uint64_t seq, unsigned slot, const std::functi
     if (step.hasDraw) {
         if (!Fetch(step, leave)) return;
         for (uint32_t slice; (slice = step.nextSlice.fetch_add(1)) < step.slices;) {
-            Bin(step, slot, slice);
+            step.sliceStates[slice].started.store(Nanoseconds());
+            Bin(step, slot, slice, false);
             if (leave()) return;
         }
-        // Whoever bins the last slice builds the scene.
-        progress_.WaitUntil([&] { return step.sceneReady.load() || leave(); });
+        // Whoever bins the last slice builds the scene; until then, bin again what other
+        // workers hold too long.
+        while (!step.sceneReady.load() && !leave()) {
+            Redo result = RedoSlice(step, slot);
+            if (result == Redo::Later) Backoff();
+            if (result == Redo::None) progress_.WaitUntil([&] { return step.sceneReady.load() || leave(); });
+        }
         if (!step.sceneReady.load()) return;
     }
     // Tiles take their fills and triangles in submission order: the step before has passed its
@@ -229,15 +258,38 @@ void Renderer::WorkOn(Step& step, uint64_t seq, unsigned slot, const std::functi
     if (peeking && before.users.fetch_sub(1) == 1) progress_.Advance();
 }
 
-void Renderer::Bin(Step& step, unsigned slot, uint32_t slice) {
+void Renderer::Bin(Step& step, unsigned slot, uint32_t slice, bool redo) {
+    SliceState& state = step.sliceStates[slice];
     Bins* out = TakeBins();
     out->slot = slot;
-    step.bins[slice] = out;
+    state.taken[redo ? 1 : 0] = out;
     BinSlice(*step.draw, slice, step.scene.TilesX(), step.scene.TilesY(), scratch_[slot], *out);
-    if (step.slicesDone.fetch_add(1) + 1 == step.slices) BuildScene(step);
+    Bins* expected = nullptr;
+    if (state.bins.compare_exchange_strong(expected, out) && step.slicesDone.fetch_add(1) + 1 == step.slices)
+        BuildScene(step);
+}
+
+Renderer::Redo Renderer::RedoSlice(Step& step, unsigned slot) {
+    if (step.nextSlice.load() < step.slices) return Redo::Later;
+    const int64_t now = Nanoseconds();
+    Redo result = Redo::None;
+    for (uint32_t slice = 0; slice < step.slices; ++slice) {
+        SliceState& state = step.sliceStates[slice];
+        if (state.bins.load() != nullptr || state.redone.load()) continue;
+        int64_t started = state.started.load();
+        if (started == 0 || now - started < takeover_) {
+            result = Redo::Later;
+            continue;
+        }
+        if (state.redone.exchange(true)) continue;
+        Bin(step, slot, slice, true);
+        return Redo::Done;
+    }
+    return result;
 }
 
 void Renderer::BuildScene(Step& step) {
+    for (uint32_t slice = 0; slice < step.slices; ++slice) step.bins.push_back(step.sliceStates[slice].bins.load());
     step.shadeWorkers = step.scene.Build(step.bins, step.fills, slots_, pool_.Workers());
     step.tileFence.Arm(step.scene.Tasks(), step.scene.TileCount());
     step.sceneReady.store(true);
@@ -258,11 +310,13 @@ Bins* Renderer::TakeBins() {
 
 void Renderer::ReturnBins(Step& step) {
     std::lock_guard lock(binsMutex_);
-    for (Bins*& bins : step.bins)
-        if (bins != nullptr) {
-            spareBins_.push_back(bins);
-            bins = nullptr;
-        }
+    for (uint32_t slice = 0; slice < step.slices; ++slice)
+        for (Bins*& bins : step.sliceStates[slice].taken)
+            if (bins != nullptr) {
+                spareBins_.push_back(bins);
+                bins = nullptr;
+            }
+    step.bins.clear();
 }
 
 void Renderer::TaskDrawn(Step& step, uint64_t seq, const TileTask& task) {

@@ -3,7 +3,8 @@
 //                 worker while the call waits (fetch_stage);
 //   set-up, bin   workers take slices of the draw's triangles, reject in lanes those that give
 //                 nothing, set up the rest and bin them into per-tile lists (bin_stage), while
-//                 the draw before is still shaded;
+//                 the draw before is still shaded; a slice whose worker stalls is binned again
+//                 by an idle one;
 //   scene         the last slice gathers the bins with the step's fills into per-tile lists in
 //                 submission order, cut into tile tasks (scene);
 //   tile          workers draw the tasks straight into the bitmap, each first those whose
@@ -57,6 +58,15 @@ public:
     void FinishWritesTo(const BitMap* bitmap);
 
 private:
+    // A slice is binned again by an idle worker when the one that took it holds it too long (it
+    // may have lost its core): each attempt writes bins of its own, and the first to finish
+    // gives the slice its bins, so nothing is copied.
+    struct SliceState {
+        std::atomic<int64_t> started{0};  // steady-clock nanoseconds when taken, 0 before
+        std::atomic<bool> redone{false};
+        std::atomic<Bins*> bins{nullptr};
+        Bins* taken[2] = {};  // the first attempt's and the redo's, returned with the step
+    };
     // A slot of the command ring: fills, then at most one draw, which the workers go through
     // together, stage by stage.
     struct Step {
@@ -69,7 +79,9 @@ private:
         FetchStage fetch;
         uint32_t slices = 0;
         std::atomic<uint32_t> nextSlice{0}, slicesDone{0};
-        std::vector<Bins*> bins;  // per slice, once binned
+        std::unique_ptr<SliceState[]> sliceStates;
+        size_t sliceCapacity = 0;
+        std::vector<Bins*> bins;  // per slice, once the scene is built
         Scene scene;
         unsigned shadeWorkers = 0;  // that the tasks pay for
         std::atomic<bool> sceneReady{false};
@@ -94,8 +106,12 @@ private:
     // Takes in the draw's indices and vertices with the others, until all are in (true) or
     // leave() holds.
     bool Fetch(Step& step, const std::function<bool()>& leave);
-    // Sets up and bins the slice; the last slice to be binned builds the scene.
-    void Bin(Step& step, unsigned slot, uint32_t slice);
+    // Sets up and bins the slice, unless another attempt finished first; the last slice to be
+    // binned builds the scene.
+    void Bin(Step& step, unsigned slot, uint32_t slice, bool redo);
+    // Bins again a slice whose worker has held it too long: Done, Later (some may become so), or None.
+    enum class Redo { Done, Later, None };
+    Redo RedoSlice(Step& step, unsigned slot);
     void BuildScene(Step& step);
     Bins* TakeBins();
     // Under mutex_: the bins of a step no worker is in any more go back to the pool.
@@ -115,6 +131,9 @@ private:
     void HelpUntil(const std::function<bool()>& enough);
 
     unsigned slots_;
+    // A slice held this long by one worker is binned again by an idle one: longer than a heavy
+    // slice takes, shorter than a preempted thread waits for its core.
+    int64_t takeover_;
     std::vector<BinScratch> scratch_;  // per slot: 0 for a waiting thread, 1.. for the workers
     Step ring_[kRing];
     std::atomic<uint64_t> published_{0}, done_{0};
