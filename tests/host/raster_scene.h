@@ -191,7 +191,9 @@ struct Workers {
     bool takeover;
 };
 
-inline void PrintTo(const Workers& w, std::ostream* out) { *out << w.threads << (w.takeover ? " threads, every slice twice" : " threads"); }
+inline void PrintTo(const Workers& w, std::ostream* out) {
+    *out << w.threads << (w.takeover ? " threads, every slice twice" : " threads");
+}
 
 class WorkerSettings {
 public:
