@@ -1,7 +1,7 @@
-// The fences that order the steps of the command ring. A step's tiles take its fills and
-// triangles only once the step before has passed its fence (every task of it drawn); a step
-// that writes the same buffers the same way as the step before, or buffers apart from them,
-// may follow it tile by tile instead, each tile once the step before's tasks in it are drawn.
+// The fences that order the passes of the command ring. A pass's tiles take its fills and
+// triangles only once the pass before has reached its fence (every task of it drawn); a pass
+// that writes the same buffers the same way as the pass before, or buffers apart from them,
+// may follow it tile by tile instead, each tile once the pass before's tasks in it are drawn.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -12,18 +12,18 @@
 
 namespace host::raster {
 
-// What a step writes: rows y0..y1-1 of a buffer whose screen row 0 starts at base.
+// What a pass writes: rows y0..y1-1 of a buffer whose screen row 0 starts at base.
 struct Written {
     uintptr_t base;
     size_t stride;  // in 4-byte elements
     int32_t y0, y1;
 };
 
-// Whether the steps writing these may follow one another tile by tile: each pair of buffers is
+// Whether the passes writing these may follow one another tile by tile: each pair of buffers is
 // the same buffer in the same layout, or their rows lie apart in memory.
 bool TileByTile(const std::vector<Written>& before, const std::vector<Written>& after);
 
-// Per tile, the tasks of a step not drawn yet.
+// Per tile, the tasks of a pass not drawn yet.
 class TileFence {
 public:
     // Before the tasks are handed out.

@@ -2,14 +2,26 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 
 #include "host/raster/renderer_registry.h"
+#include "host/raster/settings.h"
 #include "host/raster/tile_stage.h"
 
 namespace host::raster {
 
+namespace {
+
+int64_t Nanoseconds() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
 Renderer::Renderer(unsigned threads)
     : slots_(std::clamp(threads, 1u, kMaxSlots)),
+      takeover_(TakeoverNanosecondsSetting()),
       scratch_(slots_),
       pool_(slots_, [this](unsigned worker) { Work(worker, nullptr); }) {
     RegisterRenderer(this);
@@ -19,26 +31,26 @@ Renderer::~Renderer() {
     UnregisterRenderer(this);
     Quiesce();
     // Nobody waits for this renderer's writes any more; a later owner of these bitmaps starts afresh.
-    for (const auto& [bitmap, step] : lastWrite_) ForgetContent(bitmap);
+    for (const auto& [bitmap, pass] : lastWrite_) ForgetContent(bitmap);
 }
 
-Renderer::Step& Renderer::Pending(std::unique_lock<std::mutex>& lock) {
+Renderer::Pass& Renderer::Pending(std::unique_lock<std::mutex>& lock) {
     for (;;) {
         uint64_t seq = published_.load();
-        Step& step = ring_[seq % kRing];
-        if (step.seq.load() == seq) return step;
-        // The slot's last step must be past its fence, and every worker gone from it.
-        auto free = [&] { return done_.load() + kRing > seq && step.users.load() == 0; };
+        Pass& pass = ring_[seq % kRing];
+        if (pass.seq.load() == seq) return pass;
+        // The slot's last pass must be through its fence, and every worker gone from it.
+        auto free = [&] { return done_.load() + kRing > seq && pass.users.load() == 0; };
         if (free()) {
-            if (step.hasDraw && !step.drawReturned) spare_.push_back(step.draw);
-            ReturnBins(step);
-            step.fills.clear();
-            step.hasDraw = false;
-            step.drawReturned = false;
-            step.tasksDrawn.store(false);
-            step.passed.store(false);
-            step.seq.store(seq);
-            return step;
+            if (pass.hasDraw && !pass.drawReturned) spare_.push_back(pass.draw);
+            ReturnBins(pass);
+            pass.fills.clear();
+            pass.hasDraw = false;
+            pass.drawReturned = false;
+            pass.tasksDrawn.store(false);
+            pass.fenced.store(false);
+            pass.seq.store(seq);
+            return pass;
         }
         lock.unlock();
         HelpUntil(free);
@@ -48,26 +60,37 @@ Renderer::Step& Renderer::Pending(std::unique_lock<std::mutex>& lock) {
 
 void Renderer::Publish(std::unique_lock<std::mutex>&) {
     uint64_t seq = published_.load();
-    Step& step = ring_[seq % kRing];
-    Prepare(step);
-    step.followsTiles = seq > 0 && FollowsTiles(ring_[(seq - 1) % kRing], step);
-    if (!step.hasDraw) BuildScene(step);
+    Pass& pass = ring_[seq % kRing];
+    Prepare(pass);
+    pass.followsTiles = seq > 0 && FollowsTiles(ring_[(seq - 1) % kRing], pass);
+    if (!pass.hasDraw) BuildScene(pass);
     published_.store(seq + 1);
     progress_.Advance();
     // A draw's set-up pays for a worker per slice; its tiles wake more once the scene is built.
-    pool_.Wake(step.hasDraw ? step.slices : step.shadeWorkers);
+    pool_.Wake(pass.hasDraw ? pass.slices : pass.shadeWorkers);
 }
 
-void Renderer::Prepare(Step& step) {
-    step.scene.Size(step.fills, step.hasDraw ? &step.draw->target.clip : nullptr);
-    if (step.hasDraw) step.fetch.Start(*step.draw);
-    step.slices = step.hasDraw ? (step.draw->triangleCount + kSliceTriangles - 1) / kSliceTriangles : 0;
-    step.nextSlice.store(0);
-    step.slicesDone.store(0);
-    step.bins.assign(step.slices, nullptr);
-    step.sceneReady.store(false);
-    step.tasksDone.store(0);
-    step.emptyDrawn.store(false);
+void Renderer::Prepare(Pass& pass) {
+    pass.scene.Size(pass.fills, pass.hasDraw ? &pass.draw->target.clip : nullptr);
+    if (pass.hasDraw) pass.fetch.Start(*pass.draw);
+    pass.slices = pass.hasDraw ? (pass.draw->triangleCount + kSliceTriangles - 1) / kSliceTriangles : 0;
+    pass.nextSlice.store(0);
+    pass.slicesDone.store(0);
+    if (pass.sliceCapacity < pass.slices) {
+        pass.sliceStates = std::make_unique<SliceState[]>(pass.slices);
+        pass.sliceCapacity = pass.slices;
+    }
+    // Relaxed: publishing the pass makes them seen.
+    for (uint32_t slice = 0; slice < pass.slices; ++slice) {
+        SliceState& state = pass.sliceStates[slice];
+        state.started.store(0, std::memory_order_relaxed);
+        state.redone.store(false, std::memory_order_relaxed);
+        state.bins.store(nullptr, std::memory_order_relaxed);
+    }
+    pass.bins.clear();
+    pass.sceneReady.store(false);
+    pass.tasksDone.store(0);
+    pass.emptyDrawn.store(false);
 }
 
 void Renderer::Draw(const DrawJob& job) {
@@ -87,25 +110,25 @@ void Renderer::Draw(const DrawJob& job) {
     Queue(job, *data);
 
     std::unique_lock lock(mutex_);
-    Step& step = Pending(lock);
-    step.draw = data;
-    step.hasDraw = true;
-    lastWrite_[job.bitmap] = step.seq.load();
+    Pass& pass = Pending(lock);
+    pass.draw = data;
+    pass.hasDraw = true;
+    lastWrite_[job.bitmap] = pass.seq.load();
     Publish(lock);
     lock.unlock();
     // The records and indices may change once this returns: take them in, with whoever is free.
-    Fetch(step, [] { return false; });
+    Fetch(pass, [] { return false; });
 }
 
-bool Renderer::Fetch(Step& step, const std::function<bool()>& leave) {
-    QueuedDraw& d = *step.draw;
-    step.fetch.TakeChunks(d, progress_);
+bool Renderer::Fetch(Pass& pass, const std::function<bool()>& leave) {
+    QueuedDraw& d = *pass.draw;
+    pass.fetch.TakeChunks(d, progress_);
     // The vertices' chunks are known once the last chunk of indices is in.
-    progress_.WaitUntil([&] { return step.fetch.Planned() || leave(); });
-    if (!step.fetch.Planned()) return false;
-    step.fetch.TakeChunks(d, progress_);
-    progress_.WaitUntil([&] { return step.fetch.Done() || leave(); });
-    return step.fetch.Done();
+    progress_.WaitUntil([&] { return pass.fetch.Planned() || leave(); });
+    if (!pass.fetch.Planned()) return false;
+    pass.fetch.TakeChunks(d, progress_);
+    progress_.WaitUntil([&] { return pass.fetch.Done() || leave(); });
+    return pass.fetch.Done();
 }
 
 void Renderer::FillPixels(const BitMap& bitmap, int32_t yOffset, const ClipRect& rect, uint32_t value) {
@@ -114,16 +137,16 @@ void Renderer::FillPixels(const BitMap& bitmap, int32_t yOffset, const ClipRect&
     Fill fill{false, bitmap.Pixels + int64_t(yOffset) * int64_t(stride), nullptr, stride, rect, value,
               ContentOf(bitmap, yOffset)};
     std::unique_lock lock(mutex_);
-    Step& step = Pending(lock);
-    step.fills.push_back(std::move(fill));
-    lastWrite_[&bitmap] = step.seq.load();
+    Pass& pass = Pending(lock);
+    pass.fills.push_back(std::move(fill));
+    lastWrite_[&bitmap] = pass.seq.load();
 }
 
 void Renderer::FillDepth(float* depth, size_t stride, const ClipRect& rect, float value) {
     if (rect.x0 >= rect.x1 || rect.y0 >= rect.y1) return;
     std::unique_lock lock(mutex_);
-    Step& step = Pending(lock);
-    step.fills.push_back({true, nullptr, depth, stride, rect, std::bit_cast<uint32_t>(value), nullptr});
+    Pass& pass = Pending(lock);
+    pass.fills.push_back({true, nullptr, depth, stride, rect, std::bit_cast<uint32_t>(value), nullptr});
 }
 
 void Renderer::Finish() {
@@ -131,7 +154,7 @@ void Renderer::Finish() {
     {
         std::unique_lock lock(mutex_);
         uint64_t seq = published_.load();
-        const Step& pending = ring_[seq % kRing];
+        const Pass& pending = ring_[seq % kRing];
         if (pending.seq.load() == seq && !pending.fills.empty()) Publish(lock);
         target = published_.load();
     }
@@ -141,8 +164,8 @@ void Renderer::Finish() {
 void Renderer::Quiesce() {
     Finish();
     HelpUntil([&] {
-        for (const Step& step : ring_)
-            if (step.users.load() != 0) return false;
+        for (const Pass& pass : ring_)
+            if (pass.users.load() != 0) return false;
         return true;
     });
 }
@@ -175,40 +198,46 @@ void Renderer::HelpUntil(const std::function<bool()>& enough) {
     }
 }
 
-// A worker goes through the steps in order, and on to the next one as soon as nothing of the
-// current one is left to take: its fetch and set-up overlap the tiles of the step before.
+// A worker goes through the passes in order, and on to the next one as soon as nothing of the
+// current one is left to take: its fetch and set-up overlap the tiles of the pass before.
 void Renderer::Work(unsigned slot, const std::function<bool()>& enough) {
     for (uint64_t seq = done_.load();; ++seq) {
         if (enough && enough()) return;
         seq = std::max(seq, done_.load());
         if (seq >= published_.load()) return;
-        Step& step = ring_[seq % kRing];
-        step.users.fetch_add(1);
-        // Not past its fence yet: its slot cannot be taken for another step while we are in it.
-        if (done_.load() <= seq) WorkOn(step, seq, slot, enough);
-        if (step.users.fetch_sub(1) == 1) progress_.Advance();
+        Pass& pass = ring_[seq % kRing];
+        pass.users.fetch_add(1);
+        // Not through its fence yet: its slot cannot be taken for another pass while we are in it.
+        if (done_.load() <= seq) WorkOn(pass, seq, slot, enough);
+        if (pass.users.fetch_sub(1) == 1) progress_.Advance();
     }
 }
 
-void Renderer::WorkOn(Step& step, uint64_t seq, unsigned slot, const std::function<bool()>& enough) {
+void Renderer::WorkOn(Pass& pass, uint64_t seq, unsigned slot, const std::function<bool()>& enough) {
     auto leave = [&] { return enough && enough(); };
-    if (step.hasDraw) {
-        if (!Fetch(step, leave)) return;
-        for (uint32_t slice; (slice = step.nextSlice.fetch_add(1)) < step.slices;) {
-            Bin(step, slot, slice);
+    if (pass.hasDraw) {
+        if (!Fetch(pass, leave)) return;
+        for (uint32_t slice; (slice = pass.nextSlice.fetch_add(1)) < pass.slices;) {
+            pass.sliceStates[slice].started.store(Nanoseconds());
+            Bin(pass, slot, slice, false);
             if (leave()) return;
         }
-        // Whoever bins the last slice builds the scene.
-        progress_.WaitUntil([&] { return step.sceneReady.load() || leave(); });
-        if (!step.sceneReady.load()) return;
+        // Whoever bins the last slice builds the scene; until then, bin again what other
+        // workers hold too long.
+        while (!pass.sceneReady.load() && !leave()) {
+            Redo result = RedoSlice(pass, slot);
+            if (result == Redo::Later) Backoff();
+            if (result == Redo::None) progress_.WaitUntil([&] { return pass.sceneReady.load() || leave(); });
+        }
+        if (!pass.sceneReady.load()) return;
     }
-    // Tiles take their fills and triangles in submission order: the step before has passed its
-    // fence, or when this one follows it tile by tile, the step before's tasks in each tile are
+    // Tiles take their fills and triangles in submission order: the pass before has reached its
+    // fence, or when this one follows it tile by tile, the pass before's tasks in each tile are
     // drawn.
-    WaitForFence(step.followsTiles ? seq - 1 : seq, enough);
-    if (done_.load() + (step.followsTiles ? 1 : 0) < seq) return;
-    Step& before = ring_[(seq - 1) % kRing];
-    // While this step counts among its users, the step before keeps its slot.
+    WaitForFence(pass.followsTiles ? seq - 1 : seq, enough);
+    if (done_.load() + (pass.followsTiles ? 1 : 0) < seq) return;
+    Pass& before = ring_[(seq - 1) % kRing];
+    // While this pass counts among its users, the pass before keeps its slot.
     bool peeking = false;
     if (done_.load() < seq) {
         before.users.fetch_add(1);
@@ -216,33 +245,56 @@ void Renderer::WorkOn(Step& step, uint64_t seq, unsigned slot, const std::functi
         if (!peeking && before.users.fetch_sub(1) == 1) progress_.Advance();
     }
     if (peeking) progress_.WaitUntil([&] { return done_.load() >= seq || before.sceneReady.load(); });
-    const std::vector<TileTask>& tasks = step.scene.Tasks();
-    if (tasks.empty() && !step.emptyDrawn.exchange(true)) TasksDrawn(step, seq);
-    for (uint32_t index; (index = step.scene.TakeTask(slot)) != Scene::kNoTask;) {
+    const std::vector<TileTask>& tasks = pass.scene.Tasks();
+    if (tasks.empty() && !pass.emptyDrawn.exchange(true)) TasksDrawn(pass, seq);
+    for (uint32_t index; (index = pass.scene.TakeTask(slot)) != Scene::kNoTask;) {
         const TileTask& task = tasks[index];
         if (peeking)
             for (int32_t tile = task.tile; tile < task.tile + task.tiles; ++tile) WaitForTile(before, seq, tile);
-        DrawTileTask(step.scene, step.fills, step.hasDraw ? step.draw : nullptr, task);
-        TaskDrawn(step, seq, task);
+        DrawTileTask(pass.scene, pass.fills, pass.hasDraw ? pass.draw : nullptr, task);
+        TaskDrawn(pass, seq, task);
         if (leave()) break;
     }
     if (peeking && before.users.fetch_sub(1) == 1) progress_.Advance();
 }
 
-void Renderer::Bin(Step& step, unsigned slot, uint32_t slice) {
+void Renderer::Bin(Pass& pass, unsigned slot, uint32_t slice, bool redo) {
+    SliceState& state = pass.sliceStates[slice];
     Bins* out = TakeBins();
     out->slot = slot;
-    step.bins[slice] = out;
-    BinSlice(*step.draw, slice, step.scene.TilesX(), step.scene.TilesY(), scratch_[slot], *out);
-    if (step.slicesDone.fetch_add(1) + 1 == step.slices) BuildScene(step);
+    state.taken[redo ? 1 : 0] = out;
+    BinSlice(*pass.draw, slice, pass.scene.TilesX(), pass.scene.TilesY(), scratch_[slot], *out);
+    Bins* expected = nullptr;
+    if (state.bins.compare_exchange_strong(expected, out) && pass.slicesDone.fetch_add(1) + 1 == pass.slices)
+        BuildScene(pass);
 }
 
-void Renderer::BuildScene(Step& step) {
-    step.shadeWorkers = step.scene.Build(step.bins, step.fills, slots_, pool_.Workers());
-    step.tileFence.Arm(step.scene.Tasks(), step.scene.TileCount());
-    step.sceneReady.store(true);
+Renderer::Redo Renderer::RedoSlice(Pass& pass, unsigned slot) {
+    if (pass.nextSlice.load() < pass.slices) return Redo::Later;
+    const int64_t now = Nanoseconds();
+    Redo result = Redo::None;
+    for (uint32_t slice = 0; slice < pass.slices; ++slice) {
+        SliceState& state = pass.sliceStates[slice];
+        if (state.bins.load() != nullptr || state.redone.load()) continue;
+        int64_t started = state.started.load();
+        if (started == 0 || now - started < takeover_) {
+            result = Redo::Later;
+            continue;
+        }
+        if (state.redone.exchange(true)) continue;
+        Bin(pass, slot, slice, true);
+        return Redo::Done;
+    }
+    return result;
+}
+
+void Renderer::BuildScene(Pass& pass) {
+    for (uint32_t slice = 0; slice < pass.slices; ++slice) pass.bins.push_back(pass.sliceStates[slice].bins.load());
+    pass.shadeWorkers = pass.scene.Build(pass.bins, pass.fills, slots_, pool_.Workers());
+    pass.tileFence.Arm(pass.scene.Tasks(), pass.scene.TileCount());
+    pass.sceneReady.store(true);
     progress_.Advance();
-    if (step.hasDraw) pool_.Wake(step.shadeWorkers);
+    if (pass.hasDraw) pool_.Wake(pass.shadeWorkers);
 }
 
 Bins* Renderer::TakeBins() {
@@ -256,57 +308,59 @@ Bins* Renderer::TakeBins() {
     return bins;
 }
 
-void Renderer::ReturnBins(Step& step) {
+void Renderer::ReturnBins(Pass& pass) {
     std::lock_guard lock(binsMutex_);
-    for (Bins*& bins : step.bins)
-        if (bins != nullptr) {
-            spareBins_.push_back(bins);
-            bins = nullptr;
-        }
+    for (uint32_t slice = 0; slice < pass.slices; ++slice)
+        for (Bins*& bins : pass.sliceStates[slice].taken)
+            if (bins != nullptr) {
+                spareBins_.push_back(bins);
+                bins = nullptr;
+            }
+    pass.bins.clear();
 }
 
-void Renderer::TaskDrawn(Step& step, uint64_t seq, const TileTask& task) {
-    step.tileFence.Drawn(task);
-    if (step.tasksDone.fetch_add(1) + 1 == step.scene.Tasks().size()) TasksDrawn(step, seq);
+void Renderer::TaskDrawn(Pass& pass, uint64_t seq, const TileTask& task) {
+    pass.tileFence.Drawn(task);
+    if (pass.tasksDone.fetch_add(1) + 1 == pass.scene.Tasks().size()) TasksDrawn(pass, seq);
 }
 
-// Whoever comes second of the last task drawn and the step before passing its fence passes
-// this step's.
-void Renderer::TasksDrawn(Step& step, uint64_t seq) {
-    step.tasksDrawn.store(true);
-    if (done_.load() == seq && !step.passed.exchange(true)) Passed(seq);
+// Whoever comes second of the last task drawn and the pass before reaching its fence passes
+// this pass's.
+void Renderer::TasksDrawn(Pass& pass, uint64_t seq) {
+    pass.tasksDrawn.store(true);
+    if (done_.load() == seq && !pass.fenced.exchange(true)) ReachFence(seq);
 }
 
-void Renderer::Passed(uint64_t seq) {
+void Renderer::ReachFence(uint64_t seq) {
     done_.store(seq + 1);
     progress_.Advance();
-    // The next step may have drawn its tasks already, tile by tile.
-    Step& next = ring_[(seq + 1) % kRing];
-    if (next.seq.load() == seq + 1 && next.tasksDrawn.load() && !next.passed.exchange(true)) Passed(seq + 1);
+    // The next pass may have drawn its tasks already, tile by tile.
+    Pass& next = ring_[(seq + 1) % kRing];
+    if (next.seq.load() == seq + 1 && next.tasksDrawn.load() && !next.fenced.exchange(true)) ReachFence(seq + 1);
 }
 
 void Renderer::WaitForFence(uint64_t seq, const std::function<bool()>& enough) {
     progress_.WaitUntil([&] { return done_.load() >= seq || (enough && enough()); });
 }
 
-void Renderer::WaitForTile(const Step& before, uint64_t seq, int32_t tile) {
+void Renderer::WaitForTile(const Pass& before, uint64_t seq, int32_t tile) {
     auto open = [&] { return done_.load() >= seq || before.tileFence.Open(tile); };
     for (int n = 0; n < 2000 && !open(); ++n) SpinPause();
     while (!open()) Backoff();
 }
 
-bool Renderer::FollowsTiles(const Step& before, const Step& after) {
+bool Renderer::FollowsTiles(const Pass& before, const Pass& after) {
     if (before.scene.TilesX() != after.scene.TilesX() || before.scene.TilesY() != after.scene.TilesY()) return false;
-    auto gather = [](const Step& step, std::vector<Written>& out) {
+    auto gather = [](const Pass& pass, std::vector<Written>& out) {
         out.clear();
-        if (step.hasDraw) {
-            const RenderTarget& t = step.draw->target;
+        if (pass.hasDraw) {
+            const RenderTarget& t = pass.draw->target;
             const uint32_t* origin = t.pixels + int64_t(t.yOffset) * int64_t(t.pixelStride);
             out.push_back({reinterpret_cast<uintptr_t>(origin), t.pixelStride, t.clip.y0, t.clip.y1});
             if (t.depth != nullptr)
                 out.push_back({reinterpret_cast<uintptr_t>(t.depth), t.depthStride, t.clip.y0, t.clip.y1});
         }
-        for (const Fill& fill : step.fills) {
+        for (const Fill& fill : pass.fills) {
             const void* base = fill.depth ? static_cast<const void*>(fill.depthBuffer) : fill.pixels;
             out.push_back({reinterpret_cast<uintptr_t>(base), fill.stride, fill.rect.y0, fill.rect.y1});
         }
@@ -317,12 +371,12 @@ bool Renderer::FollowsTiles(const Step& before, const Step& after) {
 }
 
 void Renderer::ReclaimDrawData() {
-    for (Step& step : ring_) {
-        uint64_t seq = step.seq.load();
-        if (step.hasDraw && !step.drawReturned && seq < done_.load() && step.users.load() == 0) {
-            spare_.push_back(step.draw);
-            step.drawReturned = true;
-            ReturnBins(step);
+    for (Pass& pass : ring_) {
+        uint64_t seq = pass.seq.load();
+        if (pass.hasDraw && !pass.drawReturned && seq < done_.load() && pass.users.load() == 0) {
+            spare_.push_back(pass.draw);
+            pass.drawReturned = true;
+            ReturnBins(pass);
         }
     }
 }

@@ -3,14 +3,15 @@
 //                 worker while the call waits (fetch_stage);
 //   set-up, bin   workers take slices of the draw's triangles, reject in lanes those that give
 //                 nothing, set up the rest and bin them into per-tile lists (bin_stage), while
-//                 the draw before is still shaded;
-//   scene         the last slice gathers the bins with the step's fills into per-tile lists in
+//                 the draw before is still shaded; a slice whose worker stalls is binned again
+//                 by an idle one;
+//   scene         the last slice gathers the bins with the pass's fills into per-tile lists in
 //                 submission order, cut into tile tasks (scene);
 //   tile          workers draw the tasks straight into the bitmap, each first those whose
 //                 triangles it set up: fills, then coverage, depth, shading, write (tile_stage);
-//   fence         a step's tiles start once the step before has passed its fence, or tile by
+//   fence         a pass's tiles start once the pass before has reached its fence, or tile by
 //                 tile once its tasks in that tile are drawn (fences).
-// Calls queue steps in a ring: fills, then at most one draw. Fills wait for the next draw,
+// Calls queue passes in a ring: fills, then at most one draw. Fills wait for the next draw,
 // whose pass over the tiles they join: only a draw, or a wait for drawing, wakes workers, and
 // no more of them than its work pays for.
 #pragma once
@@ -57,9 +58,18 @@ public:
     void FinishWritesTo(const BitMap* bitmap);
 
 private:
+    // A slice is binned again by an idle worker when the one that took it holds it too long (it
+    // may have lost its core): each attempt writes bins of its own, and the first to finish
+    // gives the slice its bins, so nothing is copied.
+    struct SliceState {
+        std::atomic<int64_t> started{0};  // steady-clock nanoseconds when taken, 0 before
+        std::atomic<bool> redone{false};
+        std::atomic<Bins*> bins{nullptr};
+        Bins* taken[2] = {};  // the first attempt's and the redo's, returned with the pass
+    };
     // A slot of the command ring: fills, then at most one draw, which the workers go through
     // together, stage by stage.
-    struct Step {
+    struct Pass {
         std::atomic<uint64_t> seq{~uint64_t(0)};
         std::atomic<uint32_t> users{0};
         std::vector<Fill> fills;
@@ -69,59 +79,68 @@ private:
         FetchStage fetch;
         uint32_t slices = 0;
         std::atomic<uint32_t> nextSlice{0}, slicesDone{0};
-        std::vector<Bins*> bins;  // per slice, once binned
+        std::unique_ptr<SliceState[]> sliceStates;
+        size_t sliceCapacity = 0;
+        std::vector<Bins*> bins;  // per slice, once the scene is built
         Scene scene;
         unsigned shadeWorkers = 0;  // that the tasks pay for
         std::atomic<bool> sceneReady{false};
         std::atomic<uint32_t> tasksDone{0};
-        std::atomic<bool> emptyDrawn{false};  // a step without tasks is drawn once
-        // Its tasks may start before the step before has passed its fence, each once that
-        // step's tasks in its tiles are drawn.
+        std::atomic<bool> emptyDrawn{false};  // a pass without tasks is drawn once
+        // Its tasks may start before the pass before has reached its fence, each once that
+        // pass's tasks in its tiles are drawn.
         bool followsTiles = false;
         TileFence tileFence;
-        // All tasks drawn; past the fence (done_ past it) once the steps before it are too.
-        std::atomic<bool> tasksDrawn{false}, passed{false};
+        // All tasks drawn; through the fence (done_ past it) once the passes before it are too.
+        std::atomic<bool> tasksDrawn{false}, fenced{false};
     };
     static constexpr uint32_t kRing = 8;
 
-    // Under mutex_: the step being gathered, once its slot is free.
-    Step& Pending(std::unique_lock<std::mutex>& lock);
+    // Under mutex_: the pass being gathered, once its slot is free.
+    Pass& Pending(std::unique_lock<std::mutex>& lock);
     void Publish(std::unique_lock<std::mutex>& lock);
-    void Prepare(Step& step);
+    void Prepare(Pass& pass);
     // Works until nothing is left, or (for a thread that waits) until enough() holds.
     void Work(unsigned slot, const std::function<bool()>& enough);
-    void WorkOn(Step& step, uint64_t seq, unsigned slot, const std::function<bool()>& enough);
+    void WorkOn(Pass& pass, uint64_t seq, unsigned slot, const std::function<bool()>& enough);
     // Takes in the draw's indices and vertices with the others, until all are in (true) or
     // leave() holds.
-    bool Fetch(Step& step, const std::function<bool()>& leave);
-    // Sets up and bins the slice; the last slice to be binned builds the scene.
-    void Bin(Step& step, unsigned slot, uint32_t slice);
-    void BuildScene(Step& step);
+    bool Fetch(Pass& pass, const std::function<bool()>& leave);
+    // Sets up and bins the slice, unless another attempt finished first; the last slice to be
+    // binned builds the scene.
+    void Bin(Pass& pass, unsigned slot, uint32_t slice, bool redo);
+    // Bins again a slice whose worker has held it too long: Done, Later (some may become so), or None.
+    enum class Redo { Done, Later, None };
+    Redo RedoSlice(Pass& pass, unsigned slot);
+    void BuildScene(Pass& pass);
     Bins* TakeBins();
-    // Under mutex_: the bins of a step no worker is in any more go back to the pool.
-    void ReturnBins(Step& step);
-    // Returns once the steps before seq have passed their fences (or enough() holds).
+    // Under mutex_: the bins of a pass no worker is in any more go back to the pool.
+    void ReturnBins(Pass& pass);
+    // Returns once the passes before seq have reached their fences (or enough() holds).
     void WaitForFence(uint64_t seq, const std::function<bool()>& enough);
-    // Returns once the step before seq has drawn its tasks in the tile.
-    void WaitForTile(const Step& before, uint64_t seq, int32_t tile);
-    void TaskDrawn(Step& step, uint64_t seq, const TileTask& task);
-    void TasksDrawn(Step& step, uint64_t seq);
-    void Passed(uint64_t seq);
-    // Under mutex_: whether the step's tasks may follow the step before tile by tile.
-    bool FollowsTiles(const Step& before, const Step& after);
-    // Under mutex_: the data of draws past their fences that no worker reads any more become spare.
+    // Returns once the pass before seq has drawn its tasks in the tile.
+    void WaitForTile(const Pass& before, uint64_t seq, int32_t tile);
+    void TaskDrawn(Pass& pass, uint64_t seq, const TileTask& task);
+    void TasksDrawn(Pass& pass, uint64_t seq);
+    void ReachFence(uint64_t seq);
+    // Under mutex_: whether the pass's tasks may follow the pass before tile by tile.
+    bool FollowsTiles(const Pass& before, const Pass& after);
+    // Under mutex_: the data of draws through their fences that no worker reads any more become spare.
     void ReclaimDrawData();
     // Waits until enough() holds, working meanwhile when no other waiting thread does.
     void HelpUntil(const std::function<bool()>& enough);
 
     unsigned slots_;
+    // A slice held this long by one worker is binned again by an idle one: longer than a heavy
+    // slice takes, shorter than a preempted thread waits for its core.
+    int64_t takeover_;
     std::vector<BinScratch> scratch_;  // per slot: 0 for a waiting thread, 1.. for the workers
-    Step ring_[kRing];
+    Pass ring_[kRing];
     std::atomic<uint64_t> published_{0}, done_{0};
     Progress progress_;
     std::atomic<bool> helping_{false};
-    std::mutex mutex_;  // the pending step, lastWrite_, drawData_, spare_
-    std::unordered_map<const BitMap*, uint64_t> lastWrite_;  // the last step writing each bitmap
+    std::mutex mutex_;  // the pending pass, lastWrite_, drawData_, spare_
+    std::unordered_map<const BitMap*, uint64_t> lastWrite_;  // the last pass writing each bitmap
     std::vector<std::unique_ptr<QueuedDraw>> drawData_;
     // The data of finished draws, the latest last: the next draw fills memory that is mapped
     // and in cache.
@@ -129,7 +148,7 @@ private:
     std::mutex binsMutex_;  // taken after mutex_ when both are held
     std::vector<std::unique_ptr<Bins>> allBins_;
     std::vector<Bins*> spareBins_;
-    // Under mutex_: the buffers two steps write, as FollowsTiles compares them.
+    // Under mutex_: the buffers two passes write, as FollowsTiles compares them.
     std::vector<Written> writesBefore_, writesAfter_;
     ThreadPool pool_;  // last: its workers use everything above
 };

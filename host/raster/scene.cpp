@@ -8,7 +8,7 @@ namespace host::raster {
 namespace {
 
 // A wake-up costs about what a worker spends on this many triangles' pieces in tiles, or on
-// filling this many tiles: a step wakes no more workers than its work pays for.
+// filling this many tiles: a pass wakes no more workers than its work pays for.
 constexpr uint64_t kEntriesPerWorker = 256, kFillsPerWorker = 256;
 // Tiles that only fills touch go to workers this many at a time (a tile row of 512 pixels).
 constexpr int32_t kFillTilesPerTask = 16;

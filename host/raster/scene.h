@@ -1,4 +1,4 @@
-// The scene of one step of the command ring: its fills and the bins of its draw's slices,
+// The scene of one pass of the command ring: its fills and the bins of its draw's slices,
 // gathered into per-tile lists in submission order, and cut into tile tasks for the workers,
 // heaviest first, each worker first those whose triangles it set up.
 #pragma once

@@ -2,6 +2,8 @@
 
 #include <sched.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "host/w3d/settings.h"
@@ -27,6 +29,14 @@ unsigned ThreadCountSetting() {
     if (threads == 0 || (cores != 0 && threads > cores)) threads = cores;
     if (threads == 0) threads = 1;
     return static_cast<unsigned>(threads < kMaxThreads ? threads : kMaxThreads);
+}
+
+int64_t TakeoverNanosecondsSetting() {
+    const char* text = std::getenv("QUORVEX_RASTER_TAKEOVER_US");
+    if (text != nullptr && std::strcmp(text, "0") == 0) return 0;
+    unsigned long microseconds = PositiveSetting("QUORVEX_RASTER_TAKEOVER_US");
+    constexpr unsigned long kDefault = 250, kMax = 1000000;
+    return int64_t(microseconds == 0 || microseconds > kMax ? kDefault : microseconds) * 1000;
 }
 
 }  // namespace host::raster

@@ -12,7 +12,7 @@ namespace host::raster {
 namespace {
 
 // Some 60 µs of spinning for an idle worker (a pause is about 30 ns): longer than the gap
-// between two draws of one frame, far shorter than the gap between frames. Waits inside a step of
+// between two draws of one frame, far shorter than the gap between frames. Waits inside a pass of
 // the command ring spin for as long as a wake-up from sleep may take on a virtual machine (0.1 to 1 ms), as what
 // they wait for (a slice's bins, a scene, a tile) is mostly done sooner. They never
 // yield: on a loaded machine, a yield hands the core to another process for milliseconds.

@@ -292,10 +292,11 @@ bool Report(const Options& options, const FrameSpec& spec) {
     auto framesIn = [&](unsigned round) { return options.frames / rounds + (round < options.frames % rounds ? 1 : 0); };
     const Coverage coverage = MeasureCoverage(spec);
     const char* name = spec.scene == Scene::Sphere ? "sphere" : "demo";
-    std::printf("%s frame %ux%u: %.0f triangles, %.0f covered pixels per frame, %u frames timed in %u turn%s "
-                "(median ms/frame)\n",
-                name, spec.width, spec.height, coverage.triangles, coverage.pixels, options.frames, rounds,
-                rounds == 1 ? "" : "s");
+    std::printf(
+        "%s frame %ux%u: %.0f triangles, %.0f covered pixels per frame, %u frames timed in %u turn%s "
+        "(median ms/frame)\n",
+        name, spec.width, spec.height, coverage.triangles, coverage.pixels, options.frames, rounds,
+        rounds == 1 ? "" : "s");
     if (options.peer)
         std::printf("%8s %12s %12s %8s %10s %10s\n", "threads", "quorvex", "llvmpipe", "ratio", "PSNR dB", "ns/pixel");
     else

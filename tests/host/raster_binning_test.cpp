@@ -66,7 +66,7 @@ TEST_P(Binning, EachTileTakesItsTrianglesInSubmissionOrder) {
 
 // Many small blended draws in a row, each over a few tiles somewhere, with clears between some:
 // they queue up while the first ones are shaded, and a draw's tiles may start once the draw
-// before has drawn its own in them. Blending keeps the order visible: the picture is the one thread's,
+// before has landed in them. Blending keeps the order visible: the picture is the one thread's,
 // exactly.
 TEST_P(Binning, ManyBlendedDrawsInARowGiveTheOneThreadPicture) {
     auto draw = [](const Workers& workers) {
@@ -96,7 +96,7 @@ TEST_P(Binning, ManyBlendedDrawsInARowGiveTheOneThreadPicture) {
         }
         return s.Picture();
     };
-    const Image reference = draw({1});
+    const Image reference = draw({1, false});
     const Image picture = draw(GetParam());
     ASSERT_EQ(picture.pixels.size(), reference.pixels.size());
     for (size_t i = 0; i < picture.pixels.size(); ++i)

@@ -184,23 +184,29 @@ private:
     const char* name_;
 };
 
-// How many rasterizer threads.
+// How many rasterizer threads, and whether an idle one sets up again every slice of triangles
+// another holds (as it does for a slice whose worker was preempted), so that both copies race.
 struct Workers {
     unsigned threads;
+    bool takeover;
 };
 
-inline void PrintTo(const Workers& w, std::ostream* out) { *out << w.threads << " threads"; }
+inline void PrintTo(const Workers& w, std::ostream* out) {
+    *out << w.threads << (w.takeover ? " threads, every slice twice" : " threads");
+}
 
 class WorkerSettings {
 public:
-    explicit WorkerSettings(Workers w) : threads_("QUORVEX_RASTER_THREADS", std::to_string(w.threads)) {}
+    explicit WorkerSettings(Workers w)
+        : threads_("QUORVEX_RASTER_THREADS", std::to_string(w.threads)),
+          takeover_("QUORVEX_RASTER_TAKEOVER_US", w.takeover ? "0" : "") {}
 
 private:
-    Setting threads_;
+    Setting threads_, takeover_;
 };
 
 inline const std::vector<Workers>& WorkerCases() {
-    static const std::vector<Workers> cases = {{1}, {2}, {5}, {16}};
+    static const std::vector<Workers> cases = {{1, false}, {5, false}, {16, false}, {5, true}, {16, true}};
     return cases;
 }
 
