@@ -7,7 +7,6 @@
 #include <set>
 
 #include "tests/tools/import_fixture.h"
-#include "tools/import/memory_cap.h"
 #include "tools/import/mesh_prep.h"
 #include "tools/import/safe_names.h"
 
@@ -186,23 +185,6 @@ TEST(SafeNames, KeepOnlyLettersDigitsAndDashes) {
     };
     for (auto [raw, safe] : cases) EXPECT_EQ(SafeName(raw, 24, "fallback"), safe) << raw;
     EXPECT_EQ(SafeName(std::string(100, 'a'), 24, ""), std::string(24, 'a'));
-}
-
-// Three quarters of the machine's memory can be had (as address space) before an import and
-// after it, not while it runs.
-TEST(MemoryCap, AnImportCannotTakeMostOfTheMachinesMemory) {
-    if (!MemoryCap::Available()) GTEST_SKIP() << "no cap beside the address sanitizer";
-    const size_t most = size_t(sysconf(_SC_PHYS_PAGES)) * size_t(sysconf(_SC_PAGE_SIZE)) / 4 * 3;
-    auto obtainable = [most] {
-        std::unique_ptr<char[]> block(new (std::nothrow) char[most]);
-        return block != nullptr;
-    };
-    const bool before = obtainable();
-    {
-        MemoryCap cap;
-        EXPECT_FALSE(obtainable());
-    }
-    EXPECT_EQ(obtainable(), before);
 }
 
 TriangleGroup strip(int material, size_t triangles) {

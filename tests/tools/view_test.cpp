@@ -60,7 +60,9 @@ class ModelCacheTest : public ::testing::Test {
 protected:
     std::optional<fs::path> cached(const std::string& file) {
         testing::internal::CaptureStderr();
-        std::optional<fs::path> obj = CachedImport(file, root_, 64);
+        ImportOptions options;
+        options.largestTexture = 64;
+        std::optional<fs::path> obj = CachedImport(file, root_, options);
         said_ = testing::internal::GetCapturedStderr();
         return obj;
     }
