@@ -59,14 +59,18 @@ TextureWriter::TextureWriter(StagedFolder& folder, const Model& model, const Imp
 std::optional<std::string> TextureWriter::colourOf(const ModelMaterial& material) {
     if (material.colourPicture >= 0)
         if (auto name = fromPicture(material.colourPicture, Use::Colour, material.tint)) return name;
+    // A picture that could not be written fails the import; only one that could not be read
+    // gives way to the plain colour.
+    if (!folder_.failure().empty()) return std::nullopt;
     return once("colour_" + hex(material.colour), [&] { return colourDds(PlainColour(material.colour)); });
 }
 
 std::optional<std::string> TextureWriter::normalOf(const ModelMaterial& material) {
     if (material.normalPicture >= 0)
         if (auto name = fromPicture(material.normalPicture, Use::Normals, kWhite)) return name;
-    if (material.heightPicture >= 0)
+    if (material.heightPicture >= 0 && folder_.failure().empty())
         if (auto name = fromPicture(material.heightPicture, Use::Heights, kWhite)) return name;
+    if (!folder_.failure().empty()) return std::nullopt;
     return once("flat_normal", [] { return normalDds(FlatNormals()); });
 }
 
