@@ -74,9 +74,9 @@ TEST(ModelWire, WhatIsSentArrivesWhole) {
     EXPECT_EQ(got->report.notes, sent.report.notes);
 
     const std::optional<ReaderResults> refusal =
-        DecodeResults(encoded({ReaderVerdict::Refused, "bad\nfile\x1b", {}, {}}));
+        DecodeResults(encoded({ReaderVerdict::Refused, "bad\nfile\x1b[2J \xc2\x9b \xff caf\xc3\xa9", {}, {}}));
     ASSERT_TRUE(refusal);
-    EXPECT_EQ(refusal->reason, "bad file ") << "one line of printable characters";
+    EXPECT_EQ(refusal->reason, "bad file [2J   ? caf\xc3\xa9") << "one line of printable characters";
 }
 
 // What the importer could not use unchecked: an index beyond its list, a number that is not

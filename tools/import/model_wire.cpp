@@ -74,12 +74,7 @@ public:
         return s;
     }
     // Shown to the user: one line of printable characters.
-    std::string line() {
-        std::string s = text();
-        for (char& c : s)
-            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
-        return s;
-    }
+    std::string line() { return Printable(text()); }
     std::vector<std::string> lines() {
         std::vector<std::string> list(items(4));
         for (std::string& s : list) s = line();

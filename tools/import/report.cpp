@@ -21,12 +21,37 @@ void addOnce(std::vector<std::string>& list, const std::string& what) {
 
 }  // namespace
 
+std::string Printable(const std::string& in) {
+    std::string out;
+    for (std::size_t i = 0; i < in.size();) {
+        const auto byte = static_cast<unsigned char>(in[i]);
+        const std::size_t length = byte < 0x80                   ? 1
+                                   : byte >= 0xc2 && byte < 0xe0 ? 2
+                                   : byte >= 0xe0 && byte < 0xf0 ? 3
+                                   : byte >= 0xf0 && byte < 0xf5 ? 4
+                                                                 : 0;
+        bool whole = length > 0 && i + length <= in.size();
+        for (std::size_t k = 1; whole && k < length; ++k)
+            whole = (static_cast<unsigned char>(in[i + k]) & 0xc0) == 0x80;
+        if (!whole) {
+            out += '?';
+            ++i;
+            continue;
+        }
+        const bool control =
+            byte < 0x20 || byte == 0x7f || (byte == 0xc2 && static_cast<unsigned char>(in[i + 1]) < 0xa0);
+        out += control ? std::string(1, ' ') : in.substr(i, length);
+        i += length;
+    }
+    return out;
+}
+
 void ImportReport::progress(const std::string& step, bool repeating) {
     const Clock::time_point now = Clock::now();
     if (now - start_ < kQuietFor || (repeating && now - lastProgress_ < kBetweenLines)) return;
     lastProgress_ = now;
     const double seconds = std::chrono::duration<double>(now - start_).count();
-    std::fprintf(stderr, "quorvex-import: %.1f s: %s\n", seconds, step.c_str());
+    std::fprintf(stderr, "quorvex-import: %.1f s: %s\n", seconds, Printable(step).c_str());
 }
 
 void ImportReport::leaveOut(const std::string& what, int count) {

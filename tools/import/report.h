@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+// Names from a model, fit to be shown: control characters (C0, DEL, and C1 as UTF-8, which
+// terminals may obey) become spaces, bytes that are not UTF-8 question marks.
+std::string Printable(const std::string& text);
+
 // What the summary tells, by kind.
 struct ReportLines {
     std::map<std::string, int> leftOut;
