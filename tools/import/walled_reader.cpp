@@ -28,6 +28,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kWatchMs = 10;  // between looks at the reader's size and time
 constexpr int kPipeBytes = 1 << 20;
+constexpr int kResultsFd = 3;  // the reader's end of the pipe, in the reader
 
 // A test hook only: makes the reader fail as hostile files make it, on purpose, so that the
 // tests need not depend on a particular bug of a particular assimp.
@@ -89,6 +90,11 @@ bool writeAll(int fd, const std::string& bytes) {
 int runReader(int out, const fs::path& scratch, const fs::path& file, const ImportOptions& options,
               ImportReport& report) {
     if (!RaiseWalls(scratch, options.limits)) return 3;
+    // Of the importer's files it keeps only the pipe and standard error, which takes its
+    // standard output too: that carries the importer's own lines.
+    if (dup2(out, kResultsFd) < 0 || dup2(STDERR_FILENO, STDOUT_FILENO) < 0) return 3;
+    out = kResultsFd;
+    close_range(kResultsFd + 1, ~0U, 0);
     if (const char* fault = std::getenv(kTestFault); fault && std::strcmp(fault, "garbage") == 0) {
         // Well begun, then not what the importer wants.
         const char bytes[] = "QVXREAD1\1not what the importer wants";
