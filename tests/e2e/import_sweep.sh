@@ -42,12 +42,16 @@ if [ "${1:-}" = "--run" ]; then
         :
     elif [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
         outcome="our hang"
-    elif [ "$status" -gt 1 ] || grep -q "Sanitizer\|runtime error" "$run/stderr"; then
+    elif [ "$status" -gt 1 ]; then
         outcome="our crash ($status)"
+    elif [ "$status" -eq 1 ] && ! echo "$last" | grep -q "^quorvex-$tool: "; then
+        outcome="refused badly"
+        grep -q "Sanitizer\|runtime error" "$run/stderr" && outcome="our crash (sanitizer)"
+    elif grep -q "Sanitizer\|runtime error" "$run/stderr"; then
+        # In a build with sanitizers: after our line of refusal, the reader's; else maybe ours.
+        [ "$status" -eq 1 ] && outcome="reader crashed" || outcome="our crash (sanitizer)"
     elif [ "$status" -eq 0 ]; then
         outcome="made"
-    elif ! echo "$last" | grep -q "^quorvex-$tool: "; then
-        outcome="refused badly"
     else
         case "$last" in
         *": the reader crashed ("*) outcome="reader crashed" ;;
@@ -134,26 +138,28 @@ awk -F '\t' -v order="$(cut -f 2 "$work/results.tsv" | sort -u | tr '\n' ' ')" '
     else if (o == "reader killed") killed[key]++
     else if (o ~ /^our crash/) { ours[key]++; bad[$1]++ }
     else if (o == "our hang") { hangs[key]++; bad[$1]++ }
-    else { outside[key]++; bad[$1]++; odd[$1] = odd[$1] "    " $3 ": " o "\n" }
+    else if (o ~ /^written outside/) { outside[key]++; bad[$1]++; odd[$1] = odd[$1] "    " $3 ": " o "\n" }
+    else { other[key]++; bad[$1]++; odd[$1] = odd[$1] "    " $3 ": " o ": " $5 "\n" }
 }
 END {
     n = split(order, names, " ")
     for (t = 1; t <= 2; t++) {
         tool = t == 1 ? "import" : "view"
         printf "quorvex-%s: %d copies\n", tool, total[tool]
-        printf "%-10s %6s %6s %8s %8s %8s %8s %7s %6s %6s %8s\n", "format", "copies", "made", "refused", "crashed", "time", "memory", "killed", "OURS:", "hangs", "outside"
+        printf "%-10s %6s %6s %8s %8s %8s %8s %7s %6s %6s %8s %6s\n", "format", "copies", "made", "refused", "crashed", "time", "memory", "killed", "OURS:", "hangs", "outside", "other"
         for (i = 1; i <= n; i++) {
             k = tool SUBSEP names[i]
             if (!(k in copies)) continue
-            printf "%-10s %6d %6d %8d %8d %8d %8d %7d %6d %6d %8d\n", names[i], copies[k], made[k], refused[k], crashed[k], slow[k], large[k], killed[k], ours[k], hangs[k], outside[k]
+            printf "%-10s %6d %6d %8d %8d %8d %8d %7d %6d %6d %8d %6d\n", names[i], copies[k], made[k], refused[k], crashed[k], slow[k], large[k], killed[k], ours[k], hangs[k], outside[k], other[k]
             all[tool, 1] += copies[k]; all[tool, 2] += made[k]; all[tool, 3] += refused[k]; all[tool, 4] += crashed[k]
             all[tool, 5] += slow[k]; all[tool, 6] += large[k]; all[tool, 7] += killed[k]; all[tool, 8] += ours[k]
-            all[tool, 9] += hangs[k]; all[tool, 10] += outside[k]
+            all[tool, 9] += hangs[k]; all[tool, 10] += outside[k]; all[tool, 11] += other[k]
         }
-        printf "%-10s %6d %6d %8d %8d %8d %8d %7d %6d %6d %8d\n", "all", all[tool, 1], all[tool, 2], all[tool, 3], all[tool, 4], all[tool, 5], all[tool, 6], all[tool, 7], all[tool, 8], all[tool, 9], all[tool, 10]
+        printf "%-10s %6d %6d %8d %8d %8d %8d %7d %6d %6d %8d %6d\n", "all", all[tool, 1], all[tool, 2], all[tool, 3], all[tool, 4], all[tool, 5], all[tool, 6], all[tool, 7], all[tool, 8], all[tool, 9], all[tool, 10], all[tool, 11]
         if (odd[tool] != "") printf "%s", odd[tool]
         print ""
     }
-    print "crashed, time, memory, killed: the reader stopped, said in one line; OURS: our process crashed"
+    print "crashed, time, memory, killed: the reader, stopped and said in one line; OURS: our process crashed;"
+    print "outside: written outside the output; other: refused in other than one line of ours, or left files behind"
     exit (bad["import"] + bad["view"] + bad["all"] > 0)
 }' "$work/results.tsv"
