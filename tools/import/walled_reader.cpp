@@ -34,7 +34,17 @@ constexpr int kResultsFd = 3;  // the reader's end of the pipe, in the reader
 // tests need not depend on a particular bug of a particular assimp.
 constexpr const char* kTestFault = "QUORVEX_TEST_READER_FAULT";
 
-void testFault(const fs::path& file) {
+bool writeAll(int fd, const std::string& bytes) {
+    for (std::size_t at = 0; at < bytes.size();) {
+        const ssize_t n = write(fd, bytes.data() + at, bytes.size() - at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        at += std::size_t(n);
+    }
+    return true;
+}
+
+void testFault(const fs::path& file, int out) {
     const char* fault = std::getenv(kTestFault);
     if (!fault) return;
     const std::string what = fault;
@@ -45,16 +55,18 @@ void testFault(const fs::path& file) {
     if (what == "sleep")
         for (;;) pause();
     if (what == "grow")
-        for (;;) {
-            char* block = static_cast<char*>(std::malloc(std::size_t(32) << 20));
-            if (block) std::memset(block, 1, std::size_t(32) << 20);
-        }
+        for (std::vector<std::string> blocks;;) blocks.emplace_back(std::size_t(32) << 20, 'x');
     if (what == "fill") {
-        std::ofstream out("filled", std::ios::binary);
+        std::ofstream filled("filled", std::ios::binary);
         const std::string chunk(1 << 16, 'x');
-        for (;;) out.write(chunk.data(), std::streamsize(chunk.size()));
+        for (;;) filled.write(chunk.data(), std::streamsize(chunk.size()));
     }
     if (what == "escape") std::ofstream(file.parent_path() / "escaped") << "written by the reader\n";
+    if (what == "garbage") {
+        // Well begun, then not what the importer wants.
+        const char bytes[] = "QVXREAD1\1not what the importer wants";
+        _exit(writeAll(out, std::string(bytes, sizeof bytes)) ? 0 : 3);
+    }
 }
 
 ReaderResults readScene(const fs::path& file, const ImportOptions& options, ImportReport& report) {
@@ -76,16 +88,6 @@ ReaderResults readScene(const fs::path& file, const ImportOptions& options, Impo
     return results;
 }
 
-bool writeAll(int fd, const std::string& bytes) {
-    for (std::size_t at = 0; at < bytes.size();) {
-        const ssize_t n = write(fd, bytes.data() + at, bytes.size() - at);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        at += std::size_t(n);
-    }
-    return true;
-}
-
 // The reader's process from its start to its end: its exit status.
 int runReader(int out, const fs::path& scratch, const fs::path& file, const ImportOptions& options,
               ImportReport& report) {
@@ -95,12 +97,7 @@ int runReader(int out, const fs::path& scratch, const fs::path& file, const Impo
     if (dup2(out, kResultsFd) < 0 || dup2(STDERR_FILENO, STDOUT_FILENO) < 0) return 3;
     out = kResultsFd;
     close_range(kResultsFd + 1, ~0U, 0);
-    if (const char* fault = std::getenv(kTestFault); fault && std::strcmp(fault, "garbage") == 0) {
-        // Well begun, then not what the importer wants.
-        const char bytes[] = "QVXREAD1\1not what the importer wants";
-        return writeAll(out, std::string(bytes, sizeof bytes)) ? 0 : 3;
-    }
-    testFault(file);
+    testFault(file, out);
     std::string bytes;
     try {
         EncodeResults(readScene(file, options, report), bytes);
