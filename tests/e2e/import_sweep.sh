@@ -7,23 +7,24 @@
 # what must never happen: our process crashing, hanging (not ending within the reader's time
 # limit and a minute), or anything written outside the output (the copy's folder, the working
 # folder, TMPDIR and HOME are checked after each run). Exits 1 if any of those happened.
-# A command of its own, not part of the suite: some minutes on 8 cores.
-# Usage: import_sweep.sh BIN WORK [MODELS=3] [COPIES=12] [JOBS=8] [SECONDS=20]
+# A command of its own, not part of the suite: some minutes on 8 cores. Each reader may take
+# MEGABYTES: JOBS of them run at once, and the machine must hold them all.
+# Usage: import_sweep.sh BIN WORK [MODELS=3] [COPIES=12] [JOBS=8] [SECONDS=20] [MEGABYTES=1024]
 #   BIN: the build's bin folder; WORK: a folder for the copies and results (emptied first)
 set -u
 
 if [ "${1:-}" = "--run" ]; then
-    # One run: --run BIN WORK SECONDS TOOL ID FILE
-    bin=$2 work=$3 seconds=$4 tool=$5 id=$6 file=$7
+    # One run: --run BIN WORK SECONDS MEGABYTES TOOL ID FILE
+    bin=$2 work=$3 seconds=$4 megabytes=$5 tool=$6 id=$7 file=$8
     copy=$work/copies/$id run=$work/runs/$id.$tool
     mkdir -p "$run/cwd" "$run/tmp" "$run/home"
     (cd "$copy" && find . -type f -exec md5sum {} + | sort) >"$run/before"
     if [ "$tool" = import ]; then
-        set -- "$bin/quorvex-import" "$copy/$file" "$run/out" --time-limit "$seconds"
+        set -- "$bin/quorvex-import" "$copy/$file" "$run/out"
     else
-        set -- "$bin/quorvex-view" "$copy/$file" --png "$run/picture.png" --size 320x180 --time 0.4 \
-            --largest-texture 256 --time-limit "$seconds"
+        set -- "$bin/quorvex-view" "$copy/$file" --png "$run/picture.png" --size 320x180 --time 0.4 --largest-texture 256
     fi
+    set -- "$@" --time-limit "$seconds" --memory-limit "$megabytes"
     (cd "$run/cwd" && HOME=$run/home TMPDIR=$run/tmp XDG_CACHE_HOME=$run/cache QUORVEX_RASTER_THREADS=1 \
         timeout -k 5 $((seconds + 60)) "$@" >"$run/stdout" 2>"$run/stderr")
     status=$?
@@ -70,9 +71,9 @@ fi
 
 [ $# -ge 2 ] || { sed -n '2,13p' "$0" >&2; exit 2; }
 bin=$(cd "$1" && pwd) || exit 2
-work=$2 models=${3:-3} copies=${4:-12} jobs=${5:-8} seconds=${6:-20}
+work=$2 models=${3:-3} copies=${4:-12} jobs=${5:-8} seconds=${6:-20} megabytes=${7:-1024}
 root=/usr/share/assimp/models
-for tool in quorvex-import quorvex-view quorvex-damage-copy quorvex-import-probe; do
+for tool in quorvex-import quorvex-view quorvex-damage-copy; do
     [ -x "$bin/$tool" ] || { echo "$0: build $tool into $bin first" >&2; exit 2; }
 done
 [ -d "$root" ] || { echo "$0: no $root (apt-get install assimp-testmodels)" >&2; exit 2; }
@@ -80,7 +81,7 @@ rm -rf "$work" && mkdir -p "$work/models" "$work/copies" "$work/runs" || exit 2
 work=$(cd "$work" && pwd)
 
 # Models: the smallest files of each format that are not pictures, notes or buffers, and that
-# assimp reads with triangles as they are.
+# quorvex-import makes a model of as they are (within the same limits).
 echo "$0: making the copies" >&2
 jobsfile=$work/jobs
 : >"$jobsfile"
@@ -91,9 +92,9 @@ for folder in "$root"/*/; do
         grep -viE '\.(png|jpe?g|tga|bmp|dds|gif|tiff?|pcx|psd|txt|md|bin|mtl|html?|pdf|license)$|/(license|readme)[^/]*$' |
         while read -r file; do printf '%s\t%s\n' "$(wc -c <"$file")" "$file"; done | sort -n |
         while IFS="$(printf '\t')" read -r size file; do
-            case "$(timeout 60 "$bin/quorvex-import-probe" "$file" 2>/dev/null)" in
-            triangles | "textured triangles") printf '%s\t%s\n' "$size" "$file" ;;
-            esac
+            rm -rf "$work/pristine"
+            "$bin/quorvex-import" "$file" "$work/pristine" --time-limit "$seconds" --memory-limit "$megabytes" \
+                >/dev/null 2>&1 && printf '%s\t%s\n' "$size" "$file"
         done | head -n "$models" |
         while IFS="$(printf '\t')" read -r size file; do
             n=$(ls "$work/models" | wc -l)
@@ -119,8 +120,9 @@ before=$(cd "$work/models" && find . -type f -exec md5sum {} + | sort | md5sum)
 echo "$0: $(wc -l <"$jobsfile") copies of $(ls "$work/models" | wc -l) models, each through quorvex-import and quorvex-view" >&2
 for tool in import view; do
     while read -r id name; do printf '%s\n%s\n' "$id" "$name"; done <"$jobsfile" |
-        xargs -d '\n' -n 2 -P "$jobs" "$0" --run "$bin" "$work" "$seconds" "$tool"
+        xargs -d '\n' -n 2 -P "$jobs" "$0" --run "$bin" "$work" "$seconds" "$megabytes" "$tool"
 done
+rm -rf "$work/pristine"
 cat "$work"/runs/*/result >"$work/results.tsv"
 after=$(cd "$work/models" && find . -type f -exec md5sum {} + | sort | md5sum)
 [ "$before" = "$after" ] || printf 'all\tall\tmodels\twritten outside: the pristine models\t\n' >>"$work/results.tsv"
