@@ -16,7 +16,7 @@ void usage() {
                  "  --largest-texture N    texels a side of the textures at most (4096)\n"
                  "  --allow-outside        read pictures the model names outside its own folder\n"
                  "  the reader of IN runs in a process of its own, stopped beyond:\n"
-                 "  --memory-limit MB      its resident memory (%ld: 8192, or half the machine's)\n"
+                 "  --memory-limit MB      its resident memory (8192, or half the machine's if less: here %ld)\n"
                  "  --time-limit SECONDS   its time from start to results (%d)\n"
                  "  --file-limit MB        a file it writes, in its scratch folder only (%ld)\n",
                  kImportFlagsUsage, ReaderLimits::DefaultMemoryMb(), ReaderLimits{}.seconds, ReaderLimits{}.fileMb);
