@@ -98,6 +98,7 @@ TEST(ModelWire, WhatDoesNotHoldTogetherIsRefused) {
         {"neither", [](ReaderResults& r) { r.model.pictures[1].unreadable.clear(); }},
         {"short texels", [](ReaderResults& r) { r.model.pictures[0].pixels.rgba.pop_back(); }},
         {"wide", [](ReaderResults& r) { r.model.pictures[0].pixels = Image(9000, 1); }},
+        {"count", [](ReaderResults& r) { r.report.leftOut["animations"] = INT32_MAX; }},
     };
     for (const auto& c : cases) {
         ReaderResults r = sample();

@@ -14,6 +14,8 @@ constexpr std::uint32_t kLongestText = 1 << 16;
 // Lists of records (groups, materials, pictures, lines) hold no more, so that a count cannot
 // ask for many times the bytes that came.
 constexpr std::uint64_t kMostItems = 1 << 20;
+// Counts of what was left out stay far from overflowing as the importer adds its own.
+constexpr std::int32_t kMostCount = 1 << 30;
 
 class Writer {
 public:
@@ -228,7 +230,7 @@ std::optional<ReaderResults> DecodeResults(const std::string& bytes) {
         for (std::size_t n = in.items(8); n > 0 && in.ok(); --n) {
             const std::string what = in.line();
             const std::int32_t count = in.get<std::int32_t>();
-            if (count <= 0 || results.report.leftOut.count(what)) return std::nullopt;
+            if (count <= 0 || count > kMostCount || results.report.leftOut.count(what)) return std::nullopt;
             results.report.leftOut[what] = count;
         }
         results.report.notFound = in.lines();
