@@ -94,6 +94,7 @@ TEST(ModelWire, WhatDoesNotHoldTogetherIsRefused) {
         {"normal", [](ReaderResults& r) { r.model.groups[0].vertices[0].normal[0] = INFINITY; }},
         {"colour", [](ReaderResults& r) { r.model.materials[0].colour[0] = 2; }},
         {"no groups", [](ReaderResults& r) { r.model.groups.clear(); }},
+        {"no triangles", [](ReaderResults& r) { r.model.groups[0].triangles.clear(); }},
         {"texels and a reason", [](ReaderResults& r) { r.model.pictures[0].unreadable = "both"; }},
         {"neither", [](ReaderResults& r) { r.model.pictures[1].unreadable.clear(); }},
         {"short texels", [](ReaderResults& r) { r.model.pictures[0].pixels.rgba.pop_back(); }},

@@ -155,6 +155,7 @@ bool decodeModel(Reader& in, Model& model) {
                 return in.fail();
         }
         g.triangles.resize(in.count(sizeof g.triangles[0]));
+        if (g.triangles.empty()) return in.fail();  // as the reader makes its groups
         in.bytes(g.triangles.data(), g.triangles.size() * sizeof g.triangles[0]);
         for (const auto& t : g.triangles)
             for (std::uint32_t c : t)
