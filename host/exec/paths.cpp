@@ -1,7 +1,10 @@
 #include "host/exec/paths.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <mutex>
@@ -126,7 +129,18 @@ FILE* OpenCaseless(const char* path, const char* mode) {
     // Only plain files: a model naming a device or a folder would otherwise hang or fail oddly.
     std::error_code error;
     if (fs::exists(resolved, error) && !fs::is_regular_file(resolved, error)) return nullptr;
-    return std::fopen(resolved.c_str(), mode);
+    if (mode[0] != 'r' || std::strchr(mode, '+')) return std::fopen(resolved.c_str(), mode);
+    // Read on the descriptor that was checked, so that nothing swapped in since can block it.
+    const int fd = open(resolved.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    struct stat info {};
+    if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        if (fd >= 0) close(fd);
+        return nullptr;
+    }
+    FILE* file = fdopen(fd, mode);
+    if (!file) close(fd);
+    return file;
 }
 
 }  // namespace host

@@ -9,9 +9,10 @@ rm -rf "$work" && mkdir -p "$work" || exit 1
 record() { printf '%s\t%s\t%s\t%s\n' "$format" "$file" "$reference" "$1" >>"$results"; }
 
 reference=$(timeout 300 "$probe" "$file" 2>/dev/null) || reference="probe failed"
-# One rasterizer thread is plenty for the small picture, and leaves the cores to the tests beside it.
+# One rasterizer thread is plenty for the small picture, and leaves the cores to the tests beside it;
+# the reader's time is bounded by the test's own, as a loaded machine may take long.
 XDG_CACHE_HOME="$work/cache" QUORVEX_RASTER_THREADS=1 timeout 600 "$view" "$file" --png "$work/picture.png" --size 320x180 --time 0.4 \
-    --largest-texture 256 >"$work/stdout" 2>"$work/stderr"
+    --largest-texture 256 --time-limit 540 >"$work/stdout" 2>"$work/stderr"
 status=$?
 cat "$work/stderr"
 if [ "$status" -eq 124 ]; then record "hang"; echo "no end within 10 minutes"; exit 1; fi

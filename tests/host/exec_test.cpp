@@ -1,5 +1,6 @@
 // exec across threads: ports, signals, devices, processes, faults and caseless names.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
@@ -256,6 +257,12 @@ TEST(CaselessFiles, OnlyPlainFilesOpen) {
     EXPECT_EQ(IDOS->FOpen((dir.path() + "/datas").c_str(), "rb"), nullptr);
     EXPECT_EQ(IDOS->FOpen("/dev/urandom", "rb"), nullptr);
     EXPECT_EQ(IDOS->FOpen("/DEV/zero", "rb"), nullptr);
+    ASSERT_EQ(mkfifo((dir.path() + "/Datas/pipe").c_str(), 0600), 0);
+    EXPECT_EQ(IDOS->FOpen((dir.path() + "/datas/PIPE").c_str(), "rb"), nullptr);
+    FILE* plain = IDOS->FOpen((dir.path() + "/datas/X.TXT").c_str(), "r");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(std::fgetc(plain), 'x');
+    std::fclose(plain);
 }
 
 TEST(CaselessFiles, RelativePathsResolveFromTheWorkingFolder) {

@@ -7,7 +7,6 @@
 #include <set>
 
 #include "tests/tools/import_fixture.h"
-#include "tools/import/memory_cap.h"
 #include "tools/import/mesh_prep.h"
 #include "tools/import/safe_names.h"
 
@@ -15,6 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 uint32_t fullChain(uint32_t w, uint32_t h) {
     uint32_t levels = 1;
@@ -177,6 +177,53 @@ TEST_F(ImportTest, NamesFromTheModelStayInsideTheOutputFolder) {
     EXPECT_EQ(files, 3u + 4u);  // the sources, and model, library, colour and flat normal textures
 }
 
+// Pictures are read from the model's folder and below only: names that lead out of it (by
+// "..", an absolute path, a file URI or a link) are said and left, unless allowed.
+TEST_F(ImportTest, PicturesOutsideTheModelsFolderAreReadOnlyWhenAllowed) {
+    const std::string outside = pngFile(files_, "secret.png", 4, 4, [](uint32_t, uint32_t) { return 0xff00ff00u; });
+    pngFile(files_, "src/inside.png", 4, 4, [](uint32_t, uint32_t) { return 0xffff0000u; });
+    fs::create_symlink(outside, files_.path() + "/src/link.png");
+    const std::string names[] = {"../secret.png", outside, "file://" + outside, "link.png", "..\\secret.png"};
+    for (const std::string& name : names) {
+        write("src/m.obj", "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl a\nf 1 2 3\n");
+        write("src/m.mtl", "newmtl a\nKd 0 0 1\nmap_Kd " + name + "\n");
+        fs::remove_all(out());
+        ImportResult result = import("src/m.obj");
+        ASSERT_FALSE(result.obj.empty()) << result.error;
+        EXPECT_THAT(result.summary,
+                    HasSubstr("outside the model's folder, not read (--allow-outside reads them): " + name + "\n"));
+        EXPECT_THAT(readText(out() / "m.mtl"), HasSubstr("map_Kd colour_0000ff.dds\n")) << name;
+
+        ImportOptions anywhere;
+        anywhere.allowOutside = true;
+        fs::remove_all(out());
+        result = import("src/m.obj", anywhere);
+        ASSERT_FALSE(result.obj.empty()) << result.error;
+        EXPECT_THAT(readText(out() / "m.mtl"), ::testing::ContainsRegex("map_Kd t0_[a-z]+\\.dds\n")) << name;
+        EXPECT_THAT(result.summary, Not(HasSubstr("outside"))) << name;
+    }
+    // A name outside whose file name is found inside is taken from inside.
+    write("src/m.mtl", "newmtl a\nmap_Kd ../elsewhere/inside.png\n");
+    fs::remove_all(out());
+    const ImportResult result = import("src/m.obj");
+    ASSERT_FALSE(result.obj.empty()) << result.error;
+    EXPECT_THAT(readText(out() / "m.mtl"), HasSubstr("map_Kd t0_inside.dds\n"));
+}
+
+// A picture that cannot be decoded is said, and its material's plain colour stands in; the
+// texture is not made of it.
+TEST_F(ImportTest, AnUndecodablePictureIsSaidAndThePlainColourStands) {
+    write("m.obj", "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl a\nf 1 2 3\n");
+    write("m.mtl", "newmtl a\nKd 1 0 0\nmap_Kd bad.png\n");
+    write("bad.png", "\x89PNG\r\n\x1a\n then nothing a decoder wants");
+    const ImportResult result = import("m.obj");
+    ASSERT_FALSE(result.obj.empty()) << result.error;
+    EXPECT_THAT(result.summary, HasSubstr("left out: unreadable pictures (1)\n"));
+    EXPECT_THAT(result.summary, HasSubstr("unreadable picture bad.png: "));
+    EXPECT_THAT(readText(out() / "m.mtl"), HasSubstr("map_Kd colour_ff0000.dds\n"));
+    EXPECT_FALSE(fs::exists(out() / "t0_bad.dds"));
+}
+
 TEST(SafeNames, KeepOnlyLettersDigitsAndDashes) {
     const std::pair<const char*, const char*> cases[] = {
         {"skin", "skin"},    {"../../etc/passwd", "etc_passwd"},
@@ -186,23 +233,6 @@ TEST(SafeNames, KeepOnlyLettersDigitsAndDashes) {
     };
     for (auto [raw, safe] : cases) EXPECT_EQ(SafeName(raw, 24, "fallback"), safe) << raw;
     EXPECT_EQ(SafeName(std::string(100, 'a'), 24, ""), std::string(24, 'a'));
-}
-
-// Three quarters of the machine's memory can be had (as address space) before an import and
-// after it, not while it runs.
-TEST(MemoryCap, AnImportCannotTakeMostOfTheMachinesMemory) {
-    if (!MemoryCap::Available()) GTEST_SKIP() << "no cap beside the address sanitizer";
-    const size_t most = size_t(sysconf(_SC_PHYS_PAGES)) * size_t(sysconf(_SC_PAGE_SIZE)) / 4 * 3;
-    auto obtainable = [most] {
-        std::unique_ptr<char[]> block(new (std::nothrow) char[most]);
-        return block != nullptr;
-    };
-    const bool before = obtainable();
-    {
-        MemoryCap cap;
-        EXPECT_FALSE(obtainable());
-    }
-    EXPECT_EQ(obtainable(), before);
 }
 
 TriangleGroup strip(int material, size_t triangles) {

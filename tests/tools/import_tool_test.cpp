@@ -44,7 +44,9 @@ TEST_F(ImportToolTest, SaysWhatItMadeAndWhatItLeftOut) {
 }
 
 TEST_F(ImportToolTest, UsageMistakesExitTwo) {
-    for (const char* arguments : {"", "one", "a b c", "a b --largest-texture 100", "a b --shiny"})
+    for (const char* arguments :
+         {"", "one", "a b c", "a b --largest-texture 100", "a b --shiny", "a b --memory-limit 10", "a b --time-limit 0",
+          "a b --time-limit 1s", "a b --file-limit", "a b --file-limit 99999999999999999999"})
         EXPECT_EQ(runTool(arguments).status, 2) << arguments;
 }
 

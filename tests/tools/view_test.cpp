@@ -1,6 +1,9 @@
 // The viewer's pieces: which files it loads as they are, its cache of imports, and what lies
 // under the pointer.
+#include <sys/stat.h>
+
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 
 #include "tests/maths/maths_fixture.h"
@@ -60,7 +63,9 @@ class ModelCacheTest : public ::testing::Test {
 protected:
     std::optional<fs::path> cached(const std::string& file) {
         testing::internal::CaptureStderr();
-        std::optional<fs::path> obj = CachedImport(file, root_, 64);
+        ImportOptions options;
+        options.largestTexture = 64;
+        std::optional<fs::path> obj = CachedImport(file, root_, options);
         said_ = testing::internal::GetCapturedStderr();
         return obj;
     }
@@ -112,6 +117,30 @@ TEST_F(ModelCacheTest, AFailedImportLeavesNothingBehind) {
     std::error_code error;
     for (fs::directory_iterator it(root_, error), end; !error && it != end; it.increment(error)) ++entries;
     EXPECT_EQ(entries, 0u);
+}
+
+// The viewer opens only regular files, and imports as quorvex-import does: walled off.
+TEST_F(ModelCacheTest, OnlyRegularFilesAndAWalledOffImport) {
+    const std::string fifo = files_.path() + "/m.obj";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(IsEngineForm(fifo));
+    EXPECT_FALSE(cached(fifo));
+    EXPECT_THAT(said_, ::testing::HasSubstr("m.obj: cannot read it: not a regular file"));
+    EXPECT_FALSE(cached("/dev/zero"));
+    // An engine-form model whose library is the FIFO is not taken as it is.
+    const std::string engine = files_.write("e/m.obj", kTriangle);
+    files_.write("e/c.dds", dxt1Dds());
+    ASSERT_EQ(mkfifo((files_.path() + "/e/m.mtl").c_str(), 0600), 0);
+    EXPECT_FALSE(IsEngineForm(engine));
+
+    const std::string model = files_.write("t.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nf 1 2 3\nf 1 2 4\n");
+    setenv("QUORVEX_TEST_READER_FAULT", "segv", 1);
+    const bool imported = bool(cached(model));
+    unsetenv("QUORVEX_TEST_READER_FAULT");
+    EXPECT_FALSE(imported);
+    EXPECT_THAT(said_, ::testing::HasSubstr("t.obj: the reader crashed (SIGSEGV)\n"));
+    std::error_code error;
+    EXPECT_EQ(std::distance(fs::directory_iterator(root_, error), fs::directory_iterator()), 0);
 }
 
 // Four boxes of Subs, the model at the demo's distance: the display set-up's frustum on a

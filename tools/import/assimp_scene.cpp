@@ -1,5 +1,6 @@
 #include "tools/import/assimp_scene.h"
 
+#include <assimp/DefaultIOStream.h>
 #include <assimp/DefaultIOSystem.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <map>
 
+#include "tools/common/regular_file.h"
 #include "tools/import/picture_files.h"
 #include "tools/import/vertex_colours.h"
 
@@ -36,15 +38,28 @@ private:
     ImportReport& report_;
 };
 
-// Notes every file assimp opens: the model's own and the ones it names (libraries, buffers).
-// Owned by the importer that it is given to.
+// A stream on a file opened and checked by us; closed with it.
+class RegularFileStream : public Assimp::DefaultIOStream {
+public:
+    RegularFileStream(std::FILE* file, const std::string& name) : DefaultIOStream(file, name) {}
+};
+
+// Opens for assimp only regular files, for reading, and notes each: the model's own and the
+// ones it names (libraries, buffers). Owned by the importer that it is given to.
 class RecordingFiles : public Assimp::DefaultIOSystem {
 public:
     explicit RecordingFiles(std::vector<std::string>& files) : files_(files) {}
+    bool Exists(const char* file) const override {
+        std::error_code error;
+        return fs::is_regular_file(file, error);
+    }
     Assimp::IOStream* Open(const char* file, const char* mode) override {
-        Assimp::IOStream* stream = DefaultIOSystem::Open(file, mode);
-        if (stream && std::find(files_.begin(), files_.end(), file) == files_.end()) files_.push_back(file);
-        return stream;
+        std::string error;
+        if (std::strchr(mode, 'w') || std::strchr(mode, 'a') || std::strchr(mode, '+')) return nullptr;
+        std::FILE* opened = OpenRegularStream(file, error);
+        if (!opened) return nullptr;
+        if (std::find(files_.begin(), files_.end(), file) == files_.end()) files_.push_back(file);
+        return new RegularFileStream(opened, file);
     }
 
 private:
@@ -80,8 +95,8 @@ bool finite(const aiVector3D& v) { return std::isfinite(v.x) && std::isfinite(v.
 
 class SceneReader {
 public:
-    SceneReader(const aiScene& scene, const fs::path& folder, ImportReport& report)
-        : scene_(scene), folder_(folder), report_(report) {}
+    SceneReader(const aiScene& scene, const fs::path& folder, bool allowOutside, ImportReport& report)
+        : scene_(scene), folder_(folder), allowOutside_(allowOutside), report_(report) {}
 
     Model read() {
         for (unsigned m = 0; m < scene_.mNumMeshes; ++m)
@@ -159,9 +174,10 @@ private:
                 }
             }
         } else {
-            source.path = FindPictureFile(folder_, name).string();
+            const PictureFile file = FindPictureFile(folder_, name, allowOutside_);
+            source.path = file.path.string();
             if (source.path.empty()) {
-                report_.notFound(name);
+                file.outside ? report_.outside(name) : report_.notFound(name);
                 return pictures_[name] = -1;
             }
         }
@@ -253,6 +269,7 @@ private:
 
     const aiScene& scene_;
     fs::path folder_;
+    bool allowOutside_;
     ImportReport& report_;
     Model model_;
     std::map<unsigned, int> materials_;
@@ -347,7 +364,7 @@ void mendNodeTree(aiScene& scene, ImportReport& report) {
 
 }  // namespace
 
-std::optional<Model> ReadScene(const fs::path& file, ImportReport& report, std::string& error) {
+std::optional<Model> ReadScene(const fs::path& file, bool allowOutside, ImportReport& report, std::string& error) {
     Assimp::Importer importer;
     std::vector<std::string> files;
     importer.SetIOHandler(new RecordingFiles(files));
@@ -378,7 +395,7 @@ std::optional<Model> ReadScene(const fs::path& file, ImportReport& report, std::
         error = "no usable triangles in it (" + std::string(importer.GetErrorString()) + ")";
         return std::nullopt;
     }
-    Model model = SceneReader(*scene, file.parent_path(), report).read();
+    Model model = SceneReader(*scene, file.parent_path(), allowOutside, report).read();
     model.files = files;
     for (const PictureSource& picture : model.pictures)
         if (!picture.path.empty()) model.files.push_back(picture.path);

@@ -1,17 +1,19 @@
 #include "tools/import/importer.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <map>
-#include <memory>
 #include <optional>
 
-#include "tools/import/assimp_scene.h"
-#include "tools/import/memory_cap.h"
+#include "tools/common/regular_file.h"
 #include "tools/import/mesh_prep.h"
 #include "tools/import/obj_text.h"
 #include "tools/import/safe_names.h"
+#include "tools/import/staged_folder.h"
 #include "tools/import/texture_writer.h"
+#include "tools/import/walled_reader.h"
 
 namespace fs = std::filesystem;
 
@@ -19,15 +21,6 @@ namespace {
 
 // The engine takes paths of up to 255 characters, the joined material names included.
 constexpr std::size_t kEnginePath = 255;
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-bool writeText(const fs::path& path, const std::function<bool(std::FILE*)>& write) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-    return file && write(file.get()) && std::fclose(file.release()) == 0;
-}
 
 // The materials the groups use, in order of first use, each with its two textures; the groups
 // then name them by their place in the list. Empty when a texture cannot be written.
@@ -57,20 +50,23 @@ std::vector<WrittenMaterial> usedMaterials(std::vector<TriangleGroup>& groups, c
 
 }  // namespace
 
+long ReaderLimits::DefaultMemoryMb() {
+    const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGE_SIZE);
+    const long half = pages > 0 && pageSize > 0 ? long((unsigned long long)pages * pageSize >> 21) : 8192;
+    return std::min(8192L, half);
+}
+
 ImportResult ImportModel(const fs::path& input, const fs::path& folder, const ImportOptions& options,
                          ImportReport& report) {
-    const MemoryCap cap;
     ImportResult result;
-    std::error_code error;
-    if (!fs::is_regular_file(input, error)) {
-        result.error = fs::exists(input, error) ? "not a file" : "no such file";
-        return result;
-    }
-    std::optional<Model> model = ReadScene(input, report, result.error);
+    const int checked = OpenRegularFile(input, result.error);
+    if (checked < 0) return result;
+    close(checked);
+    std::optional<Model> model = ReadWalledOff(input, options, report, result.error);
     if (!model) return result;
-    fs::create_directories(folder, error);
-    if (error) {
-        result.error = "cannot make " + folder.string() + ": " + error.message();
+    StagedFolder out(folder);
+    if (!out.open()) {
+        result.error = out.failure();
         return result;
     }
 
@@ -81,19 +77,15 @@ ImportResult ImportModel(const fs::path& input, const fs::path& folder, const Im
     std::vector<TriangleGroup> groups = EngineGroups(*model, report);
 
     const std::string name = options.name.empty() ? SafeName(input.stem().string(), 40, "model") : options.name;
-    TextureWriter textures(folder, *model, options, report);
+    TextureWriter textures(out, *model, options, report);
     const std::vector<WrittenMaterial> materials = usedMaterials(groups, *model, textures);
-    if (materials.empty()) {
-        result.error = textures.failure();
-        return result;
-    }
-
     report.progress("writing the model");
     const fs::path obj = folder / (name + ".obj");
     const std::string library = name + ".mtl";
-    if (!writeText(folder / library, [&](std::FILE* f) { return WriteMtl(f, materials); }) ||
-        !writeText(obj, [&](std::FILE* f) { return WriteObj(f, library, groups, materials); })) {
-        result.error = "cannot write " + obj.string();
+    if (materials.empty() || !out.write(library, [&](std::FILE* f) { return WriteMtl(f, materials); }) ||
+        !out.write(obj.filename().string(), [&](std::FILE* f) { return WriteObj(f, library, groups, materials); }) ||
+        !out.commit()) {
+        result.error = out.failure();
         return result;
     }
 

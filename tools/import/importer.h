@@ -7,10 +7,22 @@
 
 #include "tools/import/report.h"
 
+// The reader of other formats runs in a process of its own, walled off by these.
+struct ReaderLimits {
+    long memoryMb = DefaultMemoryMb();  // resident size
+    int seconds = 60;                   // from its start to its results, and of processor time
+    long fileMb = 1024;                 // the largest file it may write (in its scratch folder only)
+
+    // 8 GB, or half the machine's memory where that is less.
+    static long DefaultMemoryMb();
+};
+
 struct ImportOptions {
     bool keepScale = false;     // false: centred and scaled as the demo frames its model
     int largestTexture = 4096;  // texels a side, a power of two
+    bool allowOutside = false;  // pictures named outside the model's folder are read too
     std::string name;           // the OBJ's and MTL's file name without extension; empty: the input's
+    ReaderLimits limits;
 };
 
 struct ImportResult {

@@ -1,17 +1,26 @@
-// quorvex-import IN OUTDIR [--keep-scale] [--largest-texture N]: any model assimp reads, with its
+// quorvex-import IN OUTDIR [--keep-scale] [flags of the import]: any model assimp reads, with its
 // pictures, written as the engine's own OBJ, MTL and DXT1 DDS files into OUTDIR.
+#include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 
+#include "tools/import/import_flags.h"
 #include "tools/import/importer.h"
 
 namespace {
 
-constexpr const char* kUsage = "usage: quorvex-import IN OUTDIR [--keep-scale] [--largest-texture N]\n";
-
-bool isPowerOfTwo(long n) { return n > 0 && (n & (n - 1)) == 0; }
+void usage() {
+    std::fprintf(stderr,
+                 "usage: quorvex-import IN OUTDIR [--keep-scale] %s\n"
+                 "  --largest-texture N    texels a side of the textures at most (4096)\n"
+                 "  --allow-outside        read pictures the model names outside its own folder\n"
+                 "  the reader of IN runs in a process of its own, stopped beyond:\n"
+                 "  --memory-limit MB      its resident memory (8192, or half the machine's if less: here %ld)\n"
+                 "  --time-limit SECONDS   its time from start to results (%d)\n"
+                 "  --file-limit MB        a file it writes, in its scratch folder only (%ld)\n",
+                 kImportFlagsUsage, ReaderLimits::DefaultMemoryMb(), ReaderLimits{}.seconds, ReaderLimits{}.fileMb);
+}
 
 }  // namespace
 
@@ -20,28 +29,24 @@ int main(int argc, char** argv) {
     const char* paths[2] = {nullptr, nullptr};
     int pathCount = 0;
     for (int i = 1; i < argc; ++i) {
+        const FlagTaken taken = TakeImportFlag("quorvex-import", argc, argv, i, options);
+        if (taken == FlagTaken::Bad) return 2;
+        if (taken == FlagTaken::Yes) continue;
         if (std::strcmp(argv[i], "--keep-scale") == 0) {
             options.keepScale = true;
-        } else if (std::strcmp(argv[i], "--largest-texture") == 0 && i + 1 < argc) {
-            char* end = nullptr;
-            const long side = std::strtol(argv[++i], &end, 10);
-            if (*end != '\0' || !isPowerOfTwo(side) || side > 4096) {
-                std::fprintf(stderr, "quorvex-import: --largest-texture wants a power of two up to 4096, not %s\n",
-                             argv[i]);
-                return 2;
-            }
-            options.largestTexture = int(side);
         } else if (argv[i][0] != '-' && pathCount < 2) {
             paths[pathCount++] = argv[i];
         } else {
-            std::fputs(kUsage, stderr);
+            usage();
             return 2;
         }
     }
     if (pathCount != 2) {
-        std::fputs(kUsage, stderr);
+        usage();
         return 2;
     }
+    // A file-size limit then fails a write, which is said, instead of killing the importer.
+    std::signal(SIGXFSZ, SIG_IGN);
     ImportReport report;
     ImportResult result;
     try {

@@ -27,7 +27,8 @@ struct PictureSource {
     std::string label;                  // as the model names it, for messages
     std::string path;                   // the file on disk, or empty
     std::vector<std::uint8_t> encoded;  // an embedded PNG, JPEG, ...
-    Image pixels;                       // an embedded picture given as texels
+    Image pixels;                       // an embedded picture given as texels; once read, every picture
+    std::string unreadable;             // once read: why the picture could not be decoded
 };
 
 struct ModelMaterial {

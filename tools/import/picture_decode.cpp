@@ -6,7 +6,12 @@
 #include <cstring>
 #include <memory>
 
+#include "tools/common/regular_file.h"
+
 namespace {
+
+// Larger files are no pictures of at most kLargestPictureSide texels a side.
+constexpr std::size_t kLargestPictureFile = std::size_t(1) << 30;
 
 std::optional<Image> checked(int width, int height, std::string& error) {
     if (width <= 0 || height <= 0 || width > kLargestPictureSide || height > kLargestPictureSide) {
@@ -30,26 +35,22 @@ std::optional<Image> taken(stbi_uc* texels, int width, int height, std::string& 
 }  // namespace
 
 std::optional<Image> DecodePicture(const PictureSource& source, std::string& error) {
-    int width = 0, height = 0, channels = 0;
-    if (!source.pixels.rgba.empty()) return source.pixels;
-    if (!source.encoded.empty()) {
-        if (source.encoded.size() > std::size_t(INT_MAX)) {
-            error = "embedded picture too large";
-            return std::nullopt;
-        }
-        const int size = int(source.encoded.size());
-        if (!stbi_info_from_memory(source.encoded.data(), size, &width, &height, &channels)) {
-            error = stbi_failure_reason() ? stbi_failure_reason() : "unreadable picture";
-            return std::nullopt;
-        }
-        if (!checked(width, height, error)) return std::nullopt;
-        return taken(stbi_load_from_memory(source.encoded.data(), size, &width, &height, &channels, 4), width, height,
-                     error);
+    if (!source.pixels.rgba.empty())
+        return checked(source.pixels.width, source.pixels.height, error) ? std::optional(source.pixels) : std::nullopt;
+    std::string file;
+    if (source.encoded.empty() && !ReadRegularFile(source.path, kLargestPictureFile, file, error)) return std::nullopt;
+    const std::uint8_t* bytes =
+        source.encoded.empty() ? reinterpret_cast<const std::uint8_t*>(file.data()) : source.encoded.data();
+    const std::size_t count = source.encoded.empty() ? file.size() : source.encoded.size();
+    if (count > std::size_t(INT_MAX)) {
+        error = "picture too large";
+        return std::nullopt;
     }
-    if (!stbi_info(source.path.c_str(), &width, &height, &channels)) {
+    int width = 0, height = 0, channels = 0;
+    if (!stbi_info_from_memory(bytes, int(count), &width, &height, &channels)) {
         error = stbi_failure_reason() ? stbi_failure_reason() : "unreadable picture";
         return std::nullopt;
     }
     if (!checked(width, height, error)) return std::nullopt;
-    return taken(stbi_load(source.path.c_str(), &width, &height, &channels, 4), width, height, error);
+    return taken(stbi_load_from_memory(bytes, int(count), &width, &height, &channels, 4), width, height, error);
 }

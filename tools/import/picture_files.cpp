@@ -23,6 +23,17 @@ bool isFile(const fs::path& path) {
     return fs::is_regular_file(path, error);
 }
 
+// Links are followed before judging, so a link in the folder cannot lead out of it.
+bool inside(const fs::path& file, const fs::path& folder) {
+    std::error_code error;
+    const fs::path real = fs::canonical(file, error);
+    if (error) return false;
+    const fs::path top = fs::canonical(folder.empty() ? "." : folder, error);
+    if (error) return false;
+    auto [end, at] = std::mismatch(top.begin(), top.end(), real.begin(), real.end());
+    return end == top.end();
+}
+
 std::string portable(std::string name) {
     std::replace(name.begin(), name.end(), '\\', '/');
     if (name.rfind("file://", 0) == 0) name.erase(0, 7);
@@ -86,15 +97,24 @@ fs::path byFileName(const fs::path& folder, const std::string& fileName) {
 
 }  // namespace
 
-fs::path FindPictureFile(const fs::path& modelFolder, const std::string& name) {
+PictureFile FindPictureFile(const fs::path& modelFolder, const std::string& name, bool anywhere) {
+    PictureFile out;
     const std::string written = portable(name);
-    if (written.empty()) return {};
+    if (written.empty()) return out;
+    auto allowed = [&](const fs::path& path) {
+        if (anywhere || inside(path, modelFolder)) return true;
+        out.outside = true;
+        return false;
+    };
     for (const std::string& candidate : {written, percentDecoded(written)}) {
         const fs::path path = fs::path(candidate).is_absolute() ? fs::path(candidate) : modelFolder / candidate;
-        if (isFile(path)) return path;
+        if (isFile(path) && allowed(path)) return out.path = path, out;
         const fs::path found = caseless(path);
-        if (!found.empty() && isFile(found)) return found;
+        if (!found.empty() && isFile(found) && allowed(found)) return out.path = found, out;
     }
     const std::string fileName = fs::path(written).filename().string();
-    return fileName.empty() ? fs::path() : byFileName(modelFolder.empty() ? "." : modelFolder, fileName);
+    if (!fileName.empty()) out.path = byFileName(modelFolder.empty() ? "." : modelFolder, fileName);
+    if (!out.path.empty() && !allowed(out.path)) out.path.clear();
+    if (!out.path.empty()) out.outside = false;
+    return out;
 }

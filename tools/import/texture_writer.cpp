@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 
 #include "tools/common/dds_writer.h"
 #include "tools/common/mipmap.h"
 #include "tools/common/vec3.h"
-#include "tools/import/picture_decode.h"
 #include "tools/import/safe_names.h"
 #include "tools/import/texture_bake.h"
 
@@ -17,12 +15,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::array<float, 3> kWhite{1.0f, 1.0f, 1.0f};
-
-bool writeBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(bytes.data(), std::streamsize(bytes.size()));
-    return bool(file);
-}
 
 // DXT1 in the engine's four-colour blocks keeps no transparency.
 bool hasSeeThroughTexels(const Image& picture) {
@@ -60,21 +52,25 @@ std::string pictureStem(int index, const std::string& label) {
 
 }  // namespace
 
-TextureWriter::TextureWriter(const fs::path& folder, const Model& model, const ImportOptions& options,
+TextureWriter::TextureWriter(StagedFolder& folder, const Model& model, const ImportOptions& options,
                              ImportReport& report)
     : folder_(folder), model_(model), options_(options), report_(report) {}
 
 std::optional<std::string> TextureWriter::colourOf(const ModelMaterial& material) {
     if (material.colourPicture >= 0)
         if (auto name = fromPicture(material.colourPicture, Use::Colour, material.tint)) return name;
+    // A picture that could not be written fails the import; only one that could not be read
+    // gives way to the plain colour.
+    if (!folder_.failure().empty()) return std::nullopt;
     return once("colour_" + hex(material.colour), [&] { return colourDds(PlainColour(material.colour)); });
 }
 
 std::optional<std::string> TextureWriter::normalOf(const ModelMaterial& material) {
     if (material.normalPicture >= 0)
         if (auto name = fromPicture(material.normalPicture, Use::Normals, kWhite)) return name;
-    if (material.heightPicture >= 0)
+    if (material.heightPicture >= 0 && folder_.failure().empty())
         if (auto name = fromPicture(material.heightPicture, Use::Heights, kWhite)) return name;
+    if (!folder_.failure().empty()) return std::nullopt;
     return once("flat_normal", [] { return normalDds(FlatNormals()); });
 }
 
@@ -83,10 +79,7 @@ std::optional<std::string> TextureWriter::once(const std::string& stem, Make mak
     auto known = names_.find(stem);
     if (known != names_.end()) return known->second;
     const std::string name = stem + ".dds";
-    if (!writeBytes(folder_ / name, make())) {
-        failure_ = "cannot write " + (folder_ / name).string();
-        return std::nullopt;
-    }
+    if (!folder_.write(name, make())) return std::nullopt;
     return names_[stem] = name;
 }
 
@@ -96,17 +89,16 @@ std::optional<std::string> TextureWriter::fromPicture(int index, Use use, const 
                              (tint == kWhite ? "" : "_x" + hex(tint));
     if (names_.count(stem)) return names_[stem];
     if (refused_.count(index)) return std::nullopt;
-    report_.progress("texture " + std::to_string(++decoded_) + ": " + source.label);
-    std::string error;
-    std::optional<Image> picture = DecodePicture(source, error);
-    if (!picture) {
+    report_.progress("texture " + std::to_string(++made_) + ": " + source.label);
+    // Decoded by the reader: the texels, or why there are none.
+    if (!source.unreadable.empty() || source.pixels.rgba.empty()) {
         refused_.insert(index);
         report_.leaveOut("unreadable pictures");
-        report_.note("unreadable picture " + source.label + ": " + error);
+        report_.note("unreadable picture " + source.label + ": " + source.unreadable + " (a plain texture instead)");
         return std::nullopt;
     }
-    if (use == Use::Colour && hasSeeThroughTexels(*picture)) report_.leaveOut("see-through texels (drawn opaque)");
-    const Image fitted = FitToPowersOfTwo(*picture, options_.largestTexture, use == Use::Colour);
+    if (use == Use::Colour && hasSeeThroughTexels(source.pixels)) report_.leaveOut("see-through texels (drawn opaque)");
+    const Image fitted = FitToPowersOfTwo(source.pixels, options_.largestTexture, use == Use::Colour);
     return once(stem, [&] {
         if (use == Use::Colour) return colourDds(tint == kWhite ? fitted : tinted(fitted, tint));
         return normalDds(use == Use::Heights && !LooksLikeNormalMap(fitted) ? NormalsFromHeights(fitted) : fitted);

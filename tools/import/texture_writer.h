@@ -10,19 +10,18 @@
 
 #include "tools/import/importer.h"
 #include "tools/import/model.h"
+#include "tools/import/staged_folder.h"
 
 class TextureWriter {
 public:
-    TextureWriter(const std::filesystem::path& folder, const Model& model, const ImportOptions& options,
-                  ImportReport& report);
+    TextureWriter(StagedFolder& folder, const Model& model, const ImportOptions& options, ImportReport& report);
 
     // The file names of a material's colour and normal textures, written on first use; nothing
-    // when a file cannot be written (see failure()).
+    // when a file cannot be written (see the folder's failure()).
     std::optional<std::string> colourOf(const ModelMaterial& material);
     std::optional<std::string> normalOf(const ModelMaterial& material);
 
     int written() const { return int(names_.size()); }
-    const std::string& failure() const { return failure_; }
 
 private:
     enum class Use { Colour, Normals, Heights };
@@ -31,12 +30,11 @@ private:
     std::optional<std::string> once(const std::string& stem, Make make);
     std::optional<std::string> fromPicture(int index, Use use, const std::array<float, 3>& tint);
 
-    std::filesystem::path folder_;
+    StagedFolder& folder_;
     const Model& model_;
     const ImportOptions& options_;
     ImportReport& report_;
     std::map<std::string, std::string> names_;
     std::set<int> refused_;
-    int decoded_ = 0;
-    std::string failure_;
+    int made_ = 0;
 };

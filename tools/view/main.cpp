@@ -134,7 +134,7 @@ std::optional<std::string> engineModel(ViewOptions& options) {
         std::fprintf(stderr, "quorvex-view: no cache folder for the import: set XDG_CACHE_HOME or HOME\n");
         return std::nullopt;
     }
-    std::optional<fs::path> obj = CachedImport(file, root, options.largestTexture);
+    std::optional<fs::path> obj = CachedImport(file, root, options.import);
     if (!obj) return std::nullopt;
     std::error_code error;
     if (!options.png.empty()) options.png = fs::absolute(options.png, error).string();

@@ -2,11 +2,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <vector>
 
+#include "tools/common/regular_file.h"
 #include "tools/import/importer.h"
 
 namespace fs = std::filesystem;
@@ -14,24 +18,26 @@ namespace fs = std::filesystem;
 namespace {
 
 // Changes to what the importer writes change this, so older imports are not taken for new ones.
-constexpr const char* kImportForm = "quorvex-import 1";
+constexpr const char* kImportForm = "quorvex-import 2";
 constexpr const char* kModelName = "model";
 
 // FNV-1a, 64 bits, over the file and the settings; a different file gives another folder.
-std::optional<std::string> contentKey(const fs::path& file, int largestTexture) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
+std::optional<std::string> contentKey(const fs::path& file, const ImportOptions& options, std::string& error) {
+    const int in = OpenRegularFile(file, error);
+    if (in < 0) return std::nullopt;
     uint64_t hash = 0xcbf29ce484222325ull;
     auto add = [&hash](const char* bytes, size_t count) {
         for (size_t i = 0; i < count; ++i) hash = (hash ^ uint8_t(bytes[i])) * 0x100000001b3ull;
     };
     std::vector<char> buffer(1 << 16);
-    while (in) {
-        in.read(buffer.data(), std::streamsize(buffer.size()));
-        add(buffer.data(), size_t(in.gcount()));
-    }
-    if (in.bad()) return std::nullopt;
-    const std::string settings = std::string(kImportForm) + " " + std::to_string(largestTexture);
+    ssize_t n = 0;
+    while ((n = read(in, buffer.data(), buffer.size())) > 0 || (n < 0 && errno == EINTR))
+        add(buffer.data(), size_t(std::max<ssize_t>(n, 0)));
+    if (n < 0) error = std::strerror(errno);
+    close(in);
+    if (n < 0) return std::nullopt;
+    const std::string settings = std::string(kImportForm) + " " + std::to_string(options.largestTexture) +
+                                 (options.allowOutside ? " outside" : "");
     add(settings.data(), settings.size());
     char key[17];
     std::snprintf(key, sizeof key, "%016llx", static_cast<unsigned long long>(hash));
@@ -58,7 +64,8 @@ bool writeSources(const fs::path& folder, const std::vector<fs::path>& sources) 
         const fs::path path = fs::absolute(source, error);
         out << stamp(path) << " " << path.string() << "\n";
     }
-    return bool(out);
+    out.close();
+    return !out.fail();
 }
 
 bool sourcesUnchanged(const fs::path& folder) {
@@ -81,10 +88,11 @@ fs::path CacheRoot() {
     return {};
 }
 
-std::optional<fs::path> CachedImport(const fs::path& file, const fs::path& root, int largestTexture) {
-    std::optional<std::string> key = contentKey(file, largestTexture);
+std::optional<fs::path> CachedImport(const fs::path& file, const fs::path& root, const ImportOptions& settings) {
+    std::string unread;
+    std::optional<std::string> key = contentKey(file, settings, unread);
     if (!key) {
-        std::fprintf(stderr, "quorvex-view: %s: cannot read it\n", file.c_str());
+        std::fprintf(stderr, "quorvex-view: %s: cannot read it: %s\n", file.c_str(), unread.c_str());
         return std::nullopt;
     }
     const fs::path folder = root / *key;
@@ -101,8 +109,7 @@ std::optional<fs::path> CachedImport(const fs::path& file, const fs::path& root,
     const fs::path partial = root / (*key + ".part" + std::to_string(getpid()));
     fs::remove_all(partial, error);
     std::fprintf(stderr, "quorvex-view: importing %s into %s\n", file.c_str(), folder.c_str());
-    ImportOptions options;
-    options.largestTexture = largestTexture;
+    ImportOptions options = settings;
     options.name = kModelName;
     ImportReport report;
     ImportResult result;

@@ -5,11 +5,16 @@
 #include <cstring>
 
 #include "host/display/settings.h"
+#include "tools/import/import_flags.h"
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: quorvex-view FILE [--png OUT [--size WxH] [--time SECONDS]] [--largest-texture N]\n";
+void usage() {
+    std::fprintf(stderr,
+                 "usage: quorvex-view FILE [--png OUT [--size WxH] [--time SECONDS]] %s\n"
+                 "  models of other formats are imported first, as quorvex-import does it (see its usage)\n",
+                 kImportFlagsUsage);
+}
 
 }  // namespace
 
@@ -19,6 +24,9 @@ std::optional<ViewOptions> ParseViewOptions(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const char* argument = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        const FlagTaken taken = TakeImportFlag("quorvex-view", argc, argv, i, options.import);
+        if (taken == FlagTaken::Bad) return std::nullopt;
+        if (taken == FlagTaken::Yes) continue;
         if (std::strcmp(argument, "--png") == 0 && value) {
             options.png = value;
         } else if (std::strcmp(argument, "--size") == 0 && value) {
@@ -39,26 +47,17 @@ std::optional<ViewOptions> ParseViewOptions(int argc, char** argv) {
                 return std::nullopt;
             }
             timed = true;
-        } else if (std::strcmp(argument, "--largest-texture") == 0 && value) {
-            char* end = nullptr;
-            long side = std::strtol(value, &end, 10);
-            if (*end != '\0' || side < 1 || side > 4096 || (side & (side - 1)) != 0) {
-                std::fprintf(stderr, "quorvex-view: --largest-texture wants a power of two up to 4096, not %s\n",
-                             value);
-                return std::nullopt;
-            }
-            options.largestTexture = int(side);
         } else if (argument[0] != '-' && options.model.empty()) {
             options.model = argument;
             continue;
         } else {
-            std::fputs(kUsage, stderr);
+            usage();
             return std::nullopt;
         }
         ++i;
     }
     if (options.model.empty() || (options.png.empty() && (sized || timed))) {
-        std::fputs(kUsage, stderr);
+        usage();
         return std::nullopt;
     }
     return options;
