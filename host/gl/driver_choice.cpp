@@ -1,11 +1,15 @@
 #include "host/gl/driver_choice.h"
 
+#include <SDL.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 
 #include "host/display/video.h"
+#include "host/gl/gl_probe.h"
+#include "host/gl/software_only.h"
 #include "host/gl/warp3d_gl.h"
 #include "host/raster/warp3d_host.h"
 
@@ -27,23 +31,30 @@ Asked AskedDriver() {
 Warp3DIFace* chosen = nullptr;
 bool onGl = false;
 
+// In auto, OpenGL is not started where it could only be a software renderer; elsewhere it is
+// first tried in a child, and started here only when it works there (and in auto, is not a
+// software one), so that a failure costs nothing of this process.
 void Choose() {
     const Asked asked = AskedDriver();
-    if (asked != Asked::Soft) {
-        // On a display, OpenGL is SDL's there, whose windows then show its frames directly.
-        const display::Video* video = display::Video::Get();
-        std::string reason;
-        Warp3DIFace* gl = host::gl::GlWarp3DInterface(&reason, video != nullptr && !video->headless());
-        if (gl != nullptr && (asked == Asked::Gl || !host::gl::GlRendererIsSoftware())) {
+    chosen = HostWarp3DInterface();
+    if (asked == Asked::Soft) return;
+    // On a display, OpenGL is SDL's there, whose windows then show its frames directly.
+    const display::Video* video = display::Video::Get();
+    const bool onDisplay = video != nullptr && !video->headless();
+    const char* videoDriver = onDisplay ? SDL_GetCurrentVideoDriver() : nullptr;
+    if (asked == Asked::Auto && host::gl::OpenGlIsSoftwareOnly(onDisplay, videoDriver)) return;
+    const host::gl::GlProbe probe = host::gl::ProbeGl(onDisplay, videoDriver != nullptr ? videoDriver : "");
+    if (probe.works && probe.software && asked == Asked::Auto) return;
+    std::string reason = probe.reason;
+    if (probe.works) {
+        if (Warp3DIFace* gl = host::gl::GlWarp3DInterface(&reason, onDisplay)) {
             chosen = gl;
             onGl = true;
             return;
         }
-        if (asked == Asked::Gl)
-            std::fprintf(stderr, "quorvex: QUORVEX_RASTER=gl: %s; drawing with the software rasterizer\n",
-                         reason.c_str());
     }
-    chosen = HostWarp3DInterface();
+    std::fprintf(stderr, "quorvex: %s: %s; drawing with the software rasterizer\n",
+                 asked == Asked::Gl ? "QUORVEX_RASTER=gl" : "OpenGL", reason.c_str());
 }
 
 }  // namespace
