@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <ctime>
 #include <filesystem>
 #include <mutex>
@@ -199,7 +200,10 @@ FILE* OpenCaseless(const char* path, const char* mode) {
     std::string resolved = ResolveCaseless(path);
     // Only plain files: a model naming a device or a folder would otherwise hang or fail oddly.
     std::error_code error;
-    if (fs::exists(resolved, error) && !fs::is_regular_file(resolved, error)) return nullptr;
+    if (fs::exists(resolved, error) && !fs::is_regular_file(resolved, error)) {
+        errno = fs::is_directory(resolved, error) ? EISDIR : 0;
+        return nullptr;
+    }
     return std::fopen(resolved.c_str(), mode);
 }
 
