@@ -3,8 +3,9 @@
 # as over ssh -X, or a driver path that holds no driver), the demo and the viewer each run in a
 # window, asked for OpenGL or not: asked, one line says why and the software rasterizer draws;
 # in auto nothing is said, as the software rasterizer would draw anyway. Either way the program
-# ends cleanly, and no OpenGL driver stays loaded in it.
-# Usage: xvfb_gl_failure.sh QUORVEX VIEW RUN_DIR WORK_DIR BREAK
+# ends cleanly, and no OpenGL driver stays loaded in it. BREAK none: auto alone, on Xvfb's own
+# OpenGL, which can only be a software one, so that it is not even started.
+# Usage: xvfb_gl_failure.sh QUORVEX VIEW RUN_DIR WORK_DIR BREAK|none
 set -u
 quorvex=$1 view=$2 run=$3 work=$4 break=$5
 cd "$run" || exit 1
@@ -32,7 +33,8 @@ ended_well() {
     grep -q "^quorvex: .* fps, .*, drawn by soft\$" "$out/stderr" || { echo "$1: not drawn by soft:"; cat "$out/stderr"; fail=1; }
 }
 
-for raster in gl auto; do
+if [ "$break" = none ]; then rasters=auto; break=QUORVEX_RASTER=auto; else rasters="gl auto"; fi
+for raster in $rasters; do
     out="$work/demo_$raster"
     mkdir -p "$out"
     start_program "$out" QUORVEX_MODE=cancel QUORVEX_RASTER=$raster "$break" "$quorvex"
