@@ -22,6 +22,8 @@ constexpr int kStuckErrors = 4;
 // them plays: at the start and after every skip. Damaged or foreign data is full of false frame
 // headers, but they seldom line up even twice.
 constexpr size_t kFramesToTrust = 3;
+// Lines said about one stream's damage and changes of format, the last of them that more follow.
+constexpr int kMostLines = 8;
 
 struct HandleDeleter {
     void operator()(mpg123_handle* handle) const {
@@ -57,6 +59,7 @@ struct Decoder {
     std::deque<Frame> ready;  // trusted, to hand out one per call
     off_t lastErrorAt = -1;
     int stuck = 0;
+    int lines = 0;  // said about the stream so far
 };
 
 // Output as 16-bit signed only, at the given rate or at every standard one.
@@ -169,6 +172,15 @@ void FollowFormat(Decoder* decoder) {
     mpg123_getformat(decoder->handle.get(), &decoder->decoding.rate, &decoder->decoding.channels, &encoding);
 }
 
+// Whether a line about the stream may still be said: a file made of many fragments would
+// otherwise fill the terminal.
+bool Say(Decoder* decoder) {
+    if (++decoder->lines < kMostLines) return true;
+    if (decoder->lines == kMostLines)
+        std::fprintf(stderr, "mpega.library: %s: more damage or changes, not said\n", decoder->name.c_str());
+    return false;
+}
+
 // A frame of another format than the last ends the pass first (a negative count), so that the
 // next pass, and the rate its write asks for, is of the new format alone.
 int32_t HandOut(Decoder* decoder, const Frame& frame, int16_t* pcm[2]) {
@@ -178,9 +190,11 @@ int32_t HandOut(Decoder* decoder, const Frame& frame, int16_t* pcm[2]) {
             return MPEGA_ERR_BADFRAME;
         }
         decoder->passEnded = false;
-        std::fprintf(stderr, "mpega.library: %s: from byte %lld on, %ld Hz %s (was %ld Hz %s)\n", decoder->name.c_str(),
-                     static_cast<long long>(frame.start), frame.format.rate, ChannelsName(frame.format.channels),
-                     decoder->playing.rate, ChannelsName(decoder->playing.channels));
+        if (Say(decoder))
+            std::fprintf(stderr, "mpega.library: %s: from byte %lld on, %ld Hz %s (was %ld Hz %s)\n",
+                         decoder->name.c_str(), static_cast<long long>(frame.start), frame.format.rate,
+                         ChannelsName(frame.format.channels), decoder->playing.rate,
+                         ChannelsName(decoder->playing.channels));
         decoder->playing = frame.format;
         decoder->stream.frequency = decoder->stream.dec_frequency = static_cast<uint32_t>(frame.format.rate);
         decoder->stream.channels = decoder->stream.dec_channels = static_cast<uint32_t>(frame.format.channels);
@@ -203,7 +217,7 @@ int32_t HandOutReady(Decoder* decoder, int16_t* pcm[2]) {
 // Frames that line up after a skip: what lay between was not MPEG audio (a hole, damage).
 void TrustHeld(Decoder* decoder) {
     const off_t from = decoder->expected, to = decoder->held.front().start;
-    if (from >= 0 && to > from) {
+    if (from >= 0 && to > from && Say(decoder)) {
         std::fprintf(stderr, "mpega.library: %s: bytes %lld to %lld are damaged or not MPEG audio, skipped\n",
                      decoder->name.c_str(), static_cast<long long>(from), static_cast<long long>(to));
     }

@@ -274,7 +274,8 @@ TEST_F(MpegaTest, AStreamThatChangesItsRateGoesOnAtTheNewRateAfterAShortPass) {
                         "from byte " + std::to_string(c) + " on, 22050 Hz stereo (was 44100 Hz stereo)\n");
 }
 
-// A hole of zeros in the music is said as what it is, not as a change of format.
+// A hole of zeros in the music is said as what it is, not as a change of format; music in
+// many pieces is said for its first pieces only.
 TEST_F(MpegaTest, AHoleIsSaidAsSkippedBytes) {
     TempDir temp;
     stream =
@@ -287,6 +288,17 @@ TEST_F(MpegaTest, AHoleIsSaidAsSkippedBytes) {
                 testing::MatchesRegex("mpega.library: .*/holed.mp3: bytes 2[0-9]{4} to 3[0-9]{4} are damaged or not "
                                       "MPEG audio, skipped\n"));
     EXPECT_EQ(stream->dec_frequency, 44100u);
+    mpega->MPEGA_close(stream);
+
+    std::string pieces;
+    for (int i = 0; i < 20; ++i) pieces += ReadFile(kFixtures + "frames25.mp3") + std::string(3000, '\x55');
+    stream = mpega->MPEGA_open(temp.write("pieces.mp3", pieces).c_str(), &control);
+    ASSERT_NE(stream, nullptr);
+    testing::internal::CaptureStderr();
+    decodeAll(5000);
+    const std::string lines = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 8);
+    EXPECT_THAT(lines, testing::EndsWith("pieces.mp3: more damage or changes, not said\n"));
 }
 
 TEST_F(MpegaTest, ATruncatedFileEndsEarlyWithoutHarm) {
