@@ -1,7 +1,7 @@
 # make demo: install, build and run the demo. make check: build and run the unit tier, the
 # tests for daily work. make test: install, build and run every test (unit, realtime, e2e),
 # then the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer, the tests of
-# the threaded code built with ThreadSanitizer, and a minute of fuzzing for each loader.
+# the threaded code built with ThreadSanitizer, and a minute of fuzzing for each loader and the audio process.
 JOBS ?= $(shell nproc)
 
 .PHONY: demo check test deps build build-asan build-tsan fuzz clean

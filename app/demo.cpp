@@ -72,12 +72,13 @@ void drawModel(const Object* model, int32_t microseconds) {
 
 }  // namespace
 
-void DrawFrame(const Object* model, int32_t microseconds) {
+void DrawFrame(const Object* model, int32_t microseconds, void (*beforeUnlock)()) {
     KOV_ClearZBuffer();
     IWarp3D->W3D_LockHardware(WS->context);
     SetFlickeringLight(microseconds);
     KOV_SetViewMatrix(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f);
     drawModel(model, microseconds);
+    if (beforeUnlock) beforeUnlock();
     IWarp3D->W3D_UnLockHardware(WS->context);
 }
 
@@ -105,8 +106,10 @@ void RunFrames() {
         readClock(&start);
         drainInput();
         KOV_SwitchBuffer();
-        DrawFrame(object[0], elapsedTime);
-        if (elapsedTime > kRunMicroseconds) running = 0;
+        // The stop is decided while the frame still holds the rasterizer.
+        DrawFrame(object[0], elapsedTime, [] {
+            if (elapsedTime > kRunMicroseconds) running = 0;
+        });
         ++framecount;
     }
 }

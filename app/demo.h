@@ -25,8 +25,9 @@ int QuorvexMain(int argc, char** argv);
 void SetFlickeringLight(int32_t microseconds);
 // What the demo draws in a frame at `microseconds` since launch, into the buffer in use: the
 // colour clear and depth half, then under the rasterizer's lock its light, the camera and the
-// model's first part turning (nothing of a model that is null or has no first part).
-void DrawFrame(const Object* model, int32_t microseconds);
+// model's first part turning (nothing of a model that is null or has no first part), and
+// beforeUnlock, if given, before the lock is given back.
+void DrawFrame(const Object* model, int32_t microseconds, void (*beforeUnlock)() = nullptr);
 void panic(const char* message);
 
 // The parts of QuorvexMain: reading the launch time, and the frame loop until Esc or 30 s.

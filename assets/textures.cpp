@@ -1,12 +1,15 @@
 #include "assets/textures.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
 #include "assets/diagnostics.h"
 #include "assets/dxt1_decode.h"
 #include "assets/files.h"
 #include "assets/little_endian.h"
+#include "platform/dos.h"
 #include "platform/exec.h"
 #include "platform/workspace.h"
 
@@ -27,11 +30,29 @@ struct DDSHeader {
     uint32_t width, height, levels;
 };
 
+// Why the header could not be read: the file's own failure, or that it is shorter.
+void reportUnreadHeader(const char* path) {
+    errno = 0;
+    FILE* file = IDOS->FOpen(path, "rb");
+    if (!file) {
+        ReportBadInput(path, 0, "can't open: %s", errno ? strerror(errno) : "not a plain file");
+        return;
+    }
+    uint8_t bytes[kHeaderSize];
+    const size_t got = fread(bytes, 1, kHeaderSize, file);
+    const int error = ferror(file) ? errno : 0;
+    fclose(file);
+    if (error || got == kHeaderSize)
+        ReportBadInput(path, 0, "can't read: %s", strerror(error ? error : EIO));
+    else
+        ReportBadInput(path, 0, "%zu bytes, shorter than a %u-byte DDS header", got, kHeaderSize);
+}
+
 bool readHeader(const char* path, DDSHeader* header) {
     uint8_t* bytes = nullptr;
     if (KOV_OpenFile(path, &bytes, 0, kHeaderSize) != int32_t(kHeaderSize)) {
         free(bytes);
-        ReportBadInput(path, 0, "can't read a %u-byte DDS header", kHeaderSize);
+        reportUnreadHeader(path);
         return false;
     }
     const bool isDDS = memcmp(bytes, "DDS ", 4) == 0;

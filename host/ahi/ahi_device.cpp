@@ -1,5 +1,6 @@
 // ahi.device over SDL2 audio: each opening holds one output and the mixer that feeds it.
-// QUORVEX_AUDIO_FILE sends the sound to that file instead, as fast as it comes.
+// QUORVEX_AUDIO_FILE sends the sound to that file instead, as fast as it comes;
+// QUORVEX_AUDIO_CLOCKED_FILE at the wall clock's pace, as a sound card would take it.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -45,8 +46,12 @@ int8_t AhiOpen(IORequest* request, uint32_t unit, uint32_t) {
     auto opened = std::make_unique<AhiUnit>();
     std::string why;
     const char* file = std::getenv("QUORVEX_AUDIO_FILE");
+    const char* clocked = std::getenv("QUORVEX_AUDIO_CLOCKED_FILE");
     if (file && *file) {
-        opened->output = ahi::FileOutput::Open(opened->mixer, file, why);
+        opened->output = ahi::FileOutput::Open(opened->mixer, file, ahi::FileOutput::Pace::AsItComes, kDeviceRate, why);
+    } else if (clocked && *clocked) {
+        opened->output =
+            ahi::FileOutput::Open(opened->mixer, clocked, ahi::FileOutput::Pace::Clocked, kDeviceRate, why);
     } else {
         opened->output = ahi::SdlOutput::Open(opened->mixer, kDeviceRate, kPlayOutLimit, why);
     }

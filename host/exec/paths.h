@@ -9,6 +9,8 @@ namespace host {
 // to case (the first match in name order, so the choice is stable); otherwise the path as given.
 // A folder's listing is remembered until the folder changes.
 std::string ResolveCaseless(const std::string& path);
+// How many folder listings that has made so far.
+long CaselessListingsMade();
 // Opens a resolved path; refuses anything but a plain file.
 FILE* OpenCaseless(const char* path, const char* mode);
 

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "host/gl/x_error_guard.h"
+
 namespace host::gl {
 
 namespace {
@@ -105,7 +107,7 @@ void OpenEgl(Opened& opened) {
     Load(opened, getProc);
 }
 
-void OpenSdl(Opened& opened) {
+void OpenSdlGuarded(Opened& opened, XErrorGuard& guard) {
     SetWindowAttributes();
     // Never shown: the context needs a window to be current with before the display's own.
     opened.device.home = SDL_CreateWindow("Quorvex OpenGL", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
@@ -113,12 +115,30 @@ void OpenSdl(Opened& opened) {
         opened.reason = std::string("SDL gives no OpenGL window on the display: ") + SDL_GetError();
         return;
     }
+    guard.Watch(opened.device.home);
     opened.device.sdlContext = SDL_GL_CreateContext(opened.device.home);
     if (opened.device.sdlContext == nullptr) {
         opened.reason = std::string("SDL gives no OpenGL context on the display: ") + SDL_GetError();
         return;
     }
     Load(opened, [](const char* name) { return SDL_GL_GetProcAddress(name); });
+}
+
+void OpenSdl(Opened& opened) {
+    XErrorGuard guard;
+    OpenSdlGuarded(opened, guard);
+    // A context the server refused may still look made until the errors come back.
+    std::string error = guard.Finish();
+    if (!error.empty()) {
+        opened.ready = false;
+        opened.reason = "X error " + error;
+    }
+    if (opened.ready) return;
+    if (opened.device.sdlContext != nullptr) SDL_GL_DeleteContext(opened.device.sdlContext);
+    if (opened.device.home != nullptr) SDL_DestroyWindow(opened.device.home);
+    opened.device.sdlContext = nullptr;
+    opened.device.home = nullptr;
+    guard.Finish();  // the teardown's own errors, of a context the server never had
 }
 
 Opened opened;

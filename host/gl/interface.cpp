@@ -1,9 +1,13 @@
 // The OpenGL driver's table under the front; what reaches OpenGL runs on its thread. Drawing
 // lands in a bitmap when someone reads it.
+#include <SDL.h>
+
 #include "host/gl/gl_context.h"
+#include "host/gl/gl_probe.h"
 #include "host/gl/gl_surface.h"
 #include "host/gl/gl_texture.h"
 #include "host/gl/gl_thread.h"
+#include "host/gl/software_only.h"
 #include "host/w3d/driver.h"
 
 namespace {
@@ -11,6 +15,13 @@ namespace {
 using namespace host::gl;
 
 const GlDevice* device = nullptr;
+
+host::w3d::DriverProbe Probe(bool onDisplay, bool cheap) {
+    const char* videoDriver = onDisplay ? SDL_GetCurrentVideoDriver() : nullptr;
+    if (cheap && host::gl::OpenGlIsSoftwareOnly(onDisplay, videoDriver)) return {true, true, {}};
+    const host::gl::GlProbe probe = host::gl::ProbeGl(onDisplay, videoDriver != nullptr ? videoDriver : "");
+    return {probe.works, probe.software, probe.reason};
+}
 
 bool Open(bool onDisplay, std::string* reason) {
     device = OnGlThread([&] { return OpenGlDevice(onDisplay, reason); });
@@ -74,6 +85,7 @@ int32_t SetFilter(W3D_Texture* texture, uint32_t minFilter, uint32_t magFilter) 
 }  // namespace
 
 extern const host::w3d::Driver host::w3d::kGlDriver = {
+    .probe = Probe,
     .open = Open,
     .renderer = RendererName,
     .rendersInSoftware = [] { return device != nullptr && device->software; },

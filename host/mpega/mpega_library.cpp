@@ -22,6 +22,8 @@ constexpr int kStuckErrors = 4;
 // them plays: at the start and after every skip. Damaged or foreign data is full of false frame
 // headers, but they seldom line up even twice.
 constexpr size_t kFramesToTrust = 3;
+// Lines said about one stream's damage and changes of format, the last of them that more follow.
+constexpr int kMostLines = 8;
 
 struct HandleDeleter {
     void operator()(mpg123_handle* handle) const {
@@ -31,10 +33,17 @@ struct HandleDeleter {
 };
 using Handle = std::unique_ptr<mpg123_handle, HandleDeleter>;
 
-// A decoded frame and where it lay in the file.
+struct Format {
+    long rate = 0;
+    int channels = 0;
+    bool operator==(const Format&) const = default;
+};
+
+// A decoded frame, its format and where it lay in the file.
 struct Frame {
     std::vector<int16_t> samples;  // interleaved
-    off_t end = 0;
+    Format format;
+    off_t start = 0, end = 0;
 };
 
 // The engine's stream handle points at the public record, the first member.
@@ -42,21 +51,15 @@ struct Decoder {
     MPEGA_STREAM stream{};
     Handle handle;
     std::string name;
-    // The stream's format, its first frame's: frames of another are dropped.
-    long rate = 0;
-    int channels = 0;
-    bool foreign = false;      // the frames coming now are of another format
-    bool toldForeign = false;
+    Format playing;           // of the frames handed out, as the stream record gives it
+    Format decoding;          // of the frames the decoder gives now
+    bool passEnded = false;   // before the first frame of another format
     off_t expected = -1;      // where the next frame starts if it follows the last one played
     std::deque<Frame> held;   // frames in a row since the start or the last skip, not yet trusted
     std::deque<Frame> ready;  // trusted, to hand out one per call
     off_t lastErrorAt = -1;
     int stuck = 0;
-};
-
-struct Format {
-    long rate = 0;
-    int channels = 0;
+    int lines = 0;  // said about the stream so far
 };
 
 // Output as 16-bit signed only, at the given rate or at every standard one.
@@ -148,8 +151,7 @@ MPEGA_STREAM* MPEGA_open(const char* fileName, MPEGA_CTRL* control) {
     decoder->stream.ms_duration = length > 0 ? static_cast<uint32_t>(length * 1000 / format.rate) : 0;
     decoder->handle = std::move(handle);
     decoder->name = fileName;
-    decoder->rate = format.rate;
-    decoder->channels = format.channels;
+    decoder->playing = decoder->decoding = format;
     return &decoder.release()->stream;
 }
 
@@ -166,20 +168,38 @@ int32_t Damaged(Decoder* decoder) {
 }
 
 void FollowFormat(Decoder* decoder) {
-    long rate = 0;
-    int channels = 0, encoding = 0;
-    mpg123_getformat(decoder->handle.get(), &rate, &channels, &encoding);
-    decoder->foreign = rate != decoder->rate || channels != decoder->channels;
-    if (decoder->foreign && !decoder->toldForeign) {
-        std::fprintf(stderr, "mpega.library: %s: frames of %ld Hz %s dropped, the stream is %ld Hz %s\n",
-                     decoder->name.c_str(), rate, ChannelsName(channels), decoder->rate,
-                     ChannelsName(decoder->channels));
-        decoder->toldForeign = true;
-    }
+    int encoding = 0;
+    mpg123_getformat(decoder->handle.get(), &decoder->decoding.rate, &decoder->decoding.channels, &encoding);
 }
 
-int32_t HandOut(const Decoder* decoder, const Frame& frame, int16_t* pcm[2]) {
-    const int channels = decoder->channels;
+// Whether a line about the stream may still be said: a file made of many fragments would
+// otherwise fill the terminal.
+bool Say(Decoder* decoder) {
+    if (++decoder->lines < kMostLines) return true;
+    if (decoder->lines == kMostLines)
+        std::fprintf(stderr, "mpega.library: %s: more damage or changes, not said\n", decoder->name.c_str());
+    return false;
+}
+
+// A frame of another format than the last ends the pass first (a negative count), so that the
+// next pass, and the rate its write asks for, is of the new format alone.
+int32_t HandOut(Decoder* decoder, const Frame& frame, int16_t* pcm[2]) {
+    if (!(frame.format == decoder->playing)) {
+        if (!decoder->passEnded) {
+            decoder->passEnded = true;
+            return MPEGA_ERR_BADFRAME;
+        }
+        decoder->passEnded = false;
+        if (Say(decoder))
+            std::fprintf(stderr, "mpega.library: %s: from byte %lld on, %ld Hz %s (was %ld Hz %s)\n",
+                         decoder->name.c_str(), static_cast<long long>(frame.start), frame.format.rate,
+                         ChannelsName(frame.format.channels), decoder->playing.rate,
+                         ChannelsName(decoder->playing.channels));
+        decoder->playing = frame.format;
+        decoder->stream.frequency = decoder->stream.dec_frequency = static_cast<uint32_t>(frame.format.rate);
+        decoder->stream.channels = decoder->stream.dec_channels = static_cast<uint32_t>(frame.format.channels);
+    }
+    const int channels = frame.format.channels;
     const size_t samples = frame.samples.size() / channels;
     for (size_t k = 0; k < samples; ++k) {
         pcm[0][k] = frame.samples[k * channels];
@@ -190,11 +210,17 @@ int32_t HandOut(const Decoder* decoder, const Frame& frame, int16_t* pcm[2]) {
 
 int32_t HandOutReady(Decoder* decoder, int16_t* pcm[2]) {
     int32_t count = HandOut(decoder, decoder->ready.front(), pcm);
-    decoder->ready.pop_front();
+    if (count >= 0) decoder->ready.pop_front();
     return count;
 }
 
+// Frames that line up after a skip: what lay between was not MPEG audio (a hole, damage).
 void TrustHeld(Decoder* decoder) {
+    const off_t from = decoder->expected, to = decoder->held.front().start;
+    if (from >= 0 && to > from && Say(decoder)) {
+        std::fprintf(stderr, "mpega.library: %s: bytes %lld to %lld are damaged or not MPEG audio, skipped\n",
+                     decoder->name.c_str(), static_cast<long long>(from), static_cast<long long>(to));
+    }
     decoder->expected = decoder->held.back().end;
     decoder->ready = std::move(decoder->held);
     decoder->held.clear();
@@ -223,16 +249,17 @@ int32_t MPEGA_decode_frame(MPEGA_STREAM* stream, int16_t* pcm[2]) {
             return Damaged(decoder);
         }
         decoder->stuck = 0;
-        if (decoder->foreign) return MPEGA_ERR_BADFRAME;
         mpg123_frameinfo info{};
         mpg123_info(decoder->handle.get(), &info);
         const off_t start = mpg123_framepos(decoder->handle.get());
         const auto* interleaved = reinterpret_cast<const int16_t*>(data);
-        Frame frame{{interleaved, interleaved + bytes / sizeof(int16_t)}, start + info.framesize};
-        if (frame.samples.size() > static_cast<size_t>(MPEGA_MAX_SAMPLES * decoder->channels)) {
+        Frame frame{
+            {interleaved, interleaved + bytes / sizeof(int16_t)}, decoder->decoding, start, start + info.framesize};
+        if (frame.samples.size() > static_cast<size_t>(MPEGA_MAX_SAMPLES * frame.format.channels)) {
             return MPEGA_ERR_BADFRAME;
         }
-        if (decoder->held.empty() && start == decoder->expected) {
+        // Only frames that line up change the format: a lone header of another is damage.
+        if (decoder->held.empty() && start == decoder->expected && frame.format == decoder->playing) {
             decoder->expected = frame.end;
             return HandOut(decoder, frame, pcm);
         }

@@ -43,6 +43,7 @@ int32_t SetFilter(W3D_Texture* texture, uint32_t minFilter, uint32_t magFilter) 
 }  // namespace
 
 extern const host::w3d::Driver host::w3d::kSoftDriver = {
+    .probe = nullptr,
     .open = nullptr,
     .renderer = Name,
     .rendersInSoftware = [] { return true; },

@@ -32,7 +32,17 @@ struct W3D_Context {
 
 namespace host::w3d {
 
+// What opening a driver would give, found without opening it in this process.
+struct DriverProbe {
+    bool works = false;
+    bool software = false;  // it would draw in software
+    std::string reason;     // why it would not work, in one line
+};
+
 struct Driver {
+    // Tells what open would give, where opening could harm the process; cheap: a software
+    // answer told from the system alone, without trying, will do. Null: open is harmless.
+    DriverProbe (*probe)(bool onDisplay, bool cheap);
     // Readies the driver for the process on first use, the same answer afterwards; false with a
     // one-line reason when it cannot draw. Null: always ready.
     bool (*open)(bool onDisplay, std::string* reason);

@@ -25,20 +25,27 @@ Asked AskedDriver() {
 Warp3DIFace* chosen = nullptr;
 bool onGl = false;
 
+// In auto, OpenGL is not started where it could only be a software renderer; elsewhere it is
+// first tried in a child, and started here only when it works there (and in auto, is not a
+// software one), so that a failure costs nothing of this process.
 void Choose(bool (*onDisplay)()) {
     const Asked asked = AskedDriver();
     if (asked != Asked::Soft) {
         // On a display, OpenGL is SDL's there, whose windows then show its frames directly.
-        std::string reason;
-        Warp3DIFace* gl = w3d::GlWarp3DInterface(&reason, onDisplay());
-        if (gl != nullptr && (asked == Asked::Gl || !w3d::GlRendererIsSoftware())) {
-            chosen = gl;
-            onGl = true;
-            return;
+        const bool display = onDisplay();
+        const w3d::DriverProbe probe = w3d::ProbeGl(display, asked == Asked::Auto);
+        if (!(probe.works && probe.software && asked == Asked::Auto)) {
+            std::string reason = probe.reason;
+            if (probe.works) {
+                if (Warp3DIFace* gl = w3d::GlWarp3DInterface(&reason, display)) {
+                    chosen = gl;
+                    onGl = true;
+                    return;
+                }
+            }
+            std::fprintf(stderr, "quorvex: %s: %s; drawing with the software rasterizer\n",
+                         asked == Asked::Gl ? "QUORVEX_RASTER=gl" : "OpenGL", reason.c_str());
         }
-        if (asked == Asked::Gl)
-            std::fprintf(stderr, "quorvex: QUORVEX_RASTER=gl: %s; drawing with the software rasterizer\n",
-                         reason.c_str());
     }
     chosen = HostWarp3DInterface();
 }

@@ -1,7 +1,7 @@
 // Which rasterizer serves Warp3D.library: QUORVEX_RASTER=soft, gl or auto (the default: OpenGL
 // when its renderer, SDL's on a display, EGL's headless, is not a software one, the software
-// rasterizer otherwise). A driver asked for that cannot start is said in one line on standard
-// error, and the other one serves.
+// rasterizer otherwise). OpenGL that cannot start (asked for, or in auto where a GPU could
+// serve) is said in one line on standard error, and the software rasterizer serves.
 #pragma once
 #include <string>
 

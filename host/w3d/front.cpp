@@ -174,6 +174,8 @@ const std::string& GlRenderer() { return kGlDriver.renderer(); }
 
 bool GlRendererIsSoftware() { return kGlDriver.rendersInSoftware(); }
 
+DriverProbe ProbeGl(bool onDisplay, bool cheap) { return kGlDriver.probe(onDisplay, cheap); }
+
 }  // namespace host::w3d
 
 Warp3DIFace* HostWarp3DInterface() { return host::w3d::Opened<host::w3d::kSoftDriver>(false, nullptr); }

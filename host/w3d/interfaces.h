@@ -2,6 +2,7 @@
 #pragma once
 #include <string>
 
+#include "host/w3d/driver.h"
 #include "platform/warp3d.h"
 
 // Over the software rasterizer; the same struct on every call. Drawing goes on behind the calls
@@ -21,5 +22,10 @@ Warp3DIFace* GlWarp3DInterface(std::string* reason, bool onDisplay = false);
 // meaningful once GlWarp3DInterface has answered non-null.
 const std::string& GlRenderer();
 bool GlRendererIsSoftware();
+// Whether OpenGL would start here, and as a software renderer, told without starting it in this
+// process: tried in a child (quorvex-gl-probe), so that what a driver does to a process that
+// starts it (an X error that ends it, a crash, a hang, memory held) happens there; cheap: where
+// it could only be a software renderer, that is said without trying.
+DriverProbe ProbeGl(bool onDisplay, bool cheap);
 
 }  // namespace host::w3d

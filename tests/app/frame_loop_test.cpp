@@ -132,6 +132,29 @@ TEST_F(FrameLoop, EndsWithTheFirstFrameStartingMoreThan30SecondsAfterLaunch) {
     EXPECT_FLOAT_EQ(ft, 120.0f);  // 2 s since the previous frame read its start, in 1/60 s
 }
 
+TEST_F(FrameLoop, TheLastFrameClearsRunningBeforeItUnlocks) {
+    // The rasterizer as it is, but for an unlock that notes what `running` was then.
+    static std::vector<int> runningAtUnlock;
+    static void (*unlock)(W3D_Context*);
+    runningAtUnlock.clear();
+    Warp3DIFace* const real = IWarp3D;
+    Warp3DIFace noting = *real;
+    unlock = real->W3D_UnLockHardware;
+    noting.W3D_UnLockHardware = [](W3D_Context* context) {
+        runningAtUnlock.push_back(running);
+        unlock(context);
+    };
+    IWarp3D = &noting;
+    testClock.step = 2000000;
+    Run();
+    IWarp3D = real;
+    ASSERT_EQ(framecount, 9);
+    // Each frame unlocks twice: after its depth clear, and at its end.
+    ASSERT_EQ(runningAtUnlock.size(), 18u);
+    EXPECT_EQ(runningAtUnlock[16], 1);
+    EXPECT_EQ(runningAtUnlock[17], 0);
+}
+
 struct LightCase {
     int32_t elapsed;
     float intensity;

@@ -174,7 +174,7 @@ TEST_F(TexturesTest, BadFilesAreRefusedWithALineNamingThem) {
         std::string contents;
         const char* why;
     } cases[] = {
-        {"short.dds", std::string(100, 'D'), "can't read"},
+        {"short.dds", std::string(100, 'D'), "100 bytes, shorter than a 128-byte DDS header"},
         {"nodds.dds", "XXXX" + dxt1File(4, 4, 1).substr(4), "not a DDS file"},
         {"empty.dds", ddsFile(4, 4, 1, ""), "truncated"},
         {"cut.dds", dxt1File(64, 64, 7).substr(0, 128 + 1000), "truncated"},
@@ -192,9 +192,22 @@ TEST_F(TexturesTest, BadFilesAreRefusedWithALineNamingThem) {
         EXPECT_THAT(error, HasSubstr(path + ": ")) << c.name;
         EXPECT_THAT(error, HasSubstr(c.why)) << c.name;
     }
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(KOV_LoadTexture((files_.path() + "/missing.dds").c_str()), -1);
-    EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("missing.dds"));
+    // Files that cannot be read at all: the cause, not their header.
+    std::filesystem::create_directory(files_.path() + "/folder.dds");
+    const struct {
+        std::string path;
+        const char* why;
+    } unreadable[] = {
+        {files_.path() + "/missing.dds", "can't open: No such file or directory"},
+        {files_.path() + "/folder.dds", "can't open: Is a directory"},
+        {"/dev/zero", "can't open: not a plain file"},
+    };
+    for (const auto& c : unreadable) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(KOV_LoadTexture(c.path.c_str()), -1) << c.path;
+        const std::string error = testing::internal::GetCapturedStderr();
+        EXPECT_THAT(error, HasSubstr(c.path + ": " + c.why));
+    }
     EXPECT_EQ(WS->textureCount, 0u);
     EXPECT_TRUE(raster_.calls.empty() || callsNamed("W3D_AllocTexObjTags") == 0);
 }

@@ -296,7 +296,7 @@ TEST_F(AudioProcessTest, WithoutTheMusicFileTheStartFails) {
     std::free(saved);
 }
 
-TEST_F(AudioProcessTest, AStreamThatChangesFormatPlaysOnlyItsFirstFormatAtItsOwnRate) {
+TEST_F(AudioProcessTest, AStreamThatChangesItsRateIsPlayedAtEachRateInItsOwnPasses) {
     // The real decoder on 25 frames at 44.1 kHz, a second at 22.05 kHz, and the 25 again.
     auto fixture = [](const char* name) {
         std::ifstream file(std::string(QUORVEX_SOURCE_DIR "/tests/audio/fixtures/") + name, std::ios::binary);
@@ -312,14 +312,21 @@ TEST_F(AudioProcessTest, AStreamThatChangesFormatPlaysOnlyItsFirstFormatAtItsOwn
     EXPECT_EQ(chdir(saved), 0);
     std::free(saved);
     EXPECT_EQ(printed, "");
-    EXPECT_NE(said.find("frames of 22050 Hz stereo dropped"), std::string::npos) << said;
-    uint32_t bytes = 0;
+    EXPECT_NE(said.find("22050 Hz stereo (was 44100 Hz stereo)"), std::string::npos) << said;
+    // Bytes written at each rate, in the order the rates came.
+    std::vector<std::pair<uint32_t, uint32_t>> rates;
     for (const AHIRequest& write : writes) {
-        EXPECT_EQ(write.ahir_Frequency, 44100u);
-        bytes += write.ahir_Std.io_Length;
+        if (rates.empty() || rates.back().first != write.ahir_Frequency) rates.push_back({write.ahir_Frequency, 0});
+        rates.back().second += write.ahir_Std.io_Length;
     }
-    EXPECT_EQ(bytes, 50 * kFrameBytes);
-    EXPECT_EQ(std::filesystem::file_size(temp.path() + "/out.raw"), 50 * kFrameBytes);
+    ASSERT_EQ(rates.size(), 3u);
+    EXPECT_EQ(rates[0], std::make_pair(44100u, 25 * kFrameBytes));
+    EXPECT_EQ(rates[1].first, 22050u);
+    EXPECT_EQ(rates[2], std::make_pair(44100u, 25 * kFrameBytes));
+    // The second at 22.05 kHz takes twice its bytes at the device's 44.1 kHz, give or take the
+    // resampler's edges.
+    const double played = double(std::filesystem::file_size(temp.path() + "/out.raw"));
+    EXPECT_NEAR(played, 50.0 * kFrameBytes + 2.0 * rates[1].second, 2000.0);
 }
 
 TEST_F(AudioProcessTest, AProcessThatCannotBeCreatedFailsTheStartWithoutWaiting) {

@@ -1,12 +1,14 @@
 // The music soak: the demo's music (or a copy of it re-encoded at another rate) played in
-// real time through the whole chain (audio process, mpega.library, ahi.device, SDL's disk
-// driver) while busy processes overload every core, several times over. Each run is compared
-// with the same music taken from the device as fast as it comes; silence the run has and that
-// reference has not is a gap. Also the processor time of the audio threads against a plain
+// real time through the whole chain (audio process, mpega.library, ahi.device, and a sink) while
+// busy processes overload every core, several times over. Each run is compared with the same
+// music taken from the device as fast as it comes; silence the run has and that reference has
+// not is a gap. The clocked sink (the default) takes the sound at the wall clock's pace, as a
+// sound card does, so that each gap is an underrun; SDL's disk driver waits for a late writer
+// and so hides them. Also the processor time of the audio threads against a plain
 // libmpg123 decode of the same file, and the level of the images and aliases the device's
 // resampler leaves at each MPEG rate.
 //
-//   quorvex-audio-soak [--runs 5] [--load 3] [--rate 22050] [--music FILE]
+//   quorvex-audio-soak [--runs 5] [--load 3] [--rate 22050] [--music FILE] [--sink clocked|disk]
 //
 // --load is busy processes per core; --rate re-encodes the music at that rate first (with
 // libmp3lame), so that the device resamples it.
@@ -42,6 +44,7 @@ struct Options {
     int load = 3;
     long rate = 0;
     std::string music = QUORVEX_RUN_DIR "/datas/audio/Vusk.mp3";
+    bool clocked = true;
 };
 
 double cpuSeconds(int who) {
@@ -110,14 +113,17 @@ struct Play {
     double wall = 0, cpu = 0, process = 0;  // seconds
 };
 
-// Plays the music of the run folder to its end; in real time unless into a file.
-Play play(bool realTime, const std::string& output) {
-    if (realTime) {
-        unsetenv("QUORVEX_AUDIO_FILE");
+enum class Sink { AsItComes, Clocked, Disk };
+
+// Plays the music of the run folder to its end into output: as fast as it comes, or in real time.
+Play play(Sink sink, const std::string& output) {
+    unsetenv("QUORVEX_AUDIO_FILE");
+    unsetenv("QUORVEX_AUDIO_CLOCKED_FILE");
+    if (sink == Sink::Disk) {
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
     } else {
-        setenv("QUORVEX_AUDIO_FILE", output.c_str(), 1);
+        setenv(sink == Sink::Clocked ? "QUORVEX_AUDIO_CLOCKED_FILE" : "QUORVEX_AUDIO_FILE", output.c_str(), 1);
     }
     Play result;
     double cpuBefore = cpuSeconds(RUSAGE_SELF);
@@ -206,6 +212,8 @@ bool parse(int argc, char** argv, Options& options) {
         else if (name == "--load") options.load = std::max(0, std::atoi(value.c_str()));
         else if (name == "--rate") options.rate = std::atol(value.c_str());
         else if (name == "--music") options.music = value;
+        else if (name == "--sink" && (value == "clocked" || value == "disk"))
+            options.clocked = value == "clocked";
         else return false;
     }
     return argc % 2 == 1;
@@ -216,7 +224,9 @@ bool parse(int argc, char** argv, Options& options) {
 int main(int argc, char** argv) {
     Options options;
     if (!parse(argc, argv, options)) {
-        std::fprintf(stderr, "usage: %s [--runs N] [--load PER_CORE] [--rate HZ] [--music FILE]\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s [--runs N] [--load PER_CORE] [--rate HZ] [--music FILE] [--sink clocked|disk]\n",
+                     argv[0]);
         return 2;
     }
     const std::string source = host::ResolveCaseless(options.music);
@@ -248,8 +258,9 @@ int main(int argc, char** argv) {
     measuring.PutMsg = putMsgAndMeasure;
     IExec = &measuring;
 
-    std::printf("music: %.1f s at %ld Hz; %d runs with %d busy processes per core (%u cores); load %s\n",
+    std::printf("music: %.1f s at %ld Hz; %d runs with %d busy processes per core (%u cores) into %s; load %s\n",
                 musicSeconds, rate, options.runs, options.load, std::thread::hardware_concurrency(),
+                options.clocked ? "the clocked sink (a gap is an underrun)" : "SDL's disk driver",
                 loadAverage().c_str());
     std::printf("resampler: images above the stream's Nyquist frequency against the music, in dB:");
     for (uint32_t r : {8000u, 11025u, 12000u, 16000u, 22050u, 24000u, 32000u}) {
@@ -258,7 +269,7 @@ int main(int argc, char** argv) {
     std::printf(" the alias of a 23 kHz tone at 48000 Hz %.1f\n", ahispectrum::AliasLevel(48000));
     std::printf("baseline: libmpg123 decodes it in %.3f s of processor time (%.3f %% of a core in real time)\n",
                 decodeSeconds, 100 * decodeSeconds / musicSeconds);
-    Play fast = play(false, (folder / "reference.raw").string());
+    Play fast = play(Sink::AsItComes, (folder / "reference.raw").string());
     const std::vector<int16_t> reference = ReadRawSamples((folder / "reference.raw").string());
     std::printf("reference: taken from the device as fast as it comes in %.2f s; all the audio work (decoding, "
                 "mixing%s, writing) %.3f s of processor time, %.3f %% of a core in real time, %.2f x the plain decode\n",
@@ -270,7 +281,7 @@ int main(int argc, char** argv) {
     for (int run = 1; run <= options.runs; ++run) {
         const std::string output = (folder / "run.raw").string();
         std::vector<pid_t> load = overload(options.load);
-        Play played = play(true, output);
+        Play played = play(options.clocked ? Sink::Clocked : Sink::Disk, output);
         release(load);
         Gaps gaps = compare(reference, ReadRawSamples(output));
         totalGaps += gaps.count;

@@ -1,15 +1,16 @@
 #!/bin/sh
 # The demo without any audio output: it says "Audio problem" and nothing else on standard
-# output, runs on, and a SIGTERM ends it cleanly with exit status 0.
-# Usage: no_audio.sh QUORVEX RUN_DIR WORK_DIR
+# output, runs on, and SIGNAL (TERM, or HUP as when its terminal closes) ends it cleanly with
+# exit status 0 and its final lines.
+# Usage: no_audio.sh QUORVEX RUN_DIR WORK_DIR SIGNAL
 set -u
-quorvex=$1 run=$2 work=$3
+quorvex=$1 run=$2 work=$3 signal=$4
 rm -rf "$work" && mkdir -p "$work" || exit 1
 cd "$run" || exit 1
 env -u DISPLAY -u WAYLAND_DISPLAY -u QUORVEX_MODE QUORVEX_VIDEO_DRIVER=offscreen SDL_AUDIODRIVER=dummy \
     "$quorvex" >"$work/stdout" 2>"$work/stderr" &
 pid=$!
-# The music is opened after the display, so SIGTERM is the demo's to handle once the audio
+# The music is opened after the display, so the signal is the demo's to handle once the audio
 # device has said it plays nothing; the bound is for a loaded machine, not a judgement of speed.
 for _ in $(seq 1200); do
     grep -q "no audio output" "$work/stderr" 2>/dev/null && break
@@ -17,7 +18,7 @@ for _ in $(seq 1200); do
     sleep 0.1
 done
 sleep 2
-kill -TERM "$pid"
+kill -"$signal" "$pid"
 wait "$pid"
 status=$?
 cat "$work/stderr"

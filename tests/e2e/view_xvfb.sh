@@ -11,9 +11,10 @@ start_xvfb "$work"
 
 start_program "$work" XDG_CACHE_HOME="$work/cache" "$view" "$model"
 
-# Prints the id of the visible window whose whole title is $1, waiting up to a minute.
+# Prints the id of the visible window whose whole title is $1, within the bound.
 window_titled() {
-    for _ in $(seq 600); do
+    began=$(date +%s)
+    while within_bound "$began"; do
         id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
         [ -n "$id" ] && { echo "$id"; return 0; }
         kill -0 "$demo" 2>/dev/null || return 1
@@ -34,8 +35,9 @@ xdotool mousedown 1 mousemove_relative 40 10 mousemove_relative 40 10 mouseup 1 
 sleep 0.5
 kill -0 "$demo" 2>/dev/null || { echo "the viewer ended before Esc"; cat "$work/stderr"; exit 1; }
 xdotool key --window "$window" Escape
-for _ in $(seq 300); do kill -0 "$demo" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$demo" 2>/dev/null && { echo "still running 30 s after Esc"; exit 1; }
+began=$(date +%s)
+while kill -0 "$demo" 2>/dev/null && within_bound "$began"; do sleep 0.1; done
+kill -0 "$demo" 2>/dev/null && { echo "still running $xvfb_bound s after Esc"; exit 1; }
 wait "$demo"
 status=$?
 demo=

@@ -1,8 +1,14 @@
 # Shared by the Xvfb runs (sourced): start_xvfb WORK_DIR [ARGS] makes WORK_DIR afresh, starts a
-# server on a free display, with the further arguments given, exports DISPLAY and removes the
-# server at exit;
+# server on a free display, with the further arguments given, waits until it answers a client,
+# exports DISPLAY and removes the server at exit;
 # focus_new_window OTHER waits for a visible window titled Quorvex other than OTHER, focuses it
-# and prints its id. The waits are bounds for a loaded machine, not judgements of speed.
+# and prints its id. The waits are bounds for a loaded machine (several servers and programs
+# beside each other on busy cores), not judgements of speed.
+xvfb_bound=180  # seconds
+
+# Whether the time since $1 (date +%s) is still within the bound.
+within_bound() { [ $(( $(date +%s) - $1 )) -lt "$xvfb_bound" ]; }
+
 start_xvfb() {
     xvfb_dir=$1
     shift
@@ -12,14 +18,23 @@ start_xvfb() {
     xvfb=$!
     exec 3>&-
     trap 'kill "$xvfb" 2>/dev/null; [ -n "${demo:-}" ] && kill -9 "$demo" 2>/dev/null' EXIT
-    for _ in $(seq 300); do [ -s "$xvfb_dir/display" ] && break; sleep 0.1; done
+    began=$(date +%s)
+    while [ ! -s "$xvfb_dir/display" ] && kill -0 "$xvfb" 2>/dev/null && within_bound "$began"; do sleep 0.1; done
     [ -s "$xvfb_dir/display" ] || { echo "Xvfb did not start"; cat "$xvfb_dir/xvfb.log"; exit 1; }
     DISPLAY=":$(cat "$xvfb_dir/display")"
     export DISPLAY
+    # Only a server that answers is there for the program: one still busy starting would leave
+    # it headless.
+    until xdotool getdisplaygeometry >/dev/null 2>&1; do
+        kill -0 "$xvfb" 2>/dev/null && within_bound "$began" ||
+            { echo "Xvfb on $DISPLAY answers no client"; cat "$xvfb_dir/xvfb.log"; exit 1; }
+        sleep 0.1
+    done
 }
 
 focus_new_window() {
-    for _ in $(seq 600); do
+    began=$(date +%s)
+    while within_bound "$began"; do
         for id in $(xdotool search --onlyvisible --name '^Quorvex$' 2>/dev/null); do
             if [ "$id" != "$1" ]; then
                 xdotool windowfocus --sync "$id" 2>/dev/null && { echo "$id"; return 0; }
@@ -32,7 +47,8 @@ focus_new_window() {
 
 # Waits until the demo has saved a frame in FOLDER, or has ended.
 wait_for_frame() {
-    for _ in $(seq 1200); do
+    began=$(date +%s)
+    while within_bound "$began"; do
         [ -n "$(ls "$1" 2>/dev/null)" ] && return 0
         kill -0 "$demo" 2>/dev/null || return 1
         sleep 0.05

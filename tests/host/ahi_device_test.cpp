@@ -1,5 +1,5 @@
 // ahi.device through exec: into a file as fast as it is given (QUORVEX_AUDIO_FILE), and in
-// real time through SDL's disk driver.
+// real time through SDL's disk driver or into a clocked file (QUORVEX_AUDIO_CLOCKED_FILE).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -45,6 +45,7 @@ protected:
         IExec->DeleteIORequest(&opener->ahir_Std.io_Req);
         IExec->DeleteMsgPort(port);
         unsetenv("QUORVEX_AUDIO_FILE");
+        unsetenv("QUORVEX_AUDIO_CLOCKED_FILE");
         unsetenv("SDL_DISKAUDIOFILE");
         unsetenv("SDL_AUDIODRIVER");
     }
@@ -54,6 +55,12 @@ protected:
         unsetenv("QUORVEX_AUDIO_FILE");
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
+        return open();
+    }
+    // In real time, into the same file at the wall clock's pace.
+    bool openClocked() {
+        unsetenv("QUORVEX_AUDIO_FILE");
+        setenv("QUORVEX_AUDIO_CLOCKED_FILE", output.c_str(), 1);
         return open();
     }
     // A write request sharing the opener's device, like a copy of it.
@@ -105,8 +112,11 @@ TEST_F(AhiDeviceTest, AWriteAtHalfTheRateLastsTwiceAsLong) {
     for (size_t i = 2 * 200; i < played.size() - 2 * 200; ++i) ASSERT_NEAR(played[i], 1000, 2) << i;
 }
 
-TEST_F(AhiDeviceTest, ASoundPlaysInRealTimeThroughTheSoundSystemToItsLastSample) {
-    ASSERT_TRUE(openInRealTime());
+// Through SDL's disk driver, and into a file at the wall clock's pace.
+class AhiRealTimeTest : public AhiDeviceTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(AhiRealTimeTest, ASoundPlaysInRealTimeToItsLastSample) {
+    ASSERT_TRUE(GetParam() ? openClocked() : openInRealTime());
     std::vector<int16_t> a = Ramp(0, 3000), b = Ramp(3000, 2000);
     AHIRequest first = write(a, nullptr), second = write(b, &first);
     IExec->SendIO(&first.ahir_Std.io_Req);
@@ -116,6 +126,9 @@ TEST_F(AhiDeviceTest, ASoundPlaysInRealTimeThroughTheSoundSystemToItsLastSample)
     closeDevice();  // plays out what the device holds
     EXPECT_EQ(TrimSilence(ReadRawSamples(output)), Ramp(0, 5000));
 }
+
+INSTANTIATE_TEST_SUITE_P(Outputs, AhiRealTimeTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "clocked_file" : "sdl_disk"; });
 
 TEST_F(AhiDeviceTest, AbortStopsAWriteAtOnce) {
     ASSERT_TRUE(openInRealTime());

@@ -244,11 +244,30 @@ TEST(CaselessFiles, AFolderListingServesUntilTheFolderChanges) {
     EXPECT_EQ(host::ResolveCaseless(folder + "/bone.dds"), folder + "/bone.dds");
     settle();
     EXPECT_EQ(host::ResolveCaseless(folder + "/bone.dds"), folder + "/Bone.dds");
-    // A folder changed just now is listed every time.
+    // A folder changed just now is listed again after each change, however soon.
     dir.write("Textures/Hair.dds", "h");
     EXPECT_EQ(host::ResolveCaseless(folder + "/HAIR.dds"), folder + "/Hair.dds");
     dir.write("Textures/Eyes.dds", "e");
     EXPECT_EQ(host::ResolveCaseless(folder + "/eyes.dds"), folder + "/Eyes.dds");
+    std::filesystem::remove(folder + "/Eyes.dds");
+    EXPECT_EQ(host::ResolveCaseless(folder + "/eyes.dds"), folder + "/eyes.dds");
+}
+
+// Many missing names beside many files in a folder made just now, as a model whose textures
+// are missing: one listing for all of them, until the folder changes.
+TEST(CaselessFiles, AFolderMadeJustNowIsListedOnceForManyMissingNames) {
+    TempDir dir;
+    for (int i = 0; i < 2000; ++i) dir.write("Textures/file" + std::to_string(i) + ".dat", "");
+    const std::string folder = dir.path() + "/Textures";
+    const long before = host::CaselessListingsMade();
+    for (int i = 0; i < 200; ++i) {
+        const std::string missing = folder + "/Missing" + std::to_string(i) + ".dds";
+        EXPECT_EQ(host::ResolveCaseless(missing), missing);
+    }
+    EXPECT_EQ(host::CaselessListingsMade() - before, 1);
+    dir.write("Textures/Missing7.DDS", "m");
+    EXPECT_EQ(host::ResolveCaseless(folder + "/missing7.dds"), folder + "/Missing7.DDS");
+    EXPECT_EQ(host::CaselessListingsMade() - before, 2);
 }
 
 TEST(CaselessFiles, OnlyPlainFilesOpen) {

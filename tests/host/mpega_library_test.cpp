@@ -1,4 +1,5 @@
 // mpega.library through exec, on the small MP3 files of tests/audio/fixtures.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -234,19 +235,70 @@ TEST_F(MpegaTest, AFileThatIsNotMpegAudioPlaysAtMostAFifthOfASecond) {
     testing::internal::GetCapturedStderr();
 }
 
-TEST_F(MpegaTest, TheStreamKeepsItsFirstFormatAndDropsFramesOfAnotherWithOneLine) {
+// Each decode of a stream that changes its rate, as runs of equal results: the count and the
+// rate the stream record gives after it.
+TEST_F(MpegaTest, AStreamThatChangesItsRateGoesOnAtTheNewRateAfterAShortPass) {
     TempDir temp;
     std::string ours = ReadFile(kFixtures + "frames25.mp3"), other = ReadFile(kFixtures + "rate22050.mp3");
+    stream = mpega->MPEGA_open((kFixtures + "rate22050.mp3").c_str(), &control);
+    ASSERT_NE(stream, nullptr);
+    const size_t otherFrames = decodeAll().size() - 1;
+    mpega->MPEGA_close(stream);
     stream = mpega->MPEGA_open(temp.write("changing.mp3", ours + other + ours + other).c_str(), &control);
     ASSERT_NE(stream, nullptr);
+    struct Run {
+        int32_t count;
+        uint32_t rate;
+        size_t times;
+        bool operator==(const Run&) const = default;
+    };
+    std::vector<Run> runs;
     testing::internal::CaptureStderr();
-    decodeAll();
-    std::string said = testing::internal::GetCapturedStderr();
+    for (int call = 0; call < 1000; ++call) {
+        const int32_t count = mpega->MPEGA_decode_frame(stream, pcm);
+        if (!runs.empty() && runs.back().count == count && runs.back().rate == stream->dec_frequency)
+            ++runs.back().times;
+        else
+            runs.push_back({count, stream->dec_frequency, 1});
+        if (count == MPEGA_ERR_EOF) break;
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    const std::vector<Run> expected = {
+        {1152, 44100, 25}, {MPEGA_ERR_BADFRAME, 44100, 1}, {576, 22050, otherFrames}, {MPEGA_ERR_BADFRAME, 22050, 1},
+        {1152, 44100, 25}, {MPEGA_ERR_BADFRAME, 44100, 1}, {576, 22050, otherFrames}, {MPEGA_ERR_EOF, 22050, 1}};
+    EXPECT_TRUE(runs == expected);
+    const std::string name = "mpega.library: " + temp.path() + "/changing.mp3: ";
+    const size_t a = ours.size(), b = a + other.size(), c = b + ours.size();
+    EXPECT_EQ(said, name + "from byte " + std::to_string(a) + " on, 22050 Hz stereo (was 44100 Hz stereo)\n" + name +
+                        "from byte " + std::to_string(b) + " on, 44100 Hz stereo (was 22050 Hz stereo)\n" + name +
+                        "from byte " + std::to_string(c) + " on, 22050 Hz stereo (was 44100 Hz stereo)\n");
+}
+
+// A hole of zeros in the music is said as what it is, not as a change of format; music in
+// many pieces is said for its first pieces only.
+TEST_F(MpegaTest, AHoleIsSaidAsSkippedBytes) {
+    TempDir temp;
+    stream =
+        mpega->MPEGA_open(temp.write("holed.mp3", LongStream().replace(20000, 16384, 16384, '\0')).c_str(), &control);
+    ASSERT_NE(stream, nullptr);
+    testing::internal::CaptureStderr();
+    decodeAll(5000);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_THAT(said,
+                testing::MatchesRegex("mpega.library: .*/holed.mp3: bytes 2[0-9]{4} to 3[0-9]{4} are damaged or not "
+                                      "MPEG audio, skipped\n"));
     EXPECT_EQ(stream->dec_frequency, 44100u);
-    EXPECT_EQ(stream->dec_channels, 2u);
-    EXPECT_EQ(left.size(), 50u * MPEGA_MAX_SAMPLES);
-    EXPECT_EQ(said, std::string("mpega.library: ") + temp.path() +
-                        "/changing.mp3: frames of 22050 Hz stereo dropped, the stream is 44100 Hz stereo\n");
+    mpega->MPEGA_close(stream);
+
+    std::string pieces;
+    for (int i = 0; i < 20; ++i) pieces += ReadFile(kFixtures + "frames25.mp3") + std::string(3000, '\x55');
+    stream = mpega->MPEGA_open(temp.write("pieces.mp3", pieces).c_str(), &control);
+    ASSERT_NE(stream, nullptr);
+    testing::internal::CaptureStderr();
+    decodeAll(5000);
+    const std::string lines = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 8);
+    EXPECT_THAT(lines, testing::EndsWith("pieces.mp3: more damage or changes, not said\n"));
 }
 
 TEST_F(MpegaTest, ATruncatedFileEndsEarlyWithoutHarm) {
