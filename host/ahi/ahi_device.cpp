@@ -2,7 +2,6 @@
 // QUORVEX_AUDIO_FILE sends the sound to that file instead, as fast as it comes.
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -11,6 +10,7 @@
 #include "host/ahi/mixer.h"
 #include "host/ahi/sdl_output.h"
 #include "host/exec/registry.h"
+#include "host/settings/settings.h"
 
 namespace host {
 namespace {
@@ -44,9 +44,8 @@ int8_t AhiOpen(IORequest* request, uint32_t unit, uint32_t) {
     }
     auto opened = std::make_unique<AhiUnit>();
     std::string why;
-    const char* file = std::getenv("QUORVEX_AUDIO_FILE");
-    if (file && *file) {
-        opened->output = ahi::FileOutput::Open(opened->mixer, file, why);
+    if (const std::optional<std::string> file = settings::Text("QUORVEX_AUDIO_FILE")) {
+        opened->output = ahi::FileOutput::Open(opened->mixer, *file, why);
     } else {
         opened->output = ahi::SdlOutput::Open(opened->mixer, kDeviceRate, kPlayOutLimit, why);
     }

@@ -33,7 +33,8 @@ Video* Video::Get() {
 }
 
 Video::Video() {
-    std::string forced = VideoDriverSetting();
+    // SDL's own choice of driver, when one is asked for, is taken as it is.
+    const std::string forced = std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "";
     std::string noDisplay;  // why the display is not there, when it is not
     if (!forced.empty()) {
         started_ = StartVideo(forced.c_str());

@@ -40,7 +40,7 @@ int64_t now() {
 // The window's inner size is two thirds of the desktop: pick the desktop that gives the size.
 void useHeadlessDisplayOf(int width, int height) {
     std::string desktop = std::to_string((3 * width + 1) / 2) + "x" + std::to_string((3 * height + 1) / 2);
-    setenv("QUORVEX_VIDEO_DRIVER", "offscreen", 1);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("QUORVEX_DESKTOP", desktop.c_str(), 1);
 }
 
