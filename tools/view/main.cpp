@@ -13,16 +13,20 @@
 
 #include "assets/objects.h"
 #include "assets/wavefront.h"
+#include "host/display/desktop_window.h"
 #include "host/image/png_file.h"
 #include "platform/resources.h"
 #include "platform/workspace.h"
-#include "tools/view/desktop_window.h"
 #include "tools/view/engine_form.h"
 #include "tools/view/model_cache.h"
 #include "tools/view/options.h"
 #include "tools/view/scene.h"
 
 namespace fs = std::filesystem;
+using host::display::SetTitle;
+using host::display::StopWheel;
+using host::display::TakeWheelSteps;
+using host::display::WatchWheel;
 
 namespace {
 
