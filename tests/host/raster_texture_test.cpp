@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "host/raster/texture.h"
-#include "raster_scene.h"
+#include "tests/host/raster_scene.h"
 
 namespace raster_test {
 
