@@ -101,6 +101,18 @@ std::optional<std::string> Raw(const char* name, Kind kind, const Setting** entr
     return std::string(text);
 }
 
+// The setting's value as `parse` reads its text (nothing when unset or empty), and the line
+// that says so when it cannot.
+template <typename Parse>
+auto Read(const char* name, Kind kind, Parse parse) -> decltype(parse(Find(name), std::string())) {
+    const Setting* setting;
+    const auto text = Raw(name, kind, &setting);
+    if (!text) return std::nullopt;
+    auto value = parse(*setting, *text);
+    if (!value) NotUnderstood(*setting, *text);
+    return value;
+}
+
 }  // namespace
 
 std::vector<std::string> UnknownVariables() {
@@ -140,59 +152,44 @@ std::optional<std::string> Text(const char* name) {
 }
 
 std::optional<std::string> Choice(const char* name) {
-    const Setting* setting;
-    auto text = Raw(name, Kind::Choice, &setting);
-    if (!text || IsChoice(*setting, *text)) return text;
-    NotUnderstood(*setting, *text);
-    return std::nullopt;
+    return Read(name, Kind::Choice, [](const Setting& setting, const std::string& text) {
+        return IsChoice(setting, text) ? std::optional<std::string>(text) : std::nullopt;
+    });
 }
 
 std::optional<long> Count(const char* name) {
-    const Setting* setting;
-    auto text = Raw(name, Kind::Count, &setting);
-    if (!text) return std::nullopt;
-    // Digits only: strtol alone would take a sign, spaces before, and wrap silently.
-    bool digits = text->size() <= 18;
-    for (char c : *text) digits = digits && c >= '0' && c <= '9';
-    const long value = digits ? std::strtol(text->c_str(), nullptr, 10) : -1;
-    if (digits && value >= setting->least && value <= setting->most) return value;
-    NotUnderstood(*setting, *text);
-    return std::nullopt;
+    return Read(name, Kind::Count, [](const Setting& setting, const std::string& text) -> std::optional<long> {
+        // Digits only: strtol alone would take a sign, spaces before, and wrap silently.
+        bool digits = text.size() <= 18;
+        for (char c : text) digits = digits && c >= '0' && c <= '9';
+        const long value = digits ? std::strtol(text.c_str(), nullptr, 10) : -1;
+        if (digits && value >= setting.least && value <= setting.most) return value;
+        return std::nullopt;
+    });
 }
 
 std::optional<double> Seconds(const char* name) {
-    const Setting* setting;
-    auto text = Raw(name, Kind::Seconds, &setting);
-    if (!text) return std::nullopt;
-    char* end = nullptr;
-    errno = 0;
-    const double seconds = std::strtod(text->c_str(), &end);
-    if (*end == '\0' && errno == 0 && std::isfinite(seconds) && seconds >= 0.0) return seconds;
-    NotUnderstood(*setting, *text);
-    return std::nullopt;
+    return Read(name, Kind::Seconds, [](const Setting&, const std::string& text) -> std::optional<double> {
+        char* end = nullptr;
+        errno = 0;
+        const double seconds = std::strtod(text.c_str(), &end);
+        if (*end == '\0' && errno == 0 && std::isfinite(seconds) && seconds >= 0.0) return seconds;
+        return std::nullopt;
+    });
 }
 
 std::optional<Size> SizeValue(const char* name) {
-    const Setting* setting;
-    auto text = Raw(name, Kind::Size, &setting);
-    if (!text) return std::nullopt;
-    auto size = ParseSize(*text);
-    if (!size) NotUnderstood(*setting, *text);
-    return size;
+    return Read(name, Kind::Size, [](const Setting&, const std::string& text) { return ParseSize(text); });
 }
 
 std::optional<Mode> ModeValue(const char* name, std::string* word) {
-    const Setting* setting;
     word->clear();
-    auto text = Raw(name, Kind::Mode, &setting);
-    if (!text) return std::nullopt;
-    if (IsChoice(*setting, *text)) {
-        *word = *text;
-        return std::nullopt;
-    }
-    auto mode = ParseMode(*text);
-    if (!mode) NotUnderstood(*setting, *text);
-    return mode;
+    const auto mode = Read(name, Kind::Mode, [word](const Setting& setting, const std::string& text) {
+        if (!IsChoice(setting, text)) return ParseMode(text);
+        *word = text;  // understood, as a word and no mode
+        return std::optional<Mode>(Mode{});
+    });
+    return word->empty() ? mode : std::nullopt;
 }
 
 std::vector<Mode> ModesValue(const char* name) {

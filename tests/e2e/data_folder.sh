@@ -6,6 +6,7 @@
 # Usage: data_folder.sh QUORVEX BUILD_DIR CHECK_FRAMES WORK_DIR
 set -u
 quorvex=$1 build=$2 check=$3 work=$4
+. "$(dirname "$0")/wait_until.sh"
 rm -rf "$work" && mkdir -p "$work" || exit 1
 fail=0
 
@@ -16,11 +17,7 @@ run_until() {
     env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u QUORVEX_MODE -u QUORVEX_DESKTOP SDL_AUDIODRIVER=dummy \
         QUORVEX_CAPTURE_DIR=frames QUORVEX_CAPTURE_INTERVAL=0.3 "$program" >stdout 2>stderr &
     demo=$!
-    for _ in $(seq 1200); do
-        eval "$condition" && break
-        kill -0 "$demo" 2>/dev/null || break
-        sleep 0.05
-    done
+    wait_until "$condition"
     kill -TERM "$demo" 2>/dev/null
     wait "$demo"
     status=$?
