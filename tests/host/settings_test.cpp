@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <regex>
 
 #include "host/display/settings.h"
 #include "host/raster/settings.h"
@@ -171,6 +174,23 @@ TEST(Settings, VariablesTheTableDoesNotKnowAreFound) {
     const std::vector<std::string> unknown = host::settings::UnknownVariables();
     EXPECT_NE(std::find(unknown.begin(), unknown.end(), "QUORVEX_VIDEO_DRIVER"), unknown.end());
     EXPECT_EQ(std::find(unknown.begin(), unknown.end(), "QUORVEX_RASTER"), unknown.end());
+}
+
+// A QUORVEX_ variable read with getenv escapes the table: its bad values go unsaid, and the
+// host calls it unknown.
+TEST(Settings, EveryVariableIsReadThroughTheTable) {
+    const std::regex read("getenv\\(\"(QUORVEX_[A-Z0-9_]+)\"");
+    for (const char* folder : {"app", "platform", "maths", "assets", "render", "audio", "host", "tools", "tests"}) {
+        for (const auto& entry :
+             std::filesystem::recursive_directory_iterator(std::string(QUORVEX_SOURCE_DIR) + "/" + folder)) {
+            const std::string extension = entry.path().extension().string();
+            if (extension != ".cpp" && extension != ".h") continue;
+            std::ifstream file(entry.path());
+            const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            for (std::sregex_iterator match(text.begin(), text.end(), read), end; match != end; ++match)
+                ADD_FAILURE() << entry.path().string() << " reads " << (*match)[1] << " with getenv";
+        }
+    }
 }
 
 // The rows of README.md's table under `heading` that name a variable.
