@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
+#include "host/exec/data_folder.h"
 #include "host/gl/gl_present.h"
 #include "host/w3d/driver_choice.h"
 
@@ -70,7 +72,7 @@ Video::Video() {
         if (SDL_GetDesktopDisplayMode(0, &mode) == 0) desktop_ = {mode.w, mode.h};
     }
     std::optional<std::string> folder = CaptureDirSetting();
-    if (!folder && !noDisplay.empty()) folder = kDefaultCaptureFolder;
+    if (!folder && !noDisplay.empty()) folder = (std::filesystem::path(StartFolder()) / kDefaultCaptureFolder).string();
     std::string frames;
     if (folder) {
         std::string reason;

@@ -25,6 +25,20 @@ std::optional<std::string> FindDataFolder(const std::string& marker, const std::
     return std::nullopt;
 }
 
+namespace {
+
+// Set before main, so constructed on first use rather than among the globals.
+std::string& StartFolderStore() {
+    static std::string folder;
+    return folder;
+}
+
+}  // namespace
+
+const std::string& StartFolder() { return StartFolderStore(); }
+
+void SetStartFolder(const std::string& folder) { StartFolderStore() = folder; }
+
 std::string ProgramFolder() {
     std::error_code error;
     const fs::path program = fs::read_symlink("/proc/self/exe", error);

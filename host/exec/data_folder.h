@@ -18,4 +18,9 @@ std::optional<std::string> FindDataFolder(const std::string& marker, const std::
 // The folder of the running program's own file (/proc/self/exe), or empty.
 std::string ProgramFolder();
 
+// The folder the program was started in, once it has entered its data folder elsewhere (empty
+// otherwise): what it writes of its own accord goes there, as a user would look for it.
+const std::string& StartFolder();
+void SetStartFolder(const std::string& folder);
+
 }  // namespace host

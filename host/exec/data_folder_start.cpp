@@ -2,8 +2,9 @@
 // marks it and where it lies beside the program): before main, when the working folder does
 // not hold the data, the folder that does becomes the working one, as the platform started a
 // program with its own folder at hand. Paths given in the environment keep meaning what they
-// meant from where the program was started. When no folder holds the data, one line says
-// where it looked, and the program runs on to say what it could not open.
+// meant from where the program was started, and what it writes of its own accord goes there.
+// When no folder holds the data, one line says where it looked, and the program runs on to
+// say what it could not open.
 #include <unistd.h>
 
 #include <cstdio>
@@ -51,6 +52,7 @@ void KeepPathsFrom(const fs::path& started) {
     }
     if (*found == working.string()) return;
     KeepPathsFrom(working);
+    host::SetStartFolder(working.string());
     if (chdir(found->c_str()) != 0)
         std::fprintf(stderr, "quorvex: cannot enter %s, where the data is\n", found->c_str());
 }
