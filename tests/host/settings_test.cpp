@@ -117,7 +117,7 @@ TEST(Settings, ValuesUnderstoodAreTakenSilently) {
         const char* value;
     };
     const Good cases[] = {
-        {"QUORVEX_RASTER_THREADS", "1"},      {"QUORVEX_RASTER_THREADS", "256"}, {"QUORVEX_RASTER_TAKEOVER_US", "0"}, 
+        {"QUORVEX_RASTER_THREADS", "1"},      {"QUORVEX_RASTER_THREADS", "256"}, {"QUORVEX_RASTER_TAKEOVER_US", "0"},
         {"QUORVEX_RASTER", "soft"},           {"QUORVEX_RASTER_SIMD", "scalar"}, {"QUORVEX_CAPTURE_INTERVAL", "0"},
         {"QUORVEX_CAPTURE_INTERVAL", "0.25"}, {"QUORVEX_DESKTOP", "640x480"},    {"QUORVEX_MODE", "cancel"},
         {"QUORVEX_MODES", "800x600x24"},      {"QUORVEX_AUDIO_FILE", "out.raw"}};
