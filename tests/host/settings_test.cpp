@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 
 #include "host/display/settings.h"
 #include "host/raster/settings.h"
@@ -179,7 +178,7 @@ TEST(Settings, VariablesTheTableDoesNotKnowAreFound) {
 // A QUORVEX_ variable read with getenv escapes the table: its bad values go unsaid, and the
 // host calls it unknown.
 TEST(Settings, EveryVariableIsReadThroughTheTable) {
-    const std::regex read("getenv\\(\"(QUORVEX_[A-Z0-9_]+)\"");
+    const std::string read = "getenv(\"QUORVEX_";
     for (const char* folder : {"app", "platform", "maths", "assets", "render", "audio", "host", "tools", "tests"}) {
         for (const auto& entry :
              std::filesystem::recursive_directory_iterator(std::string(QUORVEX_SOURCE_DIR) + "/" + folder)) {
@@ -187,8 +186,11 @@ TEST(Settings, EveryVariableIsReadThroughTheTable) {
             if (extension != ".cpp" && extension != ".h") continue;
             std::ifstream file(entry.path());
             const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-            for (std::sregex_iterator match(text.begin(), text.end(), read), end; match != end; ++match)
-                ADD_FAILURE() << entry.path().string() << " reads " << (*match)[1] << " with getenv";
+            for (size_t at = text.find(read); at != std::string::npos; at = text.find(read, at + 1)) {
+                const size_t name = at + read.size() - 8;
+                ADD_FAILURE() << entry.path().string() << " reads " << text.substr(name, text.find('"', name) - name)
+                              << " with getenv";
+            }
         }
     }
 }
