@@ -3,7 +3,6 @@
 // QUORVEX_AUDIO_CLOCKED_FILE at the wall clock's pace, as a sound card would take it.
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -12,6 +11,7 @@
 #include "host/ahi/mixer.h"
 #include "host/ahi/sdl_output.h"
 #include "host/exec/registry.h"
+#include "host/settings/settings.h"
 
 namespace host {
 namespace {
@@ -45,13 +45,11 @@ int8_t AhiOpen(IORequest* request, uint32_t unit, uint32_t) {
     }
     auto opened = std::make_unique<AhiUnit>();
     std::string why;
-    const char* file = std::getenv("QUORVEX_AUDIO_FILE");
-    const char* clocked = std::getenv("QUORVEX_AUDIO_CLOCKED_FILE");
-    if (file && *file) {
-        opened->output = ahi::FileOutput::Open(opened->mixer, file, ahi::FileOutput::Pace::AsItComes, kDeviceRate, why);
-    } else if (clocked && *clocked) {
+    if (const std::optional<std::string> file = settings::Text("QUORVEX_AUDIO_FILE")) {
+        opened->output = ahi::FileOutput::Open(opened->mixer, *file, ahi::FileOutput::Pace::AsItComes, kDeviceRate, why);
+    } else if (const std::optional<std::string> clocked = settings::Text("QUORVEX_AUDIO_CLOCKED_FILE")) {
         opened->output =
-            ahi::FileOutput::Open(opened->mixer, clocked, ahi::FileOutput::Pace::Clocked, kDeviceRate, why);
+            ahi::FileOutput::Open(opened->mixer, *clocked, ahi::FileOutput::Pace::Clocked, kDeviceRate, why);
     } else {
         opened->output = ahi::SdlOutput::Open(opened->mixer, kDeviceRate, kPlayOutLimit, why);
     }

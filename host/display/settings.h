@@ -1,32 +1,20 @@
-// Host settings of the display, read from QUORVEX_ environment variables.
+// The display's host settings (see host/settings/settings.h for the table and the parser).
 #pragma once
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "host/settings/settings.h"
+
 namespace host::display {
 
-struct Size {
-    int width = 0;
-    int height = 0;
-};
-
-struct Mode {
-    int width = 0;
-    int height = 0;
-    int depth = 0;
-    bool operator==(const Mode&) const = default;
-};
-
-// "WxH" with both sides positive, or nothing.
-std::optional<Size> ParseSize(const std::string& text);
-// "WxHxD" with positive sides and a depth of 8 to 32, or nothing.
-std::optional<Mode> ParseMode(const std::string& text);
+using settings::Mode;
+using settings::ParseMode;
+using settings::ParseSize;
+using settings::Size;
 
 // QUORVEX_DESKTOP: the desktop size, when set and valid.
 std::optional<Size> DesktopSetting();
-// QUORVEX_VIDEO_DRIVER: an SDL video driver to use, or empty.
-std::string VideoDriverSetting();
 
 // QUORVEX_MODE: the requester's answer, given without asking.
 struct ModeAnswer {

@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
+#include "host/exec/data_folder.h"
 #include "host/gl/gl_present.h"
 #include "host/w3d/driver_choice.h"
 
@@ -37,7 +39,8 @@ Video* Video::Get() {
 }
 
 Video::Video() {
-    std::string forced = VideoDriverSetting();
+    // SDL's own choice of driver, when one is asked for, is taken as it is.
+    const std::string forced = std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "";
     std::string noDisplay;  // why the display is not there, when it is not
     if (!forced.empty()) {
         started_ = StartVideo(forced.c_str());
@@ -74,7 +77,7 @@ Video::Video() {
         if (SDL_GetDesktopDisplayMode(0, &mode) == 0) desktop_ = {mode.w, mode.h};
     }
     std::optional<std::string> folder = CaptureDirSetting();
-    if (!folder && !noDisplay.empty()) folder = kDefaultCaptureFolder;
+    if (!folder && !noDisplay.empty()) folder = (std::filesystem::path(StartFolder()) / kDefaultCaptureFolder).string();
     std::string frames;
     if (folder) {
         std::string reason;

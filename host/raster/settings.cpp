@@ -2,15 +2,11 @@
 
 #include <sched.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <thread>
 
-#include "host/w3d/settings.h"
+#include "host/settings/settings.h"
 
 namespace host::raster {
-
-using w3d::PositiveSetting;
 
 unsigned AllowedCores() {
     cpu_set_t set;
@@ -23,7 +19,7 @@ unsigned AllowedCores() {
 
 unsigned ThreadCountSetting() {
     constexpr unsigned long kMaxThreads = 256;
-    unsigned long threads = PositiveSetting("QUORVEX_RASTER_THREADS");
+    unsigned long threads = settings::Count("QUORVEX_RASTER_THREADS").value_or(0);
     // Threads beyond the cores only wait for one another.
     unsigned long cores = AllowedCores();
     if (threads == 0 || (cores != 0 && threads > cores)) threads = cores;
@@ -32,11 +28,7 @@ unsigned ThreadCountSetting() {
 }
 
 int64_t TakeoverNanosecondsSetting() {
-    const char* text = std::getenv("QUORVEX_RASTER_TAKEOVER_US");
-    if (text != nullptr && std::strcmp(text, "0") == 0) return 0;
-    unsigned long microseconds = PositiveSetting("QUORVEX_RASTER_TAKEOVER_US");
-    constexpr unsigned long kDefault = 250, kMax = 1000000;
-    return int64_t(microseconds == 0 || microseconds > kMax ? kDefault : microseconds) * 1000;
+    return int64_t(settings::Count("QUORVEX_RASTER_TAKEOVER_US").value_or(250)) * 1000;
 }
 
 }  // namespace host::raster

@@ -1,8 +1,9 @@
 #include "host/raster/simd_tier.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+
+#include "host/settings/settings.h"
 
 namespace host::raster {
 
@@ -15,16 +16,12 @@ SimdTier ChooseTier() {
     // Sixteen lanes did not pay where measured (Zen 4 splits them in two, and the engine's
     // triangles fill few lanes): AVX-512 only when asked for.
     SimdTier standard = best < SimdTier::Avx2 ? best : SimdTier::Avx2;
-    const char* text = std::getenv("QUORVEX_RASTER_SIMD");
-    if (text == nullptr || *text == '\0') return standard;
+    const std::optional<std::string> text = settings::Choice("QUORVEX_RASTER_SIMD");
     SimdTier wanted;
-    if (!ParseSimdTier(text, wanted)) {
-        std::fprintf(stderr, "QUORVEX_RASTER_SIMD=%s is not scalar, sse4, avx2 or avx512; using %s\n", text,
-                     SimdTierName(standard));
-        return standard;
-    }
+    if (!text || !ParseSimdTier(text->c_str(), wanted)) return standard;
     if (wanted > best) {
-        std::fprintf(stderr, "QUORVEX_RASTER_SIMD=%s: this processor runs at most %s\n", text, SimdTierName(best));
+        std::fprintf(stderr, "QUORVEX_RASTER_SIMD=%s: this processor runs at most %s\n", text->c_str(),
+                     SimdTierName(best));
         return best;
     }
     return wanted;

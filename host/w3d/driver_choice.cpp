@@ -1,10 +1,9 @@
 #include "host/w3d/driver_choice.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <mutex>
 
+#include "host/settings/settings.h"
 #include "host/w3d/interfaces.h"
 
 namespace host {
@@ -14,11 +13,9 @@ namespace {
 enum class Asked { Soft, Gl, Auto };
 
 Asked AskedDriver() {
-    const char* text = std::getenv("QUORVEX_RASTER");
-    if (text == nullptr || *text == '\0' || std::strcmp(text, "auto") == 0) return Asked::Auto;
-    if (std::strcmp(text, "soft") == 0) return Asked::Soft;
-    if (std::strcmp(text, "gl") == 0) return Asked::Gl;
-    std::fprintf(stderr, "quorvex: ignoring QUORVEX_RASTER=\"%s\" (soft, gl or auto)\n", text);
+    const std::optional<std::string> text = settings::Choice("QUORVEX_RASTER");
+    if (text == "soft") return Asked::Soft;
+    if (text == "gl") return Asked::Gl;
     return Asked::Auto;
 }
 

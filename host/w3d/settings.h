@@ -8,7 +8,4 @@ namespace host::w3d {
 // What query 0x6f answers: 1, or 4096 when QUORVEX_DXT1_QUERY=4096.
 uint32_t Dxt1QueryAnswer();
 
-// The variable as a positive decimal number, or 0 when it is unset or not one.
-unsigned long PositiveSetting(const char* name);
-
 }  // namespace host::w3d

@@ -38,7 +38,7 @@ void readTestClock(timeval* tv) {
 class FrameLoop : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("QUORVEX_VIDEO_DRIVER", "offscreen", 1);
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("QUORVEX_MODE", "cancel", 1);
         ASSERT_TRUE(KOV_OpenRessources());
         ASSERT_TRUE(KOV_OpenWorkSpace(1000, 1000));
@@ -210,7 +210,7 @@ TEST(Program, AModelWithNothingToDrawEndsTheDemoAtOnce) {
         {"an empty first part", "v 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl a\nusemtl b\nf 1 2 3\n",
          "Datas/Vusk/Vusk.obj: its first part has no triangles, and only that part is drawn\n"},
     };
-    setenv("QUORVEX_VIDEO_DRIVER", "offscreen", 1);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("QUORVEX_MODE", "cancel", 1);
     const std::filesystem::path home = std::filesystem::current_path();
     void (*const saved)(timeval*) = readClock;

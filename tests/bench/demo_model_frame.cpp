@@ -1,4 +1,4 @@
-#include "demo_model_frame.h"
+#include "tests/bench/demo_model_frame.h"
 
 #include "app/demo.h"
 #include "assets/objects.h"

@@ -1,4 +1,4 @@
-#include "dxt1_encoder.h"
+#include "tests/bench/dxt1_encoder.h"
 
 #include <algorithm>
 

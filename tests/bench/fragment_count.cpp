@@ -1,4 +1,4 @@
-#include "fragment_count.h"
+#include "tests/bench/fragment_count.h"
 
 #include <algorithm>
 #include <cstring>

@@ -23,12 +23,12 @@
 #include <string>
 #include <vector>
 
-#include "demo_model_frame.h"
-#include "fragment_count.h"
 #include "host/image/image_compare.h"
 #include "host/raster/settings.h"
 #include "host/w3d/interfaces.h"
-#include "raster_frame.h"
+#include "tests/bench/demo_model_frame.h"
+#include "tests/bench/fragment_count.h"
+#include "tests/bench/raster_frame.h"
 
 namespace {
 

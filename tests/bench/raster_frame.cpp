@@ -1,10 +1,10 @@
-#include "raster_frame.h"
+#include "tests/bench/raster_frame.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "dxt1_encoder.h"
 #include "render/material.h"
+#include "tests/bench/dxt1_encoder.h"
 #include "tools/common/offscreen_workspace.h"
 
 namespace {

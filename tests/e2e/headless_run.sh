@@ -7,7 +7,7 @@ set -u
 quorvex=$1 run=$2 check=$3 work=$4
 rm -rf "$work" && mkdir -p "$work" || exit 1
 cd "$run" || exit 1
-env -u DISPLAY -u WAYLAND_DISPLAY -u QUORVEX_VIDEO_DRIVER -u QUORVEX_MODE -u QUORVEX_DESKTOP \
+env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u QUORVEX_MODE -u QUORVEX_DESKTOP \
     QUORVEX_CAPTURE_DIR="$work/frames" QUORVEX_CAPTURE_INTERVAL=1 \
     SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw" \
     "$quorvex" >"$work/stdout" 2>"$work/stderr"

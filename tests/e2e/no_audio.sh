@@ -7,7 +7,7 @@ set -u
 quorvex=$1 run=$2 work=$3 signal=$4
 rm -rf "$work" && mkdir -p "$work" || exit 1
 cd "$run" || exit 1
-env -u DISPLAY -u WAYLAND_DISPLAY -u QUORVEX_MODE QUORVEX_VIDEO_DRIVER=offscreen SDL_AUDIODRIVER=dummy \
+env -u DISPLAY -u WAYLAND_DISPLAY -u QUORVEX_MODE SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
     "$quorvex" >"$work/stdout" 2>"$work/stderr" &
 pid=$!
 # The music is opened after the display, so the signal is the demo's to handle once the audio

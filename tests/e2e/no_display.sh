@@ -15,7 +15,7 @@ run_until() {
     condition=$1; shift
     # The run before left its output: gone first, or the condition may see it before this run starts.
     rm -f "$work/stdout" "$work/stderr"
-    env -u WAYLAND_DISPLAY -u QUORVEX_VIDEO_DRIVER -u QUORVEX_MODE -u QUORVEX_DESKTOP "$@" SDL_AUDIODRIVER=dummy \
+    env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u QUORVEX_MODE -u QUORVEX_DESKTOP "$@" SDL_AUDIODRIVER=dummy \
         "$quorvex" >"$work/stdout" 2>"$work/stderr" &
     demo=$!
     for _ in $(seq 1200); do

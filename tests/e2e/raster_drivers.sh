@@ -3,7 +3,7 @@
 # of the software rasterizer's; QUORVEX_RASTER picks the driver (auto takes OpenGL only on a
 # renderer that is not a software one), with S3TC or without it, with DXT1 or R5G6B5 textures;
 # OpenGL asked for but not there (EGL finds no vendor)
-# is said in one line and the software rasterizer draws; an unknown value is said and ignored.
+# is said in one line and the software rasterizer draws; an unknown value is said and auto used.
 # Without any OpenGL on the machine the comparison cannot be made: skipped (77).
 # Usage: raster_drivers.sh DRIVER_FRAMES RUN_DIR WORK_DIR LEAST_DB
 set -u
@@ -50,6 +50,6 @@ draw no_egl QUORVEX_RASTER=gl __EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent/egl_ve
 "$frames" compare "$work/soft" "$work/no_egl" 99 >/dev/null || { echo "the fallback's frames are not the software ones"; fail=1; }
 
 draw unknown QUORVEX_RASTER=fast
-grep -q '^quorvex: ignoring QUORVEX_RASTER="fast"' "$work/unknown.err" || { echo "an unknown value not said"; fail=1; }
+grep -q '^quorvex: QUORVEX_RASTER="fast" is not soft, gl or auto; using auto$' "$work/unknown.err" || { echo "an unknown value not said"; fail=1; }
 [ "$(cat "$work/unknown.driver")" = "$wanted" ] || { echo "an unknown value drew with $(cat "$work/unknown.driver")"; fail=1; }
 exit $fail

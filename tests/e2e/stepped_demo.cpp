@@ -59,9 +59,9 @@ uint32_t changeAndLook(Screen* screen, ScreenBuffer* buffer) {
 
 std::vector<Picture> RunSteppedDemo(int64_t step, int frames, Where where) {
     if (where == Where::Headless)
-        setenv("QUORVEX_VIDEO_DRIVER", "offscreen", 1);
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
     else
-        unsetenv("QUORVEX_VIDEO_DRIVER");
+        unsetenv("SDL_VIDEODRIVER");
     if (where == Where::DisplayScreen) {
         setenv("QUORVEX_MODES", "1920x1080x24", 1);
         setenv("QUORVEX_MODE", "1920x1080x24", 1);

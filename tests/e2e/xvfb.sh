@@ -63,7 +63,7 @@ wait_for_frame() {
 start_program() {
     out=$1
     shift
-    env -u WAYLAND_DISPLAY -u QUORVEX_VIDEO_DRIVER -u QUORVEX_MODE -u QUORVEX_DESKTOP SDL_AUDIODRIVER=dummy \
+    env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u QUORVEX_MODE -u QUORVEX_DESKTOP SDL_AUDIODRIVER=dummy \
         ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
         QUORVEX_CAPTURE_DIR="$out/frames" QUORVEX_CAPTURE_INTERVAL=1 \
         "$@" >"$out/stdout" 2>"$out/stderr" &

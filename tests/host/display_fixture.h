@@ -10,7 +10,7 @@
 class HeadlessDisplay : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("QUORVEX_VIDEO_DRIVER", "offscreen", 1);
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("QUORVEX_MODES", "1920x1080x32,1280x720x16,1280x720x16,640x480x8,800x600x24", 1);
         unsetenv("QUORVEX_MODE");
         before_ = host::faults::Live();

@@ -3,7 +3,7 @@
 #include "host/image/image_compare.h"
 #include "host/image/png_file.h"
 #include "host/w3d/interfaces.h"
-#include "raster_scene.h"
+#include "tests/host/raster_scene.h"
 
 namespace raster_test {
 

@@ -2,7 +2,7 @@
 // sees every draw, and what others wrote into the bitmap in between is drawn over, not lost.
 #include "host/w3d/bitmap_sync.h"
 #include "host/w3d/interfaces.h"
-#include "raster_scene.h"
+#include "tests/host/raster_scene.h"
 
 namespace raster_test {
 

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "host/w3d/interfaces.h"
-#include "raster_scene.h"
+#include "tests/host/raster_scene.h"
 
 namespace raster_test {
 

@@ -1,6 +1,6 @@
 // The fill rule and the tiles, exactly: meshes of shared edges over many tiles, set up in many
 // runs of triangles by several workers, counted pixel by pixel.
-#include "raster_scene.h"
+#include "tests/host/raster_scene.h"
 
 namespace raster_test {
 

@@ -1,7 +1,7 @@
 // A clear skips the parts of the bitmap that still hold its colour; the pictures must be the
 // ones full clears give.
 #include "host/w3d/bitmap_sync.h"
-#include "raster_scene.h"
+#include "tests/host/raster_scene.h"
 
 namespace raster_test {
 

@@ -1,7 +1,7 @@
 // The combiner set-ups of the engine, the texture-mapping and specular switches, and the tag
 // lists the combiner refuses.
-#include "raster_scene.h"
 #include "render/material.h"
+#include "tests/host/raster_scene.h"
 
 namespace raster_test {
 

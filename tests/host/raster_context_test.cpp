@@ -7,7 +7,7 @@
 #include <set>
 
 #include "host/raster/settings.h"
-#include "raster_scene.h"
+#include "tests/host/raster_scene.h"
 
 namespace raster_test {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "raster_scene.h"
+#include "tests/host/raster_scene.h"
 
 namespace raster_test {
 

@@ -1,5 +1,5 @@
 // Depth compare modes and writes, the colour clear, and the blend factors.
-#include "raster_scene.h"
+#include "tests/host/raster_scene.h"
 
 namespace raster_test {
 

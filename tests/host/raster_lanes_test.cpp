@@ -7,8 +7,8 @@
 
 #include "host/raster/pixel_pipeline.h"
 #include "host/raster/texture.h"
-#include "raster_scene.h"
 #include "render/material.h"
+#include "tests/host/raster_scene.h"
 
 namespace raster_test {
 

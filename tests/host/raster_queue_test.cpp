@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "host/w3d/bitmap_sync.h"
-#include "raster_scene.h"
+#include "tests/host/raster_scene.h"
 
 namespace raster_test {
 

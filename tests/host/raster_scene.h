@@ -15,6 +15,7 @@
 #include "host/w3d/interfaces.h"
 #include "host/w3d/texel_formats.h"
 #include "platform/workspace.h"
+#include "tests/support/scoped_env.h"
 
 namespace raster_test {
 
@@ -173,16 +174,7 @@ inline std::vector<Vertex> Quad(float x0, float y0, float x1, float y1, float z,
 }
 
 // A host setting for the contexts made while it lives.
-class Setting {
-public:
-    Setting(const char* name, const std::string& value) : name_(name) { setenv(name, value.c_str(), 1); }
-    ~Setting() { unsetenv(name_); }
-    Setting(const Setting&) = delete;
-    Setting& operator=(const Setting&) = delete;
-
-private:
-    const char* name_;
-};
+using Setting = ScopedEnv;
 
 // How many rasterizer threads, and whether an idle one sets up again every slice of triangles
 // another holds (as it does for a slice whose worker was preempted), so that both copies race.

@@ -3,8 +3,8 @@
 // the OpenGL driver, gl_scenes_test).
 #include <cmath>
 
-#include "raster_scene.h"
 #include "render/material.h"
+#include "tests/host/raster_scene.h"
 #include "tests/support/reference_image.h"
 
 namespace raster_test {

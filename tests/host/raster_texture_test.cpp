@@ -5,7 +5,7 @@
 
 #include "host/raster/texture.h"
 #include "host/w3d/texture_chain.h"
-#include "raster_scene.h"
+#include "tests/host/raster_scene.h"
 
 namespace raster_test {
 

@@ -38,7 +38,7 @@ private:
 
 // The offscreen driver with a 1920x1080 desktop; the requester answers `answer`.
 inline void UseHeadlessDisplay(const char* answer) {
-    setenv("QUORVEX_VIDEO_DRIVER", "offscreen", 1);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("QUORVEX_MODES", "1920x1080x32,1280x720x16", 1);
     setenv("QUORVEX_MODE", answer, 1);
 }

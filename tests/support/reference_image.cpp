@@ -2,19 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <string_view>
 
 #include "host/image/image_compare.h"
+#include "host/settings/settings.h"
 
 using host::Image;
 
 void ExpectMatchesReference(const Image& drawn, const std::string& reference, ImageTolerance tolerance) {
     const std::string path = std::string(QUORVEX_SOURCE_DIR) + "/" + reference;
     std::string reason;
-    const char* update = std::getenv("QUORVEX_UPDATE_REFERENCES");
-    if (update && std::string_view(update) == "1") {
+    if (host::settings::Choice("QUORVEX_UPDATE_REFERENCES") == "1") {
         ASSERT_TRUE(host::WritePng(path, drawn, &reason)) << reason;
     }
     Image expected;

@@ -13,16 +13,20 @@
 
 #include "assets/objects.h"
 #include "assets/wavefront.h"
+#include "host/display/desktop_window.h"
 #include "host/image/png_file.h"
 #include "platform/resources.h"
 #include "platform/workspace.h"
-#include "tools/view/desktop_window.h"
 #include "tools/view/engine_form.h"
 #include "tools/view/model_cache.h"
 #include "tools/view/options.h"
 #include "tools/view/scene.h"
 
 namespace fs = std::filesystem;
+using host::display::SetTitle;
+using host::display::StopWheel;
+using host::display::TakeWheelSteps;
+using host::display::WatchWheel;
 
 namespace {
 
@@ -40,7 +44,7 @@ int64_t now() {
 // The window's inner size is two thirds of the desktop: pick the desktop that gives the size.
 void useHeadlessDisplayOf(int width, int height) {
     std::string desktop = std::to_string((3 * width + 1) / 2) + "x" + std::to_string((3 * height + 1) / 2);
-    setenv("QUORVEX_VIDEO_DRIVER", "offscreen", 1);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("QUORVEX_DESKTOP", desktop.c_str(), 1);
 }
 

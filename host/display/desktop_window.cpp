@@ -1,10 +1,12 @@
-#include "tools/view/desktop_window.h"
+#include "host/display/desktop_window.h"
 
 #include <SDL.h>
 
 #include <atomic>
 
 #include "host/display/windows.h"
+
+namespace host::display {
 
 namespace {
 
@@ -29,6 +31,8 @@ int TakeWheelSteps() { return wheelSteps.exchange(0); }
 
 void SetTitle(const Window* window, const std::string& title) {
     if (!window) return;
-    host::display::HostWindow* host = host::display::FindWindowOfRastPort(window->RPort);
+    HostWindow* host = FindWindowOfRastPort(window->RPort);
     if (host && host->surface) SDL_SetWindowTitle(host->surface->window(), title.c_str());
 }
+
+}  // namespace host::display
