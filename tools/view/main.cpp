@@ -13,7 +13,7 @@
 
 #include "assets/objects.h"
 #include "assets/wavefront.h"
-#include "host/image/png_file.h"
+#include "host/image/bitmap_image.h"
 #include "platform/resources.h"
 #include "platform/workspace.h"
 #include "tools/view/desktop_window.h"
@@ -72,14 +72,7 @@ bool escPressed(Controls& controls) {
 }
 
 bool savePng(const std::string& path) {
-    host::Image image;
-    image.width = WS->width;
-    image.height = WS->height;
-    image.pixels.resize(size_t(image.width) * image.height);
-    for (uint32_t y = 0; y < image.height; ++y) {
-        const uint32_t* row = bitmap->Pixels + size_t(y) * (bitmap->BytesPerRow / 4);
-        for (uint32_t x = 0; x < image.width; ++x) image.pixels[size_t(y) * image.width + x] = row[x] | 0xff000000u;
-    }
+    host::Image image = host::ImageOfBitmap(*bitmap, 0, 0, int(WS->width), int(WS->height));
     std::string reason;
     if (host::WritePng(path, image, &reason)) return true;
     std::fprintf(stderr, "quorvex-view: %s\n", reason.c_str());
