@@ -1,6 +1,20 @@
 #include "app/demo.h"
+#include "app/help_version.h"
 
 // The stack the program asks the platform for.
 [[gnu::used]] static const char stackRequest[] = "$STACK: 1000000";
 
-int main(int argc, char** argv) { return QuorvexMain(argc, argv); }
+namespace {
+
+constexpr const char* kUsage =
+    "usage: quorvex [--help | --version]\n"
+    "Runs the demo for 30 seconds or until Esc: a screen-mode requester first on a desktop,\n"
+    "then the model and its music. Other arguments are ignored; the host reads QUORVEX_*\n"
+    "environment variables (see README.md).\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (std::optional<int> status = AnswerHelpOrVersion(argc, argv, "quorvex", kUsage)) return *status;
+    return QuorvexMain(argc, argv);
+}

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/help_version.h"
 #include "assets/objects.h"
 #include "assets/wavefront.h"
 #include "host/image/bitmap_image.h"
@@ -71,12 +72,18 @@ bool escPressed(Controls& controls) {
     return escape;
 }
 
-bool savePng(const std::string& path) {
-    host::Image image = host::ImageOfBitmap(*bitmap, 0, 0, int(WS->width), int(WS->height));
+bool savePng(const std::string& path, const host::Image& image) {
     std::string reason;
     if (host::WritePng(path, image, &reason)) return true;
     std::fprintf(stderr, "quorvex-view: %s\n", reason.c_str());
     return false;
+}
+
+// Pixels other than the clear colour (0.5, 0.5, 0.55), within rounding.
+size_t covered(const host::Image& image) {
+    auto near = [](uint32_t pixel, int shift, int value) { return std::abs(int(pixel >> shift & 255) - value) <= 1; };
+    return size_t(std::count_if(image.pixels.begin(), image.pixels.end(),
+                                [&](uint32_t p) { return !(near(p, 16, 128) && near(p, 8, 128) && near(p, 0, 140)); }));
 }
 
 void showInWindow(Object& object, float scale, const std::string& name) {
@@ -95,6 +102,40 @@ void showInWindow(Object& object, float scale, const std::string& name) {
     StopWheel();
 }
 
+constexpr double kRadiansPerDegree = M_PI / 180.0;
+
+// The PNG's camera: the demo's turn at that instant unless a yaw is given.
+Orbit pictureOrbit(const ViewOptions& options, int32_t microseconds) {
+    Orbit orbit;
+    orbit.yaw = options.yawDegrees ? float(*options.yawDegrees * kRadiansPerDegree) : float(microseconds * 0.000002);
+    orbit.pitch = float(options.pitchDegrees * kRadiansPerDegree);
+    orbit.distance = float(options.distanceRadii) * kFramedRadius;
+    return orbit;
+}
+
+// A model that covers less than this share of the picture is hardly seen.
+constexpr size_t kSeenShare = 200;
+
+host::Image drawPicture(Object& object, float scale, const ViewOptions& options) {
+    const int32_t microseconds = int32_t(options.seconds * 1e6);
+    // The first switch sets the drawing size; the frame is then drawn at the asked instant.
+    auto draw = [&](const Orbit& orbit) {
+        DrawScene(object, scale, orbit, microseconds);
+        DrawScene(object, scale, orbit, microseconds);
+        return host::ImageOfBitmap(*bitmap, 0, 0, int(WS->width), int(WS->height));
+    };
+    Orbit orbit = pictureOrbit(options, microseconds);
+    host::Image picture = draw(orbit);
+    // One-sided faces seen from behind are not drawn: unless a turn was asked for, the other
+    // side is tried when this one shows next to nothing.
+    if (!options.yawDegrees && covered(picture) * kSeenShare < picture.pixels.size()) {
+        orbit.yaw += float(M_PI);
+        host::Image other = draw(orbit);
+        if (covered(other) > covered(picture)) picture = std::move(other);
+    }
+    return picture;
+}
+
 int show(const ViewOptions& options, const std::string& path, const std::string& name) {
     Object* object = KOV_OpenWavefront(path.c_str());
     float scale = object ? FrameModel(*object) : 0.0f;
@@ -103,13 +144,7 @@ int show(const ViewOptions& options, const std::string& path, const std::string&
         std::fprintf(stderr, "quorvex-view: %s: no model to show\n", options.model.c_str());
         status = 1;
     } else if (!options.png.empty()) {
-        // The first switch sets the drawing size; the frame is then drawn at the asked instant.
-        int32_t microseconds = int32_t(options.seconds * 1e6);
-        Orbit orbit;
-        orbit.yaw = float(microseconds * 0.000002);
-        DrawScene(*object, scale, orbit, microseconds);
-        DrawScene(*object, scale, orbit, microseconds);
-        status = savePng(options.png) ? 0 : 1;
+        status = savePng(options.png, drawPicture(*object, scale, options)) ? 0 : 1;
     } else {
         showInWindow(*object, scale, name);
     }
@@ -141,6 +176,7 @@ std::optional<std::string> engineModel(ViewOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (std::optional<int> status = AnswerHelpOrVersion(argc, argv, "quorvex-view", kViewUsage.c_str())) return *status;
     auto options = ParseViewOptions(argc, argv);
     if (!options) return 2;
     std::optional<std::string> path = engineModel(*options);

@@ -12,8 +12,6 @@
 #include "render/batchs.h"
 
 namespace {
-// The demo's model fits a radius of about 1.5 and is scaled by 10.
-constexpr float kFramedRadius = 15.0f;
 
 // The pipeline leaves out, with one line, a Sub that does not fit the buffers; the viewer
 // refuses such a model up front instead, with its reason. Clipping may add vertices and

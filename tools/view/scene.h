@@ -6,10 +6,13 @@
 
 struct Object;
 
+// The radius FrameModel gives the model's bounding sphere on screen, in the view's units.
+inline constexpr float kFramedRadius = 15.0f;
+
 // The model's turn about its vertical axis and tilt, and its distance from the eye.
 struct Orbit {
     float yaw = 0.0f, pitch = 0.0f;
-    float distance = 30.0f;  // the demo's
+    float distance = 2.0f * kFramedRadius;  // the demo's
 };
 
 // Moves the model's vertices so its box is centred on the origin; returns the scale that
