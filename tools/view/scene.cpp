@@ -1,7 +1,6 @@
 #include "tools/view/scene.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -10,6 +9,7 @@
 #include "maths/maths.h"
 #include "platform/workspace.h"
 #include "render/batchs.h"
+#include "tools/common/material_name.h"
 
 namespace {
 
@@ -138,9 +138,5 @@ std::string SubLabel(const Object& object, int s) {
     std::string label = "sub " + std::to_string(s);
     const Sub* sub = s >= 0 && s < int(MAX_SUBS) ? object.subs[s] : nullptr;
     if (!sub || sub->material >= WS->materialCount || !WS->materials[sub->material]) return label;
-    // Materials are named "<library path>-<name>".
-    std::string full = WS->materials[sub->material]->name, lower = full;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    size_t cut = lower.rfind(".mtl-");
-    return label + ": " + (cut == std::string::npos ? full : full.substr(cut + 5));
+    return label + ": " + MaterialName(WS->materials[sub->material]->name);
 }
