@@ -22,6 +22,7 @@ void addOnce(std::vector<std::string>& list, const std::string& what) {
 }  // namespace
 
 void ImportReport::progress(const std::string& step, bool repeating) {
+    if (watcher) watcher(step);
     const Clock::time_point now = Clock::now();
     if (now - start_ < kQuietFor || (repeating && now - lastProgress_ < kBetweenLines)) return;
     lastProgress_ = now;
