@@ -15,6 +15,7 @@
 #include "tools/view/engine_form.h"
 #include "tools/view/model_cache.h"
 #include "tools/view/scene.h"
+#include "tools/view/wireframe.h"
 
 namespace {
 
@@ -203,6 +204,42 @@ TEST(TrimCache, TheLeastRecentlyUsedImportsGoFirstButNeverTheOneInUse) {
     TrimCache(root, 0, root / "c");
     EXPECT_FALSE(fs::exists(root / "b"));
     EXPECT_TRUE(fs::exists(root / "c"));
+}
+
+// A right triangle with legs of 4 (inradius 4 - 2 sqrt 2) and a sliver, in one Sub.
+TEST(Wireframe, EachTriangleBecomesThreeStripsOfTheWidthAlongItsEdges) {
+    Sub* sub = KOV_AllocSub(6, 2);
+    ASSERT_NE(sub, nullptr);
+    const float corners[6][3] = {{0, 0, 0}, {4, 0, 0}, {0, 4, 0}, {10, 0, 0}, {20, 0, 0}, {15, 0.01f, 0}};
+    for (int i = 0; i < 6; ++i) sub->vertices[i].x = corners[i][0], sub->vertices[i].y = corners[i][1];
+    sub->vertexCount = 6;
+    sub->triangles[0] = {{0, 1, 2}};
+    sub->triangles[1] = {{3, 4, 5}};
+    sub->triangleCount = 2;
+    sub->material = 3;
+    Object model{};
+    model.subs[0] = sub;
+    model.subCount = 1;
+    Object* wire = MakeWireframe(model, 0.5f);
+    ASSERT_NE(wire, nullptr);
+    ASSERT_EQ(wire->subCount, 1u);
+    const Sub& strips = *wire->subs[0];
+    EXPECT_EQ(strips.material, 3u);
+    EXPECT_EQ(strips.vertexCount, 12u);
+    EXPECT_EQ(strips.triangleCount, 12u);
+    // The inner corner of the right angle lies the width away from both legs.
+    EXPECT_NEAR(strips.vertices[3].x, 0.5f, 1e-4f);
+    EXPECT_NEAR(strips.vertices[3].y, 0.5f, 1e-4f);
+    // Strips keep the triangle's winding: each has the area's sign of the triangle.
+    for (uint32_t t = 0; t < 6; ++t) {
+        const MeshVertex* v[3];
+        for (int k = 0; k < 3; ++k) v[k] = &strips.vertices[uint32_t(strips.triangles[t].index[k])];
+        EXPECT_GT((v[1]->x - v[0]->x) * (v[2]->y - v[0]->y) - (v[2]->x - v[0]->x) * (v[1]->y - v[0]->y), 0.0f) << t;
+    }
+    // Thinner than the strips: drawn whole, its inner corners at its incentre.
+    for (int k = 9; k < 12; ++k) EXPECT_NEAR(strips.vertices[k].x, 15.0f, 0.01f);
+    KOV_FreeObject(wire);
+    KOV_FreeSub(sub);
 }
 
 // Four boxes of Subs, the model at the demo's distance: the display set-up's frustum on a

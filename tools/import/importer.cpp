@@ -62,6 +62,7 @@ ImportResult ImportModel(const fs::path& input, const fs::path& folder, const Im
     const int checked = OpenRegularFile(input, result.error);
     if (checked < 0) return result;
     close(checked);
+    report.progress("reading " + input.filename().string());  // in a process of its own, which says no more
     std::optional<Model> model = ReadWalledOff(input, options, report, result.error);
     if (!model) return result;
     StagedFolder out(folder);

@@ -116,6 +116,11 @@ void DrawScene(Object& object, float scale, const Orbit& orbit, int32_t microsec
     IWarp3D->W3D_UnLockHardware(WS->context);
 }
 
+void ShowEmptyFrame() {
+    KOV_SwitchBuffer();
+    KOV_ClearZBuffer();
+}
+
 int SubUnderPointer(const Object& object, float scale, const Orbit& orbit) {
     KOV_SetViewMatrix(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f);
     kovPushMatrix();

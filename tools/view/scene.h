@@ -20,6 +20,8 @@ struct Orbit {
 float FrameModel(Object& object);
 // One frame with the light at `microseconds` since the start: show the last one, clear, draw.
 void DrawScene(Object& object, float scale, const Orbit& orbit, int32_t microseconds);
+// A frame of the clear colour alone, while there is no model to show yet.
+void ShowEmptyFrame();
 // The Sub whose box the mouse ray meets first on its way out, or -1: what is under the pointer.
 int SubUnderPointer(const Object& object, float scale, const Orbit& orbit);
 // "sub N: material" for the title, the material's name without its library's.
