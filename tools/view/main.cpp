@@ -58,11 +58,12 @@ host::Image drawPicture(const ShownModel& model, const ViewOptions& options) {
     Orbit orbit = pictureOrbit(options, microseconds);
     host::Image picture = draw(orbit);
     // One-sided faces seen from behind are not drawn: unless a turn was asked for, the other
-    // side is tried when this one shows next to nothing.
-    if (!options.yawDegrees && covered(picture) * kSeenShare < picture.pixels.size()) {
-        orbit.yaw += float(M_PI);
+    // sides are tried, a quarter turn at a time, while the picture shows next to nothing.
+    size_t seen = covered(picture);
+    for (int quarter = 1; quarter < 4 && !options.yawDegrees && seen * kSeenShare < picture.pixels.size(); ++quarter) {
+        orbit.yaw += float(M_PI / 2);
         host::Image other = draw(orbit);
-        if (covered(other) > covered(picture)) picture = std::move(other);
+        if (covered(other) > seen) seen = covered(other), picture = std::move(other);
     }
     return picture;
 }
