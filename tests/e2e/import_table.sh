@@ -9,7 +9,7 @@ set -u
 awk -F '\t' '
 {
     format[$1] = 1; files[$1]++
-    if ($3 ~ /^(textured )?triangles$/) { geometry[$1]++; allGeometry++; if ($4 == "picture") { pictures[$1]++; allPictures++ } }
+    if ($3 ~ /^(textured )?triangles( [0-9]+)?$/) { geometry[$1]++; allGeometry++; if ($4 == "picture") { pictures[$1]++; allPictures++ } }
     if ($4 != "picture") { sub(".*/models/", "", $2); sub("^refused: ", "", $4); others[$1] = others[$1] sprintf("    %s (assimp: %s): %s\n", $2, $3, $4) }
     all++
 }

@@ -74,7 +74,9 @@ ImportResult ImportModel(const fs::path& input, const fs::path& folder, const Im
     report.progress("shaping the triangles");
     if (!options.keepScale) FrameModel(*model, kFramedRadius);
     CompleteVertices(*model);
-    AddBackFaces(*model);
+    if (const std::size_t added = AddBackFaces(*model))
+        report.note("back faces: " + std::to_string(added) +
+                    " (two-sided materials, or a flat model, seen from both sides)");
     std::vector<TriangleGroup> groups = EngineGroups(*model, report);
 
     const std::string name = options.name.empty() ? SafeName(input.stem().string(), 40, "model") : options.name;
