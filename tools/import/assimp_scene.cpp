@@ -163,8 +163,6 @@ public:
         for (unsigned m = 0; m < scene_.mNumMeshes; ++m)
             if (scene_.mMeshes[m]) readMesh(*scene_.mMeshes[m]);
         report_.leaveOut("animations", int(scene_.mNumAnimations));
-        report_.leaveOut("cameras", int(scene_.mNumCameras));
-        report_.leaveOut("lights", int(scene_.mNumLights));
         if (whitened_)
             report_.note("black colours that would hide their own pictures, taken as white: " +
                          std::to_string(whitened_) + " materials");
@@ -434,6 +432,19 @@ void dropEmptyMeshes(aiScene& scene, ImportReport& report) {
     renumberMeshes(scene.mRootNode, renumbered);
 }
 
+// The engine has no place for them, and assimp's checks refuse a whole scene for one that no
+// node names.
+void dropCamerasAndLights(aiScene& scene, ImportReport& report) {
+    report.leaveOut("cameras", int(scene.mNumCameras));
+    report.leaveOut("lights", int(scene.mNumLights));
+    for (unsigned i = 0; scene.mCameras && i < scene.mNumCameras; ++i) delete scene.mCameras[i];
+    for (unsigned i = 0; scene.mLights && i < scene.mNumLights; ++i) delete scene.mLights[i];
+    delete[] scene.mCameras;
+    delete[] scene.mLights;
+    scene.mCameras = nullptr, scene.mLights = nullptr;
+    scene.mNumCameras = scene.mNumLights = 0;
+}
+
 // Closes the holes some loaders leave in the node tree; returns whether there were any.
 bool closeHoles(aiNode& node, std::vector<bool>& placed) {
     bool holes = false;
@@ -502,6 +513,7 @@ std::optional<Model> ReadScene(const fs::path& file, bool allowOutside, const st
     // The scene is the importer's until it is given up; the steps below work on it in place.
     dropEmptyMeshes(const_cast<aiScene&>(*scene), report);
     mendNodeTree(const_cast<aiScene&>(*scene), report);
+    dropCamerasAndLights(const_cast<aiScene&>(*scene), report);
     scene = importer.ApplyPostProcessing(kSteps);
     if (!scene) {
         error = "no usable triangles in it (" + std::string(importer.GetErrorString()) + ")";
