@@ -10,9 +10,9 @@
 
 namespace {
 
-class FramePresent : public HeadlessDisplay {};
+class DisplayPresent : public HeadlessDisplay {};
 
-TEST_F(FramePresent, ASmallerFrameIsCentredOnBlack) {
+TEST_F(DisplayPresent, ASmallerFrameIsCentredOnBlack) {
     ASSERT_NE(host::display::Video::Get(), nullptr);
     SDL_Window* window = SDL_CreateWindow("present", 0, 0, 64, 40, SDL_WINDOW_HIDDEN);
     ASSERT_NE(window, nullptr);
