@@ -42,6 +42,17 @@ int writtenTriangles(const ImportResult& result) {
     return at == std::string::npos ? -1 : std::atoi(result.summary.c_str() + at + 2);
 }
 
+// The triangle's winding normal against the engine's normal at its corner k: positive when the
+// face is lit from the side it faces.
+float windingAlongNormal(const Sub& sub, uint32_t t, int k) {
+    const MeshVertex* v[3];
+    for (int c = 0; c < 3; ++c) v[c] = &sub.vertices[uint32_t(sub.triangles[t].index[(k + c) % 3])];
+    const float e1[3] = {v[1]->x - v[0]->x, v[1]->y - v[0]->y, v[1]->z - v[0]->z};
+    const float e2[3] = {v[2]->x - v[0]->x, v[2]->y - v[0]->y, v[2]->z - v[0]->z};
+    const float n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+    return n[0] * v[0]->nx + n[1] * v[0]->ny + n[2] * v[0]->nz;
+}
+
 class ImportConversionTest : public ImportTest {};
 
 TEST_F(ImportConversionTest, EveryTriangleWithAnAreaIsKeptHoweverSmallTheModel) {
@@ -121,15 +132,7 @@ TEST_F(ImportConversionTest, FacesWoundAgainstTheirNormalsAreTurned) {
     const Loaded loaded = loadModel(result.obj.string());
     ASSERT_NE(loaded.model, nullptr) << loaded.err;
     const Sub& sub = *loaded.model->subs[0];
-    for (uint32_t t = 0; t < sub.triangleCount; ++t) {
-        const MeshVertex* v[3];
-        for (int k = 0; k < 3; ++k) v[k] = &sub.vertices[uint32_t(sub.triangles[t].index[k])];
-        const float e1[3] = {v[1]->x - v[0]->x, v[1]->y - v[0]->y, v[1]->z - v[0]->z};
-        const float e2[3] = {v[2]->x - v[0]->x, v[2]->y - v[0]->y, v[2]->z - v[0]->z};
-        const float n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
-                            e1[0] * e2[1] - e1[1] * e2[0]};
-        EXPECT_GT(n[0] * v[0]->nx + n[1] * v[0]->ny + n[2] * v[0]->nz, 0.0f) << "triangle " << t;
-    }
+    for (uint32_t t = 0; t < sub.triangleCount; ++t) EXPECT_GT(windingAlongNormal(sub, t, 0), 0.0f) << "triangle " << t;
 }
 
 // Faces wound every which way and no normals in the file (as in some OFF cubes): each face is
@@ -144,15 +147,8 @@ TEST_F(ImportConversionTest, NormalsMadeForAMeshWoundEveryWhichWayFaceOutOfEachF
     ASSERT_NE(loaded.model, nullptr) << loaded.err;
     const Sub& sub = *loaded.model->subs[0];
     for (uint32_t t = 0; t < sub.triangleCount; ++t)
-        for (int k = 0; k < 3; ++k) {
-            const MeshVertex* v[3];
-            for (int c = 0; c < 3; ++c) v[c] = &sub.vertices[uint32_t(sub.triangles[t].index[(k + c) % 3])];
-            const float e1[3] = {v[1]->x - v[0]->x, v[1]->y - v[0]->y, v[1]->z - v[0]->z};
-            const float e2[3] = {v[2]->x - v[0]->x, v[2]->y - v[0]->y, v[2]->z - v[0]->z};
-            const float n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
-                                e1[0] * e2[1] - e1[1] * e2[0]};
-            EXPECT_GT(n[0] * v[0]->nx + n[1] * v[0]->ny + n[2] * v[0]->nz, 0.0f) << "triangle " << t << " corner " << k;
-        }
+        for (int k = 0; k < 3; ++k)
+            EXPECT_GT(windingAlongNormal(sub, t, k), 0.0f) << "triangle " << t << " corner " << k;
 }
 
 TEST_F(ImportConversionTest, ABlackColourOverItsOwnPictureIsTakenAsWhite) {
