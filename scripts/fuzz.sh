@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 seconds="${FUZZ_SECONDS:-60}"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEX_FUZZ=ON \
   -DQUORVEX_BENCH=OFF -DQUORVEX_FUZZ_SECONDS="$seconds" >/dev/null
-cmake --build build-fuzz -j "$(nproc)" --target fuzz_obj fuzz_dds
-echo "fuzzing the obj and dds loaders for $seconds s each"
-ctest --test-dir build-fuzz -L fuzz -j 2 --output-on-failure
+cmake --build build-fuzz -j "$(nproc)" --target fuzz_obj fuzz_dds fuzz_picture
+echo "fuzzing the obj and dds loaders and the picture decoders for $seconds s each"
+ctest --test-dir build-fuzz -L fuzz -j 3 --output-on-failure
 grep -E "^#[0-9]+[[:space:]]+DONE" build-fuzz/Testing/Temporary/LastTest.log || true
