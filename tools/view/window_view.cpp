@@ -206,6 +206,11 @@ int ShowInWindow(const ViewOptions& options) {
         if (wanted != title) SetTitle(WS->window, title = wanted);
         pacer.wait();
     }
+    // An import under way is not cut off half way through its files; the user is told why the
+    // window stays.
+    if (import && !import->done()) SetTitle(WS->window, "quorvex-view: ending once the import of " +
+                                                            import->file().filename().string() + " stops");
+    import.reset();
     StopWatching();
     edges.reset();
     FreeShownModel(shown);
