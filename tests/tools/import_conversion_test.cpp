@@ -113,6 +113,35 @@ TEST_F(ImportConversionTest, TheUpAxisAskedForBecomesTheEnginesY) {
     }
 }
 
+// A tetrahedron three times as tall along z, in a file that says z is up.
+TEST_F(ImportConversionTest, AFileThatSaysZIsUpStandsUpright) {
+    write("tall.dae", R"(<?xml version="1.0" encoding="utf-8"?>
+<COLLADA xmlns="http://www.collada.org/2005/11/COLLADASchema" version="1.4.1">
+  <asset><up_axis>Z_UP</up_axis></asset>
+  <library_geometries><geometry id="g"><mesh>
+    <source id="p"><float_array id="a" count="12">0 0 0 1 0 0 0 1 0 0 0 3</float_array>
+      <technique_common><accessor source="#a" count="4" stride="3">
+        <param name="X" type="float"/><param name="Y" type="float"/><param name="Z" type="float"/>
+      </accessor></technique_common></source>
+    <vertices id="v"><input semantic="POSITION" source="#p"/></vertices>
+    <triangles count="4"><input semantic="VERTEX" source="#v" offset="0"/><p>0 2 1 0 1 3 0 3 2 1 2 3</p></triangles>
+  </mesh></geometry></library_geometries>
+  <library_visual_scenes><visual_scene id="s"><node id="n"><instance_geometry url="#g"/></node></visual_scene>
+  </library_visual_scenes>
+  <scene><instance_visual_scene url="#s"/></scene>
+</COLLADA>
+)");
+    ImportOptions options;
+    options.keepScale = true;
+    const ImportResult result = import("tall.dae", options);
+    ASSERT_FALSE(result.obj.empty()) << result.error;
+    const Loaded loaded = loadModel(result.obj.string());
+    ASSERT_NE(loaded.model, nullptr) << loaded.err;
+    const Sub& sub = *loaded.model->subs[0];
+    EXPECT_NEAR(sub.maxY - sub.minY, 3.0f, 1e-4f);
+    EXPECT_NEAR(sub.maxY, 3.0f, 1e-4f) << "its tip up";
+}
+
 // An STL whose facets are all wound against the normals it gives them, as some exporters write.
 TEST_F(ImportConversionTest, FacesWoundAgainstTheirNormalsAreTurned) {
     const char* facets[4][4] = {
