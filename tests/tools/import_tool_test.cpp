@@ -57,6 +57,7 @@ TEST_F(ImportToolTest, AnEarlierImportIsReplacedWholeWhenAskedAndOtherFilesNever
     const std::string second = files_.write("second.obj", "v 0 0 0\nv 2 0 0\nv 0 2 0\nf 1 2 3\n");
     const std::string broken = files_.write("broken.obj", "not a model\n");
     files_.write("out/notes.txt", "mine");
+    files_.write("out/mine.obj", "v 0 0 0\n");  // a model of the user's own, no import's
     ASSERT_EQ(runTool(first + " " + out).status, 0) << "a folder of other files takes an import";
     const std::set<std::string> earlier = listing(out);
     ASSERT_TRUE(earlier.count("first.obj"));
@@ -77,6 +78,7 @@ TEST_F(ImportToolTest, AnEarlierImportIsReplacedWholeWhenAskedAndOtherFilesNever
     EXPECT_FALSE(replaced.count("first.obj")) << "the earlier import's files are mixed in";
     EXPECT_FALSE(replaced.count("first.mtl"));
     EXPECT_TRUE(replaced.count("notes.txt"));
+    EXPECT_TRUE(replaced.count("mine.obj"));
     // Files of the same names are written over, so none of the new import's go.
     EXPECT_EQ(runTool(second + " " + out + " --force").status, 0);
     EXPECT_EQ(listing(out), replaced);
