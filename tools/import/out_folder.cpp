@@ -20,8 +20,9 @@ std::string lower(std::string text) {
 }
 
 // The names after `keywords` in a file's lines, kept only when they name a file of the folder
-// itself (an import writes no other).
-std::vector<std::string> namesIn(const fs::path& file, std::initializer_list<const char*> keywords) {
+// itself with the extension an import gives it (it writes no other).
+std::vector<std::string> namesIn(const fs::path& file, std::initializer_list<const char*> keywords,
+                                 const char* extension) {
     std::vector<std::string> names;
     std::ifstream in(file);
     for (std::string line; std::getline(in, line) && names.size() < 4096;) {
@@ -30,7 +31,7 @@ std::vector<std::string> namesIn(const fs::path& file, std::initializer_list<con
             if (line.rfind(word, 0) != 0) continue;
             std::string name = line.substr(word.size());
             while (!name.empty() && (name.back() == '\r' || name.back() == ' ')) name.pop_back();
-            if (!name.empty() && name.find('/') == std::string::npos && name != "." && name != "..")
+            if (name.find('/') == std::string::npos && lower(fs::path(name).extension().string()) == extension)
                 names.push_back(name);
         }
     }
@@ -57,9 +58,9 @@ EarlierImport EarlierImportIn(const fs::path& folder) {
             !markedAsAnImport(obj))
             continue;
         if (seen.insert(obj).second) models.push_back(obj);
-        for (const std::string& library : namesIn(obj, {"mtllib"})) {
+        for (const std::string& library : namesIn(obj, {"mtllib"}, ".mtl")) {
             if (seen.insert(folder / library).second) named.push_back(folder / library);
-            for (const std::string& texture : namesIn(folder / library, {"map_Kd", "map_Kn"}))
+            for (const std::string& texture : namesIn(folder / library, {"map_Kd", "map_Kn"}, ".dds"))
                 if (seen.insert(folder / texture).second) named.push_back(folder / texture);
         }
     }
