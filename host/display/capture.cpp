@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "host/w3d/bitmap_sync.h"
+#include "host/image/bitmap_image.h"
 
 namespace host::display {
 
@@ -62,17 +62,7 @@ void Capture::Offer(const BitMap& bitmap, int x, int y, int width, int height, d
     char name[32];
     std::snprintf(name, sizeof name, "frame-%06d.png", frameNumber);
     frame.path = (std::filesystem::path(folder_) / name).string();
-    frame.image.width = uint32_t(width);
-    frame.image.height = uint32_t(height);
-    frame.image.pixels.resize(size_t(width) * height);
-    // A frame shown straight from the OpenGL driver's framebuffer may not be in the pixels yet.
-    host::w3d::FinishWritesTo(&bitmap);
-    for (int row = 0; row < height; ++row) {
-        const uint32_t* source = bitmap.Pixels + size_t(y + row) * (bitmap.BytesPerRow / 4) + x;
-        uint32_t* target = frame.image.pixels.data() + size_t(row) * width;
-        // Shown frames are opaque whatever alpha the drawing left (the clear colour's is 0).
-        for (int column = 0; column < width; ++column) target[column] = source[column] | 0xff000000u;
-    }
+    frame.image = host::ImageOfBitmap(bitmap, x, y, width, height);
     {
         std::lock_guard guard(lock_);
         size_t bytes = frame.image.pixels.size() * 4;

@@ -1,5 +1,5 @@
 // A small bitmap font of our own: 5 x 7 glyphs for digits, 'x' and the capitals the
-// requester writes.
+// requester and the viewer write.
 #pragma once
 
 namespace host::display {

@@ -47,7 +47,8 @@ void CopyRows(std::unique_ptr<host::raster::PieceRunner>& bands, const BitMap& b
 }
 
 // The window's own framebuffer: the copy is the whole cost, and only the copied rectangle is
-// sent to the display.
+// sent to the display. A framebuffer larger than the frame (a screen mode the display would not
+// switch to) shows it centred on black.
 class FramebufferTarget : public PresentTarget {
 public:
     explicit FramebufferTarget(SDL_Window* window) : window_(window) {}
@@ -56,22 +57,41 @@ public:
         // Asked for every frame: after a resize SDL hands out a new one.
         SDL_Surface* framebuffer = SDL_GetWindowSurface(window_);
         if (framebuffer == nullptr) return false;
-        area_ = {0, 0, std::min(width, framebuffer->w), std::min(height, framebuffer->h)};
-        if (area_.w <= 0 || area_.h <= 0) return false;
+        const int w = std::min(width, framebuffer->w), h = std::min(height, framebuffer->h);
+        if (w <= 0 || h <= 0) return false;
+        const SDL_Rect area{(framebuffer->w - w) / 2, (framebuffer->h - h) / 2, w, h};
+        // What lies around the frame is cleared once for each framebuffer and place.
+        const bool bordered = area.w < framebuffer->w || area.h < framebuffer->h;
+        whole_ = bordered && (framebuffer != cleared_ || !SDL_RectEquals(&area, &area_) ||
+                              clearedWidth_ != framebuffer->w || clearedHeight_ != framebuffer->h);
+        area_ = area;
+        if (whole_) {
+            SDL_FillRect(framebuffer, nullptr, SDL_MapRGB(framebuffer->format, 0, 0, 0));
+            cleared_ = framebuffer, clearedWidth_ = framebuffer->w, clearedHeight_ = framebuffer->h;
+        }
         if (SDL_MUSTLOCK(framebuffer) && SDL_LockSurface(framebuffer) != 0) return false;
         host::w3d::FinishWritesTo(&bitmap);
-        CopyRows(bands_, bitmap, x, y, area_.w, area_.h, framebuffer->pixels, framebuffer->pitch,
-                 framebuffer->format->format);
+        uint8_t* corner = static_cast<uint8_t*>(framebuffer->pixels) + size_t(area_.y) * framebuffer->pitch +
+                          size_t(area_.x) * framebuffer->format->BytesPerPixel;
+        CopyRows(bands_, bitmap, x, y, area_.w, area_.h, corner, framebuffer->pitch, framebuffer->format->format);
         if (SDL_MUSTLOCK(framebuffer)) SDL_UnlockSurface(framebuffer);
         return true;
     }
 
-    void Show() override { SDL_UpdateWindowSurfaceRects(window_, &area_, 1); }
+    void Show() override {
+        if (whole_)
+            SDL_UpdateWindowSurface(window_);
+        else
+            SDL_UpdateWindowSurfaceRects(window_, &area_, 1);
+    }
 
 private:
     SDL_Window* window_;
     SDL_Rect area_{};
     std::unique_ptr<host::raster::PieceRunner> bands_;
+    bool whole_ = false;
+    const SDL_Surface* cleared_ = nullptr;
+    int clearedWidth_ = 0, clearedHeight_ = 0;
 };
 
 // A GL drawn by the processor (a virtual X server's) has no refresh to follow, and its passes

@@ -19,7 +19,8 @@ public:
     static std::unique_ptr<PresentTarget> Make(SDL_Window* window, bool vsync, bool throughGl);
     virtual ~PresentTarget() = default;
 
-    // Copies the rectangle, in one pass, to be shown at the window's top-left, once what the
+    // Copies the rectangle, in one pass, to be shown at the window's top-left (centred on black
+    // in a framebuffer larger than it), once what the
     // rasterizer drew into it has landed where it is read from; the bitmap is not read
     // afterwards. False when nothing could be copied.
     virtual bool Copy(const BitMap& bitmap, int x, int y, int width, int height) = 0;

@@ -22,7 +22,19 @@ TEST_F(InspectToolTest, DescribesAModelItsMaterialsAndTextures) {
     EXPECT_EQ(run.status, 0);
     EXPECT_THAT(run.out, HasSubstr("1 subs, loaded in"));
     EXPECT_THAT(run.out, HasSubstr("sub 0: material 0, 3 vertices, 1 triangles, box x 0..2 y 0..1 z 0..0\n"));
-    EXPECT_THAT(run.out, HasSubstr("m.mtl-skin\": diffuse 0 (" + files_.path() + "/t.dds, 4x4 DXT1, 3 levels), normal none"));
+    EXPECT_THAT(run.out, HasSubstr("material 0 \"skin\": diffuse 0 (" + files_.path() +
+                                   "/t.dds, 4x4 DXT1, 3 levels), normal none"));
+    EXPECT_THAT(run.out,
+                ::testing::EndsWith("\ntotal: 1 subs, 1 triangles, 3 vertices, 1 materials, 1 textures (4x4)\n"));
+}
+
+TEST_F(InspectToolTest, AModelOfAnotherFormatPointsAtTheImporter) {
+    const std::string model = files_.write("spider.fbx", "Kaydara FBX Binary  ");
+    const ToolRun run = runTool("model " + model);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "quorvex-inspect: " + model + " is not a Wavefront OBJ: quorvex-import makes one of it\n");
+    EXPECT_EQ(runTool("model " + files_.write("empty.obj", "# nothing\n")).status, 1);
 }
 
 TEST_F(InspectToolTest, ARefusedModelExitsOneAfterTheEngineLines) {

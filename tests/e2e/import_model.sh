@@ -1,7 +1,8 @@
 #!/bin/sh
 # One model file made elsewhere, imported and drawn headless by the viewer: no crash, no hang;
-# a file that assimp reads with triangles gives a picture of them, any other file one line of
-# refusal and exit status 1. Appends "FORMAT<TAB>FILE<TAB>PROBE<TAB>OUTCOME" to the results.
+# a file that assimp reads with triangles gives a picture of them, and no triangle is left out
+# without the summary counting it; any other file one line of refusal and exit status 1.
+# Appends "FORMAT<TAB>FILE<TAB>PROBE<TAB>OUTCOME" to the results.
 # Usage: import_model.sh VIEW PROBE CHECK FORMAT FILE WORK_DIR RESULTS
 set -u
 view=$1 probe=$2 check=$3 format=$4 file=$5 work=$6 results=$7
@@ -33,8 +34,21 @@ if [ "$want" -eq 1 ]; then
     exit 0
 fi
 if [ "$status" -ne 0 ]; then record "no picture: $(tail -n 1 "$work/stderr")"; echo "exit status $status"; exit 1; fi
+# Every triangle assimp reads is drawn, or counted among those left out: the summary's triangles,
+# less the back faces it added, and those it left out, are at least assimp's (more where a mesh is
+# placed more than once).
+kept=$(awk '
+    /^quorvex-import: wrote / { for (i = 1; i <= NF; i++) if ($(i + 1) ~ /^triangles,?$/) wrote = $i }
+    /^  back faces: / { back = $3 }
+    /^  left out: / { n = split(substr($0, 13), parts, "; ")
+        for (i = 1; i <= n; i++) if (parts[i] ~ /triangles/) { c = parts[i]; sub(/.*\(/, "", c); sub(/\).*/, "", c); out += c } }
+    END { print wrote - back + out }' "$work/stderr")
+read_by_assimp=${reference##* }
+if [ "$kept" -lt "$read_by_assimp" ]; then
+    record "triangles left out without a count ($kept of $read_by_assimp)"; echo "only $kept of $read_by_assimp"; exit 1
+fi
 textured=""
-[ "$reference" = "textured triangles" ] && textured="--textured"
+case "$reference" in textured*) textured="--textured" ;; esac
 if ! "$check" "$work/picture.png" $textured; then record "empty picture"; exit 1; fi
 record "picture"
 exit 0

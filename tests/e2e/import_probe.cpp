@@ -1,7 +1,8 @@
 // What assimp itself makes of a model file, as the reference the import runs are judged by:
-// "refused", "no triangles" (none with finite corners and an area), or "triangles", with
-// "textured" when a material of a mesh with triangles names a colour texture that the file
-// carries or that exists at the path it gives (its file name in any case).
+// "refused", "no triangles" (none with finite corners and an area), or "triangles N" (how many
+// of the meshes' own, each counted once), with "textured" before when a material of a mesh
+// with triangles names a colour texture that the file carries or that exists at the path it
+// gives (its file name in any case).
 // Usage: quorvex-import-probe FILE
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
@@ -73,16 +74,21 @@ int main(int argc, char** argv) {
         return 0;
     }
     bool triangles = false, textured = false;
+    unsigned long count = 0;
     for (unsigned m = 0; m < scene->mNumMeshes; ++m) {
         const aiMesh* mesh = scene->mMeshes[m];
         bool some = false;
-        for (unsigned f = 0; f < mesh->mNumFaces && !some; ++f) some = drawable(*mesh, mesh->mFaces[f]);
+        for (unsigned f = 0; f < mesh->mNumFaces; ++f)
+            if (drawable(*mesh, mesh->mFaces[f])) some = true, ++count;
         if (!some) continue;
         triangles = true;
         if (mesh->mMaterialIndex < scene->mNumMaterials)
             textured = textured || textureExists(*scene, std::filesystem::path(argv[1]).parent_path(),
                                                  *scene->mMaterials[mesh->mMaterialIndex]);
     }
-    std::printf("%s\n", !triangles ? "no triangles" : textured ? "textured triangles" : "triangles");
+    if (!triangles)
+        std::printf("no triangles\n");
+    else
+        std::printf("%s %lu\n", textured ? "textured triangles" : "triangles", count);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "host/image/bitmap_image.h"
 #include "host/w3d/bitmap_sync.h"
 #include "tests/host/raster_scene.h"
 
@@ -135,6 +136,26 @@ TEST_P(Queue, DrawsAndClearsLandInTheOrderGiven) {
     EXPECT_EQ(Red(session_.Pixel(40, 10)), 0u);
     EXPECT_EQ(Red(session_.Pixel(5, 10)), 153u);
     EXPECT_EQ(Red(session_.Pixel(5, 40)), 153u);
+}
+
+// The read-back of captures and the tools: whatever was queued before it is in the picture,
+// opaque, and a rectangle partly off the bitmap is clipped to it.
+TEST_P(Queue, APictureReadBackShowsEveryDrawQueuedBeforeIt) {
+    const W3D_Color grey{0.5f, 0.5f, 0.5f, 0.0f};
+    W3D().W3D_ClearBuffers(Context(), &grey, nullptr, nullptr);
+    std::vector<Vertex> quad = Quad(0, 0, kSize / 2, kSize, 0.5f);
+    for (Vertex& v : quad) v.g = v.b = 0;
+    session_.Draw(quad);
+    const Image whole = host::ImageOfBitmap(session_.Bitmap());
+    ASSERT_EQ(whole.width, kSize);
+    ASSERT_EQ(whole.pixels.size(), size_t(kSize) * kSize);
+    for (uint32_t y = 0; y < kSize; ++y)
+        for (uint32_t x = 0; x < kSize; ++x)
+            ASSERT_EQ(whole.pixels[y * kSize + x], x < kSize / 2 ? 0xffff0000u : 0xff808080u) << x << "," << y;
+    const Image corner = host::ImageOfBitmap(session_.Bitmap(), -4, kSize - 8, 16, 16);
+    EXPECT_EQ(corner.width, 12u);
+    EXPECT_EQ(corner.height, 8u);
+    EXPECT_EQ(host::ImageOfBitmap(session_.Bitmap(), kSize, 0, 4, 4).pixels.size(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Workers, Queue, ::testing::ValuesIn(WorkerCases()));

@@ -38,7 +38,7 @@ protected:
     void SetUp() override {
         ToolTest::SetUp();
         model_ = files_.write("src/m.obj", kTetrahedron);
-        // An earlier import, which a failed one must leave alone.
+        // An earlier import, which a failed one must leave alone (they run with --force).
         files_.write("out/m.obj", "# an earlier import\n");
         files_.write("out/kept.txt", "kept\n");
     }
@@ -48,7 +48,8 @@ protected:
                        const std::string& input = "") {
         const std::string in = input.empty() ? model_ : input;
         const auto before = snapshot(out());
-        const ToolRun run = RunTool(setup + " exec " + tool_ + " " + in + " " + out().string() + " " + arguments);
+        const ToolRun run =
+            RunTool(setup + " exec " + tool_ + " " + in + " " + out().string() + " --force " + arguments);
         EXPECT_EQ(run.status, 1) << setup << arguments << "\n" << run.err;
         EXPECT_EQ(run.out, "") << setup << arguments;
         EXPECT_THAT(run.err, StartsWith("quorvex-import: " + in + ": " + reason)) << setup << arguments;
@@ -97,7 +98,8 @@ TEST_F(ImportWallsTest, OnlyRegularFilesAreRead) {
     files_.write("src/pic.obj", std::string("mtllib pic.mtl\nusemtl a\n") + kTetrahedron);
     files_.write("src/pic.mtl", "newmtl a\nKd 0 1 0\nmap_Kd fifo\n");
     for (const char* model : {"lib.obj", "pic.obj"}) {
-        const ToolRun run = runTool(files_.path() + "/src/" + model + " " + files_.path() + "/made --time-limit 30");
+        const ToolRun run =
+            runTool(files_.path() + "/src/" + model + " " + files_.path() + "/made --force --time-limit 30");
         EXPECT_EQ(run.status, 0) << model << run.err;
     }
     EXPECT_THAT(readText(fs::path(files_.path()) / "made/pic.mtl"), HasSubstr("map_Kd colour_00ff00.dds\n"));
@@ -109,7 +111,7 @@ TEST_F(ImportWallsTest, LinksInTheOutputAreReplacedNotFollowed) {
     fs::remove(out() / "m.obj");
     for (const char* name : {"m.obj", "m.mtl", "colour_999999.dds", "flat_normal.dds"})
         fs::create_symlink(victim, out() / name);
-    const ToolRun run = runTool(model_ + " " + out().string());
+    const ToolRun run = runTool(model_ + " " + out().string() + " --force");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(readText(victim), "not to be overwritten\n");
     for (const char* name : {"m.obj", "m.mtl", "colour_999999.dds", "flat_normal.dds"})
@@ -134,7 +136,8 @@ TEST_F(ImportWallsTest, AFailedWriteNamesItsFileAndLeavesTheFolderAsItWas) {
 // The reader's writes are fenced into its scratch folder (where the kernel can fence them).
 TEST_F(ImportWallsTest, TheReaderCannotWriteBesideTheModel) {
     if (!WriteFenceAvailable()) GTEST_SKIP() << "no Landlock in this kernel";
-    const ToolRun run = RunTool("QUORVEX_TEST_READER_FAULT=escape " + tool_ + " " + model_ + " " + out().string());
+    const ToolRun run =
+        RunTool("QUORVEX_TEST_READER_FAULT=escape " + tool_ + " " + model_ + " " + out().string() + " --force");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_FALSE(fs::exists(fs::path(files_.path()) / "src/escaped"));
 }

@@ -1,10 +1,13 @@
 // The viewer's pieces: which files it loads as they are, its cache of imports, and what lies
 // under the pointer.
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "tests/maths/maths_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -12,6 +15,7 @@
 #include "tools/view/engine_form.h"
 #include "tools/view/model_cache.h"
 #include "tools/view/scene.h"
+#include "tools/view/wireframe.h"
 
 namespace {
 
@@ -141,6 +145,101 @@ TEST_F(ModelCacheTest, OnlyRegularFilesAndAWalledOffImport) {
     EXPECT_THAT(said_, ::testing::HasSubstr("t.obj: the reader crashed (SIGSEGV)\n"));
     std::error_code error;
     EXPECT_EQ(std::distance(fs::directory_iterator(root_, error), fs::directory_iterator()), 0);
+}
+
+// An environment variable set while it lives, put back as it was after.
+class Environment {
+public:
+    Environment(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~Environment() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(CacheRoot, FallsBackToAPrivateTemporaryFolderWhenTheCacheCannotBeWritten) {
+    TempDir files;
+    const std::string blocked = files.write("not-a-folder", "");  // nothing can be made under a file
+    Environment cache("XDG_CACHE_HOME", blocked), temporary("TMPDIR", files.path());
+    const fs::path own = fs::path(files.path()) / ("quorvex-" + std::to_string(getuid()));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(CacheRoot(), own);
+    EXPECT_THAT(testing::internal::GetCapturedStderr(), ::testing::HasSubstr("imports are kept in " + own.string()));
+    EXPECT_EQ(fs::status(own).permissions() & fs::perms::all, fs::perms::owner_all);
+
+    // Anyone may have made the name first: a folder others can write in, or a link, is not taken.
+    fs::permissions(own, fs::perms::all);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(CacheRoot(), fs::path());
+    fs::remove(own);
+    fs::create_directory_symlink(files.path(), own);
+    EXPECT_EQ(CacheRoot(), fs::path());
+    testing::internal::GetCapturedStderr();
+
+    Environment writable("XDG_CACHE_HOME", files.path() + "/cache");
+    EXPECT_EQ(CacheRoot(), fs::path(files.path()) / "cache" / "quorvex");
+}
+
+TEST(TrimCache, TheLeastRecentlyUsedImportsGoFirstButNeverTheOneInUse) {
+    TempDir files;
+    const fs::path root = fs::path(files.path()) / "quorvex";
+    const auto start = fs::file_time_type::clock::now();
+    // Each import 1,000 bytes; "c" the one in use although the oldest.
+    for (auto [name, age] : {std::pair{"a", 3}, {"b", 1}, {"c", 4}, {"d", 2}}) {
+        files.write("quorvex/" + std::string(name) + "/model.obj", std::string(990, 'v'));
+        files.write("quorvex/" + std::string(name) + "/sources", std::string(10, 's'));
+        fs::last_write_time(root / name / "sources", start - std::chrono::hours(age));
+    }
+    files.write("quorvex/e.part123/model.obj", std::string(5000, 'v'));  // another viewer's, in the making
+    TrimCache(root, 2500, root / "c");
+    EXPECT_TRUE(fs::exists(root / "c")) << "the import in use went";
+    EXPECT_FALSE(fs::exists(root / "a"));
+    EXPECT_FALSE(fs::exists(root / "d"));
+    EXPECT_TRUE(fs::exists(root / "b"));
+    EXPECT_TRUE(fs::exists(root / "e.part123"));
+    TrimCache(root, 0, root / "c");
+    EXPECT_FALSE(fs::exists(root / "b"));
+    EXPECT_TRUE(fs::exists(root / "c"));
+}
+
+// A right triangle with legs of 4 (inradius 4 - 2 sqrt 2) and a sliver, in one Sub.
+TEST(Wireframe, EachTriangleBecomesThreeStripsOfTheWidthAlongItsEdges) {
+    Sub* sub = KOV_AllocSub(6, 2);
+    ASSERT_NE(sub, nullptr);
+    const float corners[6][3] = {{0, 0, 0}, {4, 0, 0}, {0, 4, 0}, {10, 0, 0}, {20, 0, 0}, {15, 0.01f, 0}};
+    for (int i = 0; i < 6; ++i) sub->vertices[i].x = corners[i][0], sub->vertices[i].y = corners[i][1];
+    sub->vertexCount = 6;
+    sub->triangles[0] = {{0, 1, 2}};
+    sub->triangles[1] = {{3, 4, 5}};
+    sub->triangleCount = 2;
+    sub->material = 3;
+    Object model{};
+    model.subs[0] = sub;
+    model.subCount = 1;
+    Object* wire = MakeWireframe(model, 0.5f);
+    ASSERT_NE(wire, nullptr);
+    ASSERT_EQ(wire->subCount, 1u);
+    const Sub& strips = *wire->subs[0];
+    EXPECT_EQ(strips.material, 3u);
+    EXPECT_EQ(strips.vertexCount, 12u);
+    EXPECT_EQ(strips.triangleCount, 12u);
+    // The inner corner of the right angle lies the width away from both legs.
+    EXPECT_NEAR(strips.vertices[3].x, 0.5f, 1e-4f);
+    EXPECT_NEAR(strips.vertices[3].y, 0.5f, 1e-4f);
+    // Strips keep the triangle's winding: each has the area's sign of the triangle.
+    for (uint32_t t = 0; t < 6; ++t) {
+        const MeshVertex* v[3];
+        for (int k = 0; k < 3; ++k) v[k] = &strips.vertices[uint32_t(strips.triangles[t].index[k])];
+        EXPECT_GT((v[1]->x - v[0]->x) * (v[2]->y - v[0]->y) - (v[2]->x - v[0]->x) * (v[1]->y - v[0]->y), 0.0f) << t;
+    }
+    // Thinner than the strips: drawn whole, its inner corners at its incentre.
+    for (int k = 9; k < 12; ++k) EXPECT_NEAR(strips.vertices[k].x, 15.0f, 0.01f);
+    KOV_FreeObject(wire);
+    KOV_FreeSub(sub);
 }
 
 // Four boxes of Subs, the model at the demo's distance: the display set-up's frustum on a

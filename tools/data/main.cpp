@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include "app/help_version.h"
 #include "tools/common/dds_writer.h"
 #include "tools/common/mipmap.h"
 #include "tools/data/bake.h"
@@ -16,6 +17,10 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr const char* kUsage =
+    "usage: quorvex-data OUTPUT_FOLDER\n"
+    "Writes the demo's model, textures and music under OUTPUT_FOLDER/Datas, the same bytes on every run.\n";
 
 // Written under a temporary name and renamed, so an interrupted run never leaves a
 // truncated file that the build would take as up to date.
@@ -71,8 +76,10 @@ bool writeMusic(const fs::path& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: quorvex-data OUTPUT_FOLDER\n");
+    if (std::optional<int> status = AnswerHelpOrVersion(argc, argv, "quorvex-data", kUsage)) return *status;
+    // A name that starts with "-" is a mistyped option far more often than a folder.
+    if (argc != 2 || argv[1][0] == '-' || argv[1][0] == '\0') {
+        std::fputs(kUsage, stderr);
         return 2;
     }
     const fs::path out = argv[1];

@@ -20,10 +20,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr unsigned kSteps = aiProcess_Triangulate | aiProcess_JoinIdenticalVertices | aiProcess_GenSmoothNormals |
-                            aiProcess_SortByPType | aiProcess_PreTransformVertices | aiProcess_GenUVCoords |
-                            aiProcess_TransformUVCoords | aiProcess_FindDegenerates | aiProcess_FindInvalidData |
-                            aiProcess_ValidateDataStructure | aiProcess_RemoveRedundantMaterials;
+// Normals are made by the importer where the file has none (see CompleteVertices), so that a
+// mesh whose faces are wound every which way is still lit.
+constexpr unsigned kSteps = aiProcess_Triangulate | aiProcess_JoinIdenticalVertices | aiProcess_SortByPType |
+                            aiProcess_PreTransformVertices | aiProcess_GenUVCoords | aiProcess_TransformUVCoords |
+                            aiProcess_FindInvalidData | aiProcess_ValidateDataStructure |
+                            aiProcess_RemoveRedundantMaterials;
 
 // Owned by the importer that it is given to.
 class ReadingProgress : public Assimp::ProgressHandler {
@@ -91,19 +93,82 @@ constexpr LeftOutKind kLeftOutTextures[] = {
     {aiTextureType_UNKNOWN, "maps of unknown kinds"},
 };
 
+// A turn that takes the model's up axis to +y: which axis is up, and its sign.
+struct UpTurn {
+    int axis = 1;  // 0 x, 1 y, 2 z
+    bool minus = false;
+    bool turns() const { return axis != 1 || minus; }
+    std::string name() const { return std::string(minus ? "-" : "+") + char('x' + axis); }
+    // A rotation, so that windings and normals keep their sense.
+    std::array<float, 3> apply(const std::array<float, 3>& p) const {
+        const float x = p[0], y = p[1], z = p[2];
+        switch (axis * 2 + int(minus)) {
+            case 0: return {-y, x, z};   // +x up
+            case 1: return {y, -x, z};   // -x up
+            case 3: return {x, -y, -z};  // -y up
+            case 4: return {x, z, -y};   // +z up
+            case 5: return {x, -z, y};   // -z up
+            default: return p;
+        }
+    }
+};
+
+UpTurn axisNamed(const std::string& up) {
+    UpTurn turn;
+    turn.minus = up.size() == 2 && up[0] == '-';
+    turn.axis = std::tolower(static_cast<unsigned char>(up.back())) - 'x';
+    return turn;
+}
+
+// The axis asked for; else the one the file names (FBX files do); else Blender's, which is
+// always +z; else glTF's and most formats', +y.
+UpTurn upOf(const aiScene& scene, const fs::path& file, const std::string& up, std::string& why) {
+    if (!up.empty()) {
+        why = "as asked";
+        return axisNamed(up);
+    }
+    UpTurn turn;
+    int32_t axis = 1, sign = 1;
+    if (scene.mMetaData && scene.mMetaData->Get("UpAxis", axis) && axis >= 0 && axis <= 2) {
+        scene.mMetaData->Get("UpAxisSign", sign);
+        turn.axis = axis, turn.minus = sign < 0;
+        why = "as the file says";
+        return turn;
+    }
+    std::string extension = file.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    if (extension == ".blend") turn.axis = 2, why = "Blender's";
+    return turn;
+}
+
 bool finite(const aiVector3D& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// Whether the corners, as the file gives them, span any area at all: however small a model is,
+// its triangles are kept (the importer frames it after).
+bool spansAnArea(const aiVector3D& a, const aiVector3D& b, const aiVector3D& c) {
+    const double e1[3] = {double(b.x) - a.x, double(b.y) - a.y, double(b.z) - a.z};
+    const double e2[3] = {double(c.x) - a.x, double(c.y) - a.y, double(c.z) - a.z};
+    const double x = e1[1] * e2[2] - e1[2] * e2[1], y = e1[2] * e2[0] - e1[0] * e2[2],
+                 z = e1[0] * e2[1] - e1[1] * e2[0];
+    return x != 0 || y != 0 || z != 0;
+}
 
 class SceneReader {
 public:
-    SceneReader(const aiScene& scene, const fs::path& folder, bool allowOutside, ImportReport& report)
-        : scene_(scene), folder_(folder), allowOutside_(allowOutside), report_(report) {}
+    SceneReader(const aiScene& scene, const fs::path& folder, bool allowOutside, UpTurn up, ImportReport& report)
+        : scene_(scene), folder_(folder), allowOutside_(allowOutside), up_(up), report_(report) {}
 
     Model read() {
         for (unsigned m = 0; m < scene_.mNumMeshes; ++m)
             if (scene_.mMeshes[m]) readMesh(*scene_.mMeshes[m]);
         report_.leaveOut("animations", int(scene_.mNumAnimations));
-        report_.leaveOut("cameras", int(scene_.mNumCameras));
-        report_.leaveOut("lights", int(scene_.mNumLights));
+        if (whitened_)
+            report_.note("black colours that would hide their own pictures, taken as white: " +
+                         std::to_string(whitened_) + " materials");
+        if (blackColours_)
+            report_.note("vertex colours all black or below, taken as none: " + std::to_string(blackColours_) +
+                         " meshes");
         return std::move(model_);
     }
 
@@ -140,6 +205,12 @@ private:
         }
         for (auto* channels : {&out.colour, &out.tint})
             for (float& c : *channels) c = std::isfinite(c) ? std::clamp(c, 0.0f, 1.0f) : 0.8f;
+        // Black over a picture would hide it: what other viewers show is the picture.
+        auto black = [](const std::array<float, 3>& c) { return std::max({c[0], c[1], c[2]}) < 1.0f / 255; };
+        if (out.colourPicture >= 0 && (black(out.tint) || black(out.colour))) {
+            out.tint = out.colour = {1.0f, 1.0f, 1.0f};
+            ++whitened_;
+        }
         model_.materials.push_back(out);
         return materials_[index] = int(model_.materials.size() - 1);
     }
@@ -189,8 +260,15 @@ private:
     // a material of its own names it.
     int materialOf(const aiMesh& mesh, bool& palette) {
         const int shared = material(mesh.mMaterialIndex);
-        palette = mesh.HasVertexColors(0) && model_.materials[shared].colourPicture < 0;
-        if (mesh.HasVertexColors(0) && !palette) report_.leaveOut("vertex colours (under a colour picture)");
+        // Colours all black or below (Blender's unset ones are -1) would hide the material.
+        bool seen = false;
+        for (unsigned i = 0; mesh.HasVertexColors(0) && i < mesh.mNumVertices && !seen; ++i) {
+            const aiColor4D& c = mesh.mColors[0][i];
+            seen = c.r > 0 || c.g > 0 || c.b > 0;
+        }
+        blackColours_ += mesh.HasVertexColors(0) && !seen;
+        palette = seen && model_.materials[shared].colourPicture < 0;
+        if (seen && !palette) report_.leaveOut("vertex colours (under a colour picture)");
         if (!palette) return shared;
         auto known = paletteMaterials_.find(shared);
         if (known != paletteMaterials_.end()) return known->second;
@@ -228,6 +306,27 @@ private:
         group.hasUv = true;
     }
 
+    // Faces wound against the normals the file gives them would be culled from the side they
+    // face and lit from behind: over a mesh where most are, all are turned.
+    void turnAgainstTheirNormals(TriangleGroup& group) {
+        std::size_t against = 0, along = 0;
+        for (const auto& t : group.triangles) {
+            const auto &a = group.vertices[t[0]].position, &b = group.vertices[t[1]].position,
+                       &c = group.vertices[t[2]].position;
+            const double e1[3] = {double(b[0]) - a[0], double(b[1]) - a[1], double(b[2]) - a[2]};
+            const double e2[3] = {double(c[0]) - a[0], double(c[1]) - a[1], double(c[2]) - a[2]};
+            const double face[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
+                                    e1[0] * e2[1] - e1[1] * e2[0]};
+            double dot = 0;
+            for (std::uint32_t corner : t)
+                for (int k = 0; k < 3; ++k) dot += face[k] * group.vertices[corner].normal[k];
+            against += dot<0, along += dot> 0;
+        }
+        if (against <= along) return;
+        for (auto& t : group.triangles) std::swap(t[1], t[2]);
+        report_.note("faces wound against their normals, turned: " + std::to_string(group.triangles.size()));
+    }
+
     void readMesh(const aiMesh& mesh) {
         if (!(mesh.mPrimitiveTypes & aiPrimitiveType_TRIANGLE) || !mesh.mVertices) return;
         if (mesh.HasBones()) report_.leaveOut("skinned meshes (drawn in their rest pose)");
@@ -242,27 +341,31 @@ private:
         for (unsigned i = 0; i < mesh.mNumVertices; ++i) {
             ModelVertex& v = group.vertices[i];
             const aiVector3D& p = mesh.mVertices[i];
-            v.position = {p.x, p.y, p.z};
+            v.position = up_.apply({p.x, p.y, p.z});
             if (mesh.mNormals && finite(mesh.mNormals[i]))
-                v.normal = {mesh.mNormals[i].x, mesh.mNormals[i].y, mesh.mNormals[i].z};
+                v.normal = up_.apply({mesh.mNormals[i].x, mesh.mNormals[i].y, mesh.mNormals[i].z});
             if (group.hasUv) {
                 const aiVector3D& t = mesh.mTextureCoords[0][i];
                 v.uv = {std::isfinite(t.x) ? t.x : 0.0f, std::isfinite(t.y) ? t.y : 0.0f};
             }
         }
-        int invalid = 0;
+        int invalid = 0, flat = 0;
         for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
             const aiFace& face = mesh.mFaces[f];
-            if (face.mNumIndices != 3) continue;
+            if (face.mNumIndices != 3) continue;  // points and lines, counted before the steps
             const std::array<std::uint32_t, 3> corners{face.mIndices[0], face.mIndices[1], face.mIndices[2]};
             bool usable = true;
             for (std::uint32_t c : corners) usable = usable && c < mesh.mNumVertices && finite(mesh.mVertices[c]);
-            if (usable)
-                group.triangles.push_back(corners);
-            else
+            if (!usable)
                 ++invalid;
+            else if (!spansAnArea(mesh.mVertices[corners[0]], mesh.mVertices[corners[1]], mesh.mVertices[corners[2]]))
+                ++flat;
+            else
+                group.triangles.push_back(corners);
         }
         report_.leaveOut("triangles with unusable corners", invalid);
+        report_.leaveOut("triangles without area", flat);
+        if (mesh.mNormals) turnAgainstTheirNormals(group);
         if (palette) paintFaces(mesh, group);
         if (!group.triangles.empty()) model_.groups.push_back(std::move(group));
     }
@@ -270,12 +373,14 @@ private:
     const aiScene& scene_;
     fs::path folder_;
     bool allowOutside_;
+    UpTurn up_;
     ImportReport& report_;
     Model model_;
     std::map<unsigned, int> materials_;
     std::map<std::string, int> pictures_;
     std::map<int, int> paletteMaterials_;  // the palette's material for each material
     int palettePicture_ = -1;
+    int whitened_ = 0, blackColours_ = 0;
 };
 
 // Points and lines are dropped by the steps; they are counted before, with the faces that
@@ -327,6 +432,19 @@ void dropEmptyMeshes(aiScene& scene, ImportReport& report) {
     renumberMeshes(scene.mRootNode, renumbered);
 }
 
+// The engine has no place for them, and assimp's checks refuse a whole scene for one that no
+// node names.
+void dropCamerasAndLights(aiScene& scene, ImportReport& report) {
+    report.leaveOut("cameras", int(scene.mNumCameras));
+    report.leaveOut("lights", int(scene.mNumLights));
+    for (unsigned i = 0; scene.mCameras && i < scene.mNumCameras; ++i) delete scene.mCameras[i];
+    for (unsigned i = 0; scene.mLights && i < scene.mNumLights; ++i) delete scene.mLights[i];
+    delete[] scene.mCameras;
+    delete[] scene.mLights;
+    scene.mCameras = nullptr, scene.mLights = nullptr;
+    scene.mNumCameras = scene.mNumLights = 0;
+}
+
 // Closes the holes some loaders leave in the node tree; returns whether there were any.
 bool closeHoles(aiNode& node, std::vector<bool>& placed) {
     bool holes = false;
@@ -364,13 +482,18 @@ void mendNodeTree(aiScene& scene, ImportReport& report) {
 
 }  // namespace
 
-std::optional<Model> ReadScene(const fs::path& file, bool allowOutside, ImportReport& report, std::string& error) {
+bool IsAxisName(const std::string& up) {
+    const std::string axis = up.size() == 2 && up[0] == '-' ? up.substr(1) : up;
+    return axis == "x" || axis == "y" || axis == "z";
+}
+
+std::optional<Model> ReadScene(const fs::path& file, bool allowOutside, const std::string& up, ImportReport& report,
+                               std::string& error) {
     Assimp::Importer importer;
     std::vector<std::string> files;
     importer.SetIOHandler(new RecordingFiles(files));
     importer.SetProgressHandler(new ReadingProgress(report));
     importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE, aiPrimitiveType_POINT | aiPrimitiveType_LINE);
-    importer.SetPropertyBool(AI_CONFIG_PP_FD_REMOVE, true);
     const aiScene* scene = importer.ReadFile(file.string(), 0);
     if (!scene) {
         error = importer.GetErrorString();
@@ -390,12 +513,16 @@ std::optional<Model> ReadScene(const fs::path& file, bool allowOutside, ImportRe
     // The scene is the importer's until it is given up; the steps below work on it in place.
     dropEmptyMeshes(const_cast<aiScene&>(*scene), report);
     mendNodeTree(const_cast<aiScene&>(*scene), report);
+    dropCamerasAndLights(const_cast<aiScene&>(*scene), report);
     scene = importer.ApplyPostProcessing(kSteps);
     if (!scene) {
         error = "no usable triangles in it (" + std::string(importer.GetErrorString()) + ")";
         return std::nullopt;
     }
-    Model model = SceneReader(*scene, file.parent_path(), allowOutside, report).read();
+    std::string why;
+    const UpTurn turn = upOf(*scene, file, up, why);
+    if (turn.turns()) report.note("up axis " + turn.name() + " (" + why + "), turned to +y");
+    Model model = SceneReader(*scene, file.parent_path(), allowOutside, turn, report).read();
     model.files = files;
     for (const PictureSource& picture : model.pictures)
         if (!picture.path.empty()) model.files.push_back(picture.path);

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tools/import/assimp_scene.h"
+
 namespace {
 
 struct Numeric {
@@ -30,6 +32,16 @@ FlagTaken TakeImportFlag(const char* tool, int argc, char** argv, int& i, Import
     const char* flag = argv[i];
     if (std::strcmp(flag, "--allow-outside") == 0) {
         options.allowOutside = true;
+        return FlagTaken::Yes;
+    }
+    if (std::strcmp(flag, "--up") == 0) {
+        const char* value = i + 1 < argc ? argv[i + 1] : "";
+        if (!IsAxisName(value)) {
+            std::fprintf(stderr, "%s: --up wants x, y, z, -x, -y or -z, not %s\n", tool, *value ? value : "nothing");
+            return FlagTaken::Bad;
+        }
+        options.up = value;
+        ++i;
         return FlagTaken::Yes;
     }
     for (const Numeric& numeric : kNumerics) {

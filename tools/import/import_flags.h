@@ -6,7 +6,8 @@
 
 // For the usage lines.
 inline constexpr const char* kImportFlagsUsage =
-    "[--largest-texture N] [--allow-outside] [--memory-limit MB] [--time-limit SECONDS] [--file-limit MB]";
+    "[--up x|y|z|-x|-y|-z] [--largest-texture N] [--allow-outside] [--memory-limit MB] [--time-limit SECONDS] "
+    "[--file-limit MB]";
 
 enum class FlagTaken { No, Yes, Bad };
 

@@ -62,6 +62,7 @@ ImportResult ImportModel(const fs::path& input, const fs::path& folder, const Im
     const int checked = OpenRegularFile(input, result.error);
     if (checked < 0) return result;
     close(checked);
+    report.progress("reading " + input.filename().string());  // in a process of its own, which says no more
     std::optional<Model> model = ReadWalledOff(input, options, report, result.error);
     if (!model) return result;
     StagedFolder out(folder);
@@ -73,7 +74,9 @@ ImportResult ImportModel(const fs::path& input, const fs::path& folder, const Im
     report.progress("shaping the triangles");
     if (!options.keepScale) FrameModel(*model, kFramedRadius);
     CompleteVertices(*model);
-    AddBackFaces(*model);
+    if (const std::size_t added = AddBackFaces(*model))
+        report.note("back faces: " + std::to_string(added) +
+                    " (two-sided materials, or a flat model, seen from both sides)");
     std::vector<TriangleGroup> groups = EngineGroups(*model, report);
 
     const std::string name = options.name.empty() ? SafeName(input.stem().string(), 40, "model") : options.name;

@@ -21,6 +21,7 @@ struct ImportOptions {
     bool keepScale = false;     // false: centred and scaled as the demo frames its model
     int largestTexture = 4096;  // texels a side, a power of two
     bool allowOutside = false;  // pictures named outside the model's folder are read too
+    std::string up;             // the model's up axis ("y", "-z", ...); empty: as the file says, else +y
     std::string name;           // the OBJ's and MTL's file name without extension; empty: the input's
     ReaderLimits limits;
 };

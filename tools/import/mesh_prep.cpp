@@ -28,17 +28,34 @@ void boxOf(const Model& model, Vec3& low, Vec3& high) {
             }
 }
 
+// Normals the file gave are kept; the others are the sum of the faces' around each vertex, but
+// at a corner whose face turns away from that sum (a mesh wound every which way, a sharp
+// fold) the corner takes its face's own, so that every face is lit from the side it faces.
 void mendNormals(TriangleGroup& g) {
     std::vector<Vec3> faces(g.vertices.size());
+    std::vector<bool> given(g.vertices.size());
     for (const auto& t : g.triangles) {
         const Vec3 n = faceNormal(g, t);
         for (std::uint32_t c : t) faces[c] = faces[c] + n;
     }
     for (std::size_t i = 0; i < g.vertices.size(); ++i) {
         Vec3 n = normalize(vec(g.vertices[i].normal));
-        if (!(length(n) > 0.5)) n = normalize(faces[i]);
+        given[i] = length(n) > 0.5;
+        if (!given[i]) n = normalize(faces[i]);
         if (!(length(n) > 0.5)) n = {0, 0, 1};
         g.vertices[i].normal = floats(n);
+    }
+    for (auto& t : g.triangles) {
+        const Vec3 face = normalize(faceNormal(g, t));
+        if (!(length(face) > 0.5)) continue;
+        for (std::uint32_t& c : t) {
+            if (given[c] || dot(face, vec(g.vertices[c].normal)) > 0.1) continue;
+            ModelVertex own = g.vertices[c];
+            own.normal = floats(face);
+            g.vertices.push_back(own);
+            given.push_back(true);
+            c = std::uint32_t(g.vertices.size() - 1);
+        }
     }
 }
 
@@ -119,7 +136,8 @@ void CompleteVertices(Model& model) {
     }
 }
 
-void AddBackFaces(Model& model) {
+std::size_t AddBackFaces(Model& model) {
+    std::size_t added = 0;
     Vec3 low, high;
     boxOf(model, low, high);
     const Vec3 size = high - low;
@@ -137,7 +155,9 @@ void AddBackFaces(Model& model) {
             g.triangles.push_back({std::uint32_t(front[0] + vertices), std::uint32_t(front[2] + vertices),
                                    std::uint32_t(front[1] + vertices)});
         }
+        added += triangles;
     }
+    return added;
 }
 
 std::size_t MendTangentFrames(TriangleGroup& g) {

@@ -21,8 +21,9 @@ void FrameModel(Model& model, float radius);
 void CompleteVertices(Model& model);
 
 // Back faces, with their own vertices facing the other way, for the materials that are seen
-// from both sides, and for every material of a flat model (which has no inside).
-void AddBackFaces(Model& model);
+// from both sides, and for every material of a flat model (which has no inside); returns how
+// many were added.
+std::size_t AddBackFaces(Model& model);
 
 // One group per material, cut into pieces of at most kGroupTriangles triangles, materials
 // beyond kMostMaterials merged into one; each piece with tangent frames that the engine

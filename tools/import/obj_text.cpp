@@ -2,7 +2,7 @@
 
 bool WriteObj(std::FILE* file, const std::string& library, const std::vector<TriangleGroup>& groups,
               const std::vector<WrittenMaterial>& materials) {
-    std::fprintf(file, "# quorvex-import\nmtllib %s\n", library.c_str());
+    std::fprintf(file, "%s\nmtllib %s\n", kImportMark, library.c_str());
     std::size_t base = 1;  // indices are one-based
     for (const TriangleGroup& g : groups) {
         for (const ModelVertex& v : g.vertices)

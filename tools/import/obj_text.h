@@ -8,6 +8,9 @@
 
 #include "tools/import/model.h"
 
+// The first line of every OBJ an import writes, by which a later import knows it.
+inline constexpr const char* kImportMark = "# quorvex-import";
+
 struct WrittenMaterial {
     std::string name;  // a safe name, unique in the library
     std::array<float, 3> colour{};

@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "tools/common/regular_file.h"
+#include "tools/import/sgi_picture.h"
+#include "tools/import/tiff_picture.h"
 
 namespace {
 
@@ -46,6 +48,9 @@ std::optional<Image> DecodePicture(const PictureSource& source, std::string& err
         error = "picture too large";
         return std::nullopt;
     }
+    // The kinds stb_image does not read.
+    if (IsSgiPicture(bytes, count)) return DecodeSgiPicture(bytes, count, kLargestPictureSide, error);
+    if (IsTiffPicture(bytes, count)) return DecodeTiffPicture(bytes, count, kLargestPictureSide, error);
     int width = 0, height = 0, channels = 0;
     if (!stbi_info_from_memory(bytes, int(count), &width, &height, &channels)) {
         error = stbi_failure_reason() ? stbi_failure_reason() : "unreadable picture";

@@ -1,5 +1,5 @@
-// A picture's texels, from a file or from bytes a model carries: PNG, JPEG, TGA, BMP and the
-// other kinds stb_image reads.
+// A picture's texels, from a file or from bytes a model carries: PNG, JPEG, TGA, BMP, GIF, PSD,
+// HDR, PIC and PNM (stb_image), SGI images and TIFF.
 #pragma once
 
 #include <optional>

@@ -47,6 +47,7 @@ std::string Printable(const std::string& in) {
 }
 
 void ImportReport::progress(const std::string& step, bool repeating) {
+    if (watcher) watcher(step);
     const Clock::time_point now = Clock::now();
     if (now - start_ < kQuietFor || (repeating && now - lastProgress_ < kBetweenLines)) return;
     lastProgress_ = now;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,6 +20,9 @@ struct ReportLines {
 
 class ImportReport {
 public:
+    // Told every step as it starts, quiet or not (the viewer shows them in its window's title).
+    std::function<void(const std::string& step)> watcher;
+
     // A line on standard error once the import has run for a while; a step that repeats
     // (a percentage) at most twice a second.
     void progress(const std::string& step, bool repeating = false);

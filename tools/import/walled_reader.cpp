@@ -71,7 +71,7 @@ void testFault(const fs::path& file, int out) {
 
 ReaderResults readScene(const fs::path& file, const ImportOptions& options, ImportReport& report) {
     ReaderResults results;
-    std::optional<Model> model = ReadScene(file, options.allowOutside, report, results.reason);
+    std::optional<Model> model = ReadScene(file, options.allowOutside, options.up, report, results.reason);
     if (!model) return results;
     int decoded = 0;
     for (PictureSource& picture : model->pictures) {

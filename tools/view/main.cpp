@@ -1,9 +1,5 @@
 // quorvex-view FILE: any model that quorvex-import reads, or one in the engine's own form, in a
-// window until Esc (drag to turn it, wheel to move it, the title names the Sub under the
-// pointer), or with --png one frame drawn headless into a PNG file.
-#include <sys/time.h>
-#include <unistd.h>
-
+// window until Esc, or with --png one frame drawn headless into a PNG file.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -11,35 +7,22 @@
 #include <filesystem>
 #include <string>
 
-#include "assets/objects.h"
-#include "assets/wavefront.h"
-#include "host/display/desktop_window.h"
-#include "host/image/png_file.h"
+#include "app/help_version.h"
+#include "host/image/bitmap_image.h"
 #include "platform/resources.h"
 #include "platform/workspace.h"
-#include "tools/view/engine_form.h"
-#include "tools/view/model_cache.h"
+#include "tools/view/model_source.h"
 #include "tools/view/options.h"
 #include "tools/view/scene.h"
+#include "tools/view/window_view.h"
 
 namespace fs = std::filesystem;
-using host::display::SetTitle;
-using host::display::StopWheel;
-using host::display::TakeWheelSteps;
-using host::display::WatchWheel;
 
 namespace {
 
-// The left button's codes in IDCMP_MOUSEBUTTONS messages.
-constexpr uint16_t kSelectDown = 0x68, kSelectUp = 0xe8;
-constexpr float kTurnPerPixel = 0.01f, kWheelStep = 0.9f;
-constexpr float kNearest = 5.0f, kFarthest = 300.0f;
-
-int64_t now() {
-    timeval time;
-    gettimeofday(&time, nullptr);
-    return int64_t(time.tv_sec) * 1000000 + time.tv_usec;
-}
+constexpr double kRadiansPerDegree = M_PI / 180.0;
+// A model that covers less than this share of the picture is hardly seen.
+constexpr size_t kSeenShare = 200;
 
 // The window's inner size is two thirds of the desktop: pick the desktop that gives the size.
 void useHeadlessDisplayOf(int width, int height) {
@@ -48,115 +31,69 @@ void useHeadlessDisplayOf(int width, int height) {
     setenv("QUORVEX_DESKTOP", desktop.c_str(), 1);
 }
 
-struct Controls {
+// Pixels other than the clear colour (0.5, 0.5, 0.55), within rounding.
+size_t covered(const host::Image& image) {
+    auto near = [](uint32_t pixel, int shift, int value) { return std::abs(int(pixel >> shift & 255) - value) <= 1; };
+    return size_t(std::count_if(image.pixels.begin(), image.pixels.end(),
+                                [&](uint32_t p) { return !(near(p, 16, 128) && near(p, 8, 128) && near(p, 0, 140)); }));
+}
+
+// The PNG's camera: the demo's turn at that instant unless a yaw is given.
+Orbit pictureOrbit(const ViewOptions& options, int32_t microseconds) {
     Orbit orbit;
-    bool turning = true;  // at the demo's speed, until the user first drags
-    bool dragging = false;
-};
-
-// Esc ends; a drag with the left button turns and tilts the model; the wheel moves it.
-bool escPressed(Controls& controls) {
-    bool escape = false;
-    while (auto* message = reinterpret_cast<IntuiMessage*>(IExec->GetMsg(WS->window->UserPort))) {
-        if (message->Class == IDCMP_VANILLAKEY) escape = escape || message->Code == 27;
-        if (message->Class == IDCMP_MOUSEBUTTONS && message->Code == kSelectDown) {
-            controls.dragging = true;
-            controls.turning = false;
-        }
-        if (message->Class == IDCMP_MOUSEBUTTONS && message->Code == kSelectUp) controls.dragging = false;
-        if (message->Class == IDCMP_MOUSEMOVE && controls.dragging) {  // moves arrive as deltas
-            controls.orbit.yaw += message->MouseX * kTurnPerPixel;
-            controls.orbit.pitch = std::clamp(controls.orbit.pitch + message->MouseY * kTurnPerPixel, -1.5f, 1.5f);
-        }
-        IExec->ReplyMsg(&message->ExecMessage);
-    }
-    float distance = controls.orbit.distance * std::pow(kWheelStep, float(TakeWheelSteps()));
-    controls.orbit.distance = std::clamp(distance, kNearest, kFarthest);
-    return escape;
+    orbit.yaw = options.yawDegrees ? float(*options.yawDegrees * kRadiansPerDegree) : float(microseconds * 0.000002);
+    orbit.pitch = float(options.pitchDegrees * kRadiansPerDegree);
+    orbit.distance = float(options.distanceRadii) * kFramedRadius;
+    return orbit;
 }
 
-bool savePng(const std::string& path) {
-    host::Image image;
-    image.width = WS->width;
-    image.height = WS->height;
-    image.pixels.resize(size_t(image.width) * image.height);
-    for (uint32_t y = 0; y < image.height; ++y) {
-        const uint32_t* row = bitmap->Pixels + size_t(y) * (bitmap->BytesPerRow / 4);
-        for (uint32_t x = 0; x < image.width; ++x) image.pixels[size_t(y) * image.width + x] = row[x] | 0xff000000u;
+host::Image drawPicture(const ShownModel& model, const ViewOptions& options) {
+    const int32_t microseconds = int32_t(options.seconds * 1e6);
+    // The first switch sets the drawing size; the frame is then drawn at the asked instant.
+    auto draw = [&](const Orbit& orbit) {
+        DrawScene(*model.object, model.scale, orbit, microseconds);
+        DrawScene(*model.object, model.scale, orbit, microseconds);
+        return host::ImageOfBitmap(*bitmap, 0, 0, int(WS->width), int(WS->height));
+    };
+    Orbit orbit = pictureOrbit(options, microseconds);
+    host::Image picture = draw(orbit);
+    // One-sided faces seen from behind are not drawn: unless a turn was asked for, the other
+    // sides are tried, a quarter turn at a time, while the picture shows next to nothing.
+    size_t seen = covered(picture);
+    for (int quarter = 1; quarter < 4 && !options.yawDegrees && seen * kSeenShare < picture.pixels.size(); ++quarter) {
+        orbit.yaw += float(M_PI / 2);
+        host::Image other = draw(orbit);
+        if (covered(other) > seen) seen = covered(other), picture = std::move(other);
     }
+    return picture;
+}
+
+int savePicture(const fs::path& obj, const ViewOptions& options) {
+    std::optional<ShownModel> model = LoadShownModel(obj, options.model);
+    if (!model) return 1;
     std::string reason;
-    if (host::WritePng(path, image, &reason)) return true;
-    std::fprintf(stderr, "quorvex-view: %s\n", reason.c_str());
-    return false;
-}
-
-void showInWindow(Object& object, float scale, const std::string& name) {
-    Controls controls;
-    std::string title;
-    int64_t launch = now();
-    WatchWheel();
-    while (!escPressed(controls)) {
-        int32_t microseconds = int32_t(now() - launch);
-        if (controls.turning) controls.orbit.yaw = float(microseconds * 0.000002);
-        DrawScene(object, scale, controls.orbit, microseconds);
-        int under = SubUnderPointer(object, scale, controls.orbit);
-        std::string wanted = "quorvex-view: " + name + (under >= 0 ? " - " + SubLabel(object, under) : "");
-        if (wanted != title) SetTitle(WS->window, title = wanted);
-    }
-    StopWheel();
-}
-
-int show(const ViewOptions& options, const std::string& path, const std::string& name) {
-    Object* object = KOV_OpenWavefront(path.c_str());
-    float scale = object ? FrameModel(*object) : 0.0f;
-    int status = 0;
-    if (scale <= 0.0f) {
-        std::fprintf(stderr, "quorvex-view: %s: no model to show\n", options.model.c_str());
-        status = 1;
-    } else if (!options.png.empty()) {
-        // The first switch sets the drawing size; the frame is then drawn at the asked instant.
-        int32_t microseconds = int32_t(options.seconds * 1e6);
-        Orbit orbit;
-        orbit.yaw = float(microseconds * 0.000002);
-        DrawScene(*object, scale, orbit, microseconds);
-        DrawScene(*object, scale, orbit, microseconds);
-        status = savePng(options.png) ? 0 : 1;
-    } else {
-        showInWindow(*object, scale, name);
-    }
-    if (object) KOV_FreeObject(object);
-    return status;
-}
-
-// The engine-form OBJ to load: the file itself, or its import in the cache, which is then
-// loaded from its own folder so that the engine's paths stay short wherever the cache is.
-std::optional<std::string> engineModel(ViewOptions& options) {
-    const fs::path file = options.model;
-    if (IsEngineForm(file)) return options.model;
-    const fs::path root = CacheRoot();
-    if (root.empty()) {
-        std::fprintf(stderr, "quorvex-view: no cache folder for the import: set XDG_CACHE_HOME or HOME\n");
-        return std::nullopt;
-    }
-    std::optional<fs::path> obj = CachedImport(file, root, options.import);
-    if (!obj) return std::nullopt;
-    std::error_code error;
-    if (!options.png.empty()) options.png = fs::absolute(options.png, error).string();
-    if (error || chdir(obj->parent_path().c_str()) != 0) {
-        std::fprintf(stderr, "quorvex-view: cannot enter %s\n", obj->parent_path().c_str());
-        return std::nullopt;
-    }
-    return obj->filename().string();
+    const bool written = host::WritePng(options.png, drawPicture(*model, options), &reason);
+    if (!written) std::fprintf(stderr, "quorvex-view: %s\n", reason.c_str());
+    FreeShownModel(*model);
+    return written ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    auto options = ParseViewOptions(argc, argv);
+    if (std::optional<int> status = AnswerHelpOrVersion(argc, argv, "quorvex-view", kViewUsage.c_str())) return *status;
+    std::optional<ViewOptions> options = ParseViewOptions(argc, argv);
     if (!options) return 2;
-    std::optional<std::string> path = engineModel(*options);
-    if (!path) return 1;
-    if (!options->png.empty()) useHeadlessDisplayOf(options->width, options->height);
+    // Headless, the import comes first: a model that cannot be shown opens no display. In a
+    // window it runs beside the window, which is seen at once.
+    std::optional<fs::path> obj;
+    if (!options->png.empty()) {
+        std::error_code error;
+        options->png = fs::absolute(options->png, error).string();  // the model is loaded from its own folder
+        obj = EngineFormOf(options->model, options->import);
+        if (!obj) return 1;
+        useHeadlessDisplayOf(options->width, options->height);
+    }
     setenv("QUORVEX_MODE", "cancel", 1);  // always a window
     if (!KOV_OpenRessources()) {
         KOV_CloseRessources(nullptr);
@@ -167,7 +104,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     WS->lightCount = 1;
-    int status = show(*options, *path, fs::path(options->model).filename().string());
+    const int status = obj ? savePicture(*obj, *options) : ShowInWindow(*options);
     KOV_CloseWorkSpace(nullptr);
     KOV_CloseRessources(nullptr);
     return status;

@@ -1,5 +1,6 @@
 #include "tools/view/model_cache.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +21,8 @@ namespace {
 // Changes to what the importer writes change this, so older imports are not taken for new ones.
 constexpr const char* kImportForm = "quorvex-import 2";
 constexpr const char* kModelName = "model";
+// The imports kept, beyond the one in use: the least recently used go first.
+constexpr uintmax_t kCacheLimit = uintmax_t(2) << 30;
 
 // FNV-1a, 64 bits, over the file and the settings; a different file gives another folder.
 std::optional<std::string> contentKey(const fs::path& file, const ImportOptions& options, std::string& error) {
@@ -81,14 +84,63 @@ bool sourcesUnchanged(const fs::path& folder) {
 }  // namespace
 
 fs::path CacheRoot() {
+    fs::path preferred;
     const char* cache = std::getenv("XDG_CACHE_HOME");
-    if (cache && *cache == '/') return fs::path(cache) / "quorvex";
     const char* home = std::getenv("HOME");
-    if (home && *home) return fs::path(home) / ".cache" / "quorvex";
+    if (cache && *cache == '/')
+        preferred = fs::path(cache) / "quorvex";
+    else if (home && *home)
+        preferred = fs::path(home) / ".cache" / "quorvex";
+    std::error_code error;
+    if (!preferred.empty()) {
+        fs::create_directories(preferred, error);
+        if (!error && access(preferred.c_str(), W_OK | X_OK) == 0) return preferred;
+    }
+    // A folder of the user's own in the shared temporary folder: made private, and taken only
+    // when nobody else made it first.
+    const fs::path temporary = fs::temp_directory_path(error) / ("quorvex-" + std::to_string(getuid()));
+    struct stat status;
+    if (!error && (mkdir(temporary.c_str(), 0700) == 0 || errno == EEXIST) && lstat(temporary.c_str(), &status) == 0 &&
+        S_ISDIR(status.st_mode) && status.st_uid == getuid() && (status.st_mode & 077) == 0 &&
+        access(temporary.c_str(), W_OK | X_OK) == 0) {
+        std::fprintf(stderr, "quorvex-view: %s cannot be written in: imports are kept in %s\n",
+                     preferred.empty() ? "no cache folder (XDG_CACHE_HOME, HOME) and" : preferred.c_str(),
+                     temporary.c_str());
+        return temporary;
+    }
     return {};
 }
 
-std::optional<fs::path> CachedImport(const fs::path& file, const fs::path& root, const ImportOptions& settings) {
+void TrimCache(const fs::path& root, uintmax_t limit, const fs::path& keep) {
+    struct Entry {
+        fs::path folder;
+        fs::file_time_type used;
+        uintmax_t bytes = 0;
+    };
+    std::vector<Entry> entries;
+    uintmax_t total = 0;
+    std::error_code error;
+    for (fs::directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
+        // Imports in the making are another viewer's.
+        if (!it->is_directory(error) || it->path().filename().string().find('.') != std::string::npos) continue;
+        Entry entry{it->path(), fs::last_write_time(it->path() / kSources, error)};
+        if (error) entry.used = fs::file_time_type::min();
+        for (fs::recursive_directory_iterator file(it->path(), error), last; !error && file != last;
+             file.increment(error))
+            if (file->is_regular_file(error)) entry.bytes += file->file_size(error);
+        total += entry.bytes;
+        if (entry.folder != keep) entries.push_back(entry);
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.used < b.used; });
+    for (const Entry& entry : entries) {
+        if (total <= limit) break;
+        fs::remove_all(entry.folder, error);
+        if (!error) total -= entry.bytes;
+    }
+}
+
+std::optional<fs::path> CachedImport(const fs::path& file, const fs::path& root, const ImportOptions& settings,
+                                     const std::function<void(const std::string&)>& watcher) {
     std::string unread;
     std::optional<std::string> key = contentKey(file, settings, unread);
     if (!key) {
@@ -99,7 +151,10 @@ std::optional<fs::path> CachedImport(const fs::path& file, const fs::path& root,
     const fs::path obj = folder / (std::string(kModelName) + ".obj");
     std::error_code error;
     if (fs::is_regular_file(obj, error)) {
-        if (sourcesUnchanged(folder)) return obj;
+        if (sourcesUnchanged(folder)) {
+            fs::last_write_time(folder / kSources, fs::file_time_type::clock::now(), error);  // its last use
+            return obj;
+        }
         std::fprintf(stderr, "quorvex-view: %s or a file it names changed since its import\n", file.c_str());
         fs::remove_all(folder, error);
     }
@@ -112,6 +167,7 @@ std::optional<fs::path> CachedImport(const fs::path& file, const fs::path& root,
     ImportOptions options = settings;
     options.name = kModelName;
     ImportReport report;
+    report.watcher = watcher;
     ImportResult result;
     try {
         result = ImportModel(file, partial, options, report);
@@ -141,5 +197,6 @@ std::optional<fs::path> CachedImport(const fs::path& file, const fs::path& root,
             return std::nullopt;
         }
     }
+    TrimCache(root, kCacheLimit, folder);
     return obj;
 }

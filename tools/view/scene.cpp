@@ -1,7 +1,6 @@
 #include "tools/view/scene.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -10,10 +9,9 @@
 #include "maths/maths.h"
 #include "platform/workspace.h"
 #include "render/batchs.h"
+#include "tools/common/material_name.h"
 
 namespace {
-// The demo's model fits a radius of about 1.5 and is scaled by 10.
-constexpr float kFramedRadius = 15.0f;
 
 // The pipeline leaves out, with one line, a Sub that does not fit the buffers; the viewer
 // refuses such a model up front instead, with its reason. Clipping may add vertices and
@@ -118,6 +116,11 @@ void DrawScene(Object& object, float scale, const Orbit& orbit, int32_t microsec
     IWarp3D->W3D_UnLockHardware(WS->context);
 }
 
+void ShowEmptyFrame() {
+    KOV_SwitchBuffer();
+    KOV_ClearZBuffer();
+}
+
 int SubUnderPointer(const Object& object, float scale, const Orbit& orbit) {
     KOV_SetViewMatrix(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f);
     kovPushMatrix();
@@ -140,9 +143,5 @@ std::string SubLabel(const Object& object, int s) {
     std::string label = "sub " + std::to_string(s);
     const Sub* sub = s >= 0 && s < int(MAX_SUBS) ? object.subs[s] : nullptr;
     if (!sub || sub->material >= WS->materialCount || !WS->materials[sub->material]) return label;
-    // Materials are named "<library path>-<name>".
-    std::string full = WS->materials[sub->material]->name, lower = full;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    size_t cut = lower.rfind(".mtl-");
-    return label + ": " + (cut == std::string::npos ? full : full.substr(cut + 5));
+    return label + ": " + MaterialName(WS->materials[sub->material]->name);
 }
