@@ -21,6 +21,7 @@
 #include "tools/view/model_cache.h"
 #include "tools/view/options.h"
 #include "tools/view/scene.h"
+#include "tools/view/turntable.h"
 
 namespace fs = std::filesystem;
 
@@ -117,6 +118,9 @@ int show(const ViewOptions& options, const std::string& path, const std::string&
         DrawScene(*object, scale, orbit, microseconds);
         DrawScene(*object, scale, orbit, microseconds);
         status = savePng(options.png) ? 0 : 1;
+    } else if (!options.video.empty()) {
+        status =
+            RecordTurntable(*object, scale, options.video, options.width, options.height, options.turnSeconds) ? 0 : 1;
     } else {
         showInWindow(*object, scale, name);
     }
@@ -138,6 +142,7 @@ std::optional<std::string> engineModel(ViewOptions& options) {
     if (!obj) return std::nullopt;
     std::error_code error;
     if (!options.png.empty()) options.png = fs::absolute(options.png, error).string();
+    if (!options.video.empty()) options.video = fs::absolute(options.video, error).string();
     if (error || chdir(obj->parent_path().c_str()) != 0) {
         std::fprintf(stderr, "quorvex-view: cannot enter %s\n", obj->parent_path().c_str());
         return std::nullopt;
@@ -152,7 +157,7 @@ int main(int argc, char** argv) {
     if (!options) return 2;
     std::optional<std::string> path = engineModel(*options);
     if (!path) return 1;
-    if (!options->png.empty()) useHeadlessDisplayOf(options->width, options->height);
+    if (!options->png.empty() || !options->video.empty()) useHeadlessDisplayOf(options->width, options->height);
     setenv("QUORVEX_MODE", "cancel", 1);  // always a window
     if (!KOV_OpenRessources()) {
         KOV_CloseRessources(nullptr);

@@ -9,13 +9,14 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: quorvex-view FILE [--png OUT [--size WxH] [--time SECONDS]] [--largest-texture N]\n";
+    "usage: quorvex-view FILE [--png OUT [--size WxH] [--time SECONDS] | --video OUT.mp4|OUT.webm [--size WxH]\n"
+    "       [--seconds S]] [--largest-texture N]\n";
 
 }  // namespace
 
 std::optional<ViewOptions> ParseViewOptions(int argc, char** argv) {
     ViewOptions options;
-    bool sized = false, timed = false;
+    bool sized = false, timed = false, turned = false;
     for (int i = 1; i < argc; ++i) {
         const char* argument = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -39,6 +40,16 @@ std::optional<ViewOptions> ParseViewOptions(int argc, char** argv) {
                 return std::nullopt;
             }
             timed = true;
+        } else if (std::strcmp(argument, "--video") == 0 && value) {
+            options.video = value;
+        } else if (std::strcmp(argument, "--seconds") == 0 && value) {
+            char* end = nullptr;
+            options.turnSeconds = std::strtod(value, &end);
+            if (*end != '\0' || !(options.turnSeconds >= 0.1 && options.turnSeconds <= 600.0)) {
+                std::fprintf(stderr, "quorvex-view: --seconds wants a length from 0.1 to 600 seconds, not %s\n", value);
+                return std::nullopt;
+            }
+            turned = true;
         } else if (std::strcmp(argument, "--largest-texture") == 0 && value) {
             char* end = nullptr;
             long side = std::strtol(value, &end, 10);
@@ -57,7 +68,9 @@ std::optional<ViewOptions> ParseViewOptions(int argc, char** argv) {
         }
         ++i;
     }
-    if (options.model.empty() || (options.png.empty() && (sized || timed))) {
+    const bool headless = !options.png.empty() || !options.video.empty();
+    if (options.model.empty() || (!options.png.empty() && !options.video.empty()) || (!headless && sized) ||
+        (options.png.empty() && timed) || (options.video.empty() && turned)) {
         std::fputs(kUsage, stderr);
         return std::nullopt;
     }

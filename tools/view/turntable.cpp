@@ -1,0 +1,64 @@
+#include "tools/view/turntable.h"
+
+#include <atomic>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <numbers>
+
+#include "host/raster/bitmap_sync.h"
+#include "platform/workspace.h"
+#include "tools/common/video_encoder.h"
+#include "tools/common/video_progress.h"
+#include "tools/view/scene.h"
+
+namespace {
+
+constexpr int kFps = 60;
+
+std::atomic<bool> interrupted{false};
+
+void interrupt(int) { interrupted = true; }
+
+}  // namespace
+
+bool RecordTurntable(Object& object, float scale, const std::string& path, int width, int height, double seconds) {
+    const int64_t frames = std::max<int64_t>(1, std::llround(seconds * kFps));
+    std::string reason;
+    std::unique_ptr<VideoEncoder> video = VideoEncoder::Open({path, width, height, kFps, 18, 0}, &reason);
+    if (!video) {
+        std::fprintf(stderr, "quorvex-view: %s\n", reason.c_str());
+        return false;
+    }
+    // Ctrl-C ends the recording, and nothing is left behind.
+    auto previousInt = std::signal(SIGINT, interrupt), previousTerm = std::signal(SIGTERM, interrupt);
+    Orbit orbit;
+    DrawScene(object, scale, orbit, 0);  // the first switch sets the drawing size
+    const bool sized = int(WS->width) == width && int(WS->height) == height;
+    if (!sized) std::fprintf(stderr, "quorvex-view: drawn at %ux%u, not %dx%d\n", WS->width, WS->height, width, height);
+    bool encoding = sized;
+    VideoProgress progress(frames);
+    int64_t frame = 0;
+    for (; encoding && frame < frames && !interrupted; ++frame) {
+        orbit.yaw = float(2.0 * std::numbers::pi * double(frame) / double(frames));
+        DrawScene(object, scale, orbit, int32_t(frame * 1000000 / kFps));
+        host::raster::FinishWritesTo(bitmap);
+        encoding = video->AddFrame(bitmap->Pixels, bitmap->BytesPerRow / 4);
+        progress.Done(frame + 1);
+    }
+    std::signal(SIGINT, previousInt);
+    std::signal(SIGTERM, previousTerm);
+    if (!sized) return false;
+    if (frame < frames && encoding) {
+        std::fprintf(stderr, "quorvex-view: interrupted after %lld of %lld frames; no video written\n",
+                     static_cast<long long>(frame), static_cast<long long>(frames));
+        return false;
+    }
+    std::optional<VideoSummary> summary = video->Finish(&reason);
+    if (!summary) {
+        std::fprintf(stderr, "quorvex-view: %s\n", reason.c_str());
+        return false;
+    }
+    std::printf("%s\n", DescribeVideo(path, *summary).c_str());
+    return true;
+}
