@@ -459,7 +459,9 @@ void VideoEncoder::State::run() {
             else
                 ok = encodeSound(item.sound);
         }
-        if (!ok) fail(settings.path + ": " + (ioError ? std::strerror(ioError) : problem));
+        if (!ok)
+            fail(settings.path + ": " +
+                 (ioError ? std::string("cannot write it: ") + std::strerror(ioError) : problem));
         if (isPicture) {
             std::lock_guard guard(lock);
             --queuedPictures;
@@ -567,7 +569,8 @@ bool VideoEncoder::State::finish() {
     if (close(fd) != 0 && error >= 0 && ioError == 0) ioError = errno;
     fd = -1;
     if (error < 0 || ioError != 0) {
-        failure = settings.path + ": " + (ioError ? std::strerror(ioError) : averror(error));
+        failure = settings.path + ": " +
+                  (ioError ? std::string("cannot write it: ") + std::strerror(ioError) : averror(error));
         return false;
     }
     if (rename(temporary.c_str(), settings.path.c_str()) != 0) {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 VideoProgress::VideoProgress(int64_t frames)
     : total_(frames), shown_(isatty(STDERR_FILENO) == 1), start_(std::chrono::steady_clock::now()), last_(start_) {}
@@ -23,4 +24,23 @@ void VideoProgress::Done(int64_t frames) {
                  static_cast<long long>(total_), left / 60, left % 60);
     std::fflush(stderr);
     drawn_ = true;
+}
+
+namespace {
+
+std::FILE* lastStream = nullptr;
+std::string lastLine;
+
+void printLastLine() {
+    if (lastStream) std::fprintf(lastStream, "%s\n", lastLine.c_str());
+}
+
+}  // namespace
+
+// Handlers registered with atexit run after the destructors of what was made later.
+void HoldLastLine() { std::atexit(printLastLine); }
+
+void SetLastLine(std::FILE* stream, const std::string& line) {
+    lastStream = stream;
+    lastLine = line;
 }

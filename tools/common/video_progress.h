@@ -3,6 +3,8 @@
 #pragma once
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
 class VideoProgress {
 public:
@@ -16,3 +18,8 @@ private:
     bool drawn_ = false;
     std::chrono::steady_clock::time_point start_, last_;
 };
+
+// The line a recording ends with, kept until the program ends: the host sums up the display's
+// frames as it goes, and this line comes after that. HoldLastLine before the display opens.
+void HoldLastLine();
+void SetLastLine(std::FILE* stream, const std::string& line);

@@ -30,6 +30,11 @@ std::atomic<bool> interrupted{false};
 
 void interrupt(int) { interrupted = true; }
 
+int fail(const std::string& reason) {
+    SetLastLine(stderr, "quorvex-record: " + reason);
+    return 1;
+}
+
 // The demo's data: in the folder we are in, else in the build's run folder beside our own.
 bool enterDataFolder() {
     std::error_code error;
@@ -62,6 +67,7 @@ int main(int argc, char** argv) {
         std::fputs(kRecordUsage, stdout);
         return 0;
     }
+    HoldLastLine();
     std::error_code error;
     const std::string out = fs::absolute(options->out, error).string();
     if (error || !enterDataFolder()) return 1;
@@ -76,10 +82,7 @@ int main(int argc, char** argv) {
     VideoSettings settings{out,          options->width, options->height,
                            options->fps, options->crf,   withMusic ? music.rate() : 0};
     std::unique_ptr<VideoEncoder> video = VideoEncoder::Open(settings, &reason);
-    if (!video) {
-        std::fprintf(stderr, "quorvex-record: %s\n", reason.c_str());
-        return 1;
-    }
+    if (!video) return fail(reason);
 
     // Ctrl-C ends the run after the frame in progress, and nothing is left behind.
     std::signal(SIGINT, interrupt);
@@ -110,21 +113,15 @@ int main(int argc, char** argv) {
     });
     // Whatever ended the run short, the encoder's temporary file goes with it.
     if (!sized) {
-        std::fprintf(stderr, "quorvex-record: the demo drew %dx%d instead of %dx%d\n", drawnWidth, drawnHeight,
-                     options->width, options->height);
-        return 1;
+        return fail("the demo drew " + std::to_string(drawnWidth) + "x" + std::to_string(drawnHeight) +
+                    " instead of the size asked");
     }
     if (encoding && added < frames) {
-        std::fprintf(stderr, "quorvex-record: %s after %lld of %lld frames; no video written\n",
-                     interrupted ? "interrupted" : "the demo ended", static_cast<long long>(added),
-                     static_cast<long long>(frames));
-        return 1;
+        return fail(std::string(interrupted ? "interrupted" : "the demo ended") + " after " + std::to_string(added) +
+                    " of " + std::to_string(frames) + " frames; no video written");
     }
     std::optional<VideoSummary> summary = video->Finish(&reason);
-    if (!summary) {
-        std::fprintf(stderr, "quorvex-record: %s\n", reason.c_str());
-        return 1;
-    }
-    std::printf("%s\n", DescribeVideo(options->out, *summary).c_str());
+    if (!summary) return fail(reason);
+    SetLastLine(stdout, DescribeVideo(options->out, *summary));
     return 0;
 }

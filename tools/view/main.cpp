@@ -16,6 +16,7 @@
 #include "host/image/png_file.h"
 #include "platform/resources.h"
 #include "platform/workspace.h"
+#include "tools/common/video_progress.h"
 #include "tools/view/desktop_window.h"
 #include "tools/view/engine_form.h"
 #include "tools/view/model_cache.h"
@@ -158,6 +159,7 @@ int main(int argc, char** argv) {
     std::optional<std::string> path = engineModel(*options);
     if (!path) return 1;
     if (!options->png.empty() || !options->video.empty()) useHeadlessDisplayOf(options->width, options->height);
+    if (!options->video.empty()) HoldLastLine();
     setenv("QUORVEX_MODE", "cancel", 1);  // always a window
     if (!KOV_OpenRessources()) {
         KOV_CloseRessources(nullptr);

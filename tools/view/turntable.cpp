@@ -27,7 +27,7 @@ bool RecordTurntable(Object& object, float scale, const std::string& path, int w
     std::string reason;
     std::unique_ptr<VideoEncoder> video = VideoEncoder::Open({path, width, height, kFps, 18, 0}, &reason);
     if (!video) {
-        std::fprintf(stderr, "quorvex-view: %s\n", reason.c_str());
+        SetLastLine(stderr, "quorvex-view: " + reason);
         return false;
     }
     // Ctrl-C ends the recording, and nothing is left behind.
@@ -35,7 +35,9 @@ bool RecordTurntable(Object& object, float scale, const std::string& path, int w
     Orbit orbit;
     DrawScene(object, scale, orbit, 0);  // the first switch sets the drawing size
     const bool sized = int(WS->width) == width && int(WS->height) == height;
-    if (!sized) std::fprintf(stderr, "quorvex-view: drawn at %ux%u, not %dx%d\n", WS->width, WS->height, width, height);
+    if (!sized)
+        SetLastLine(stderr, "quorvex-view: drawn at " + std::to_string(WS->width) + "x" + std::to_string(WS->height) +
+                                " instead of the size asked");
     bool encoding = sized;
     VideoProgress progress(frames);
     int64_t frame = 0;
@@ -50,15 +52,11 @@ bool RecordTurntable(Object& object, float scale, const std::string& path, int w
     std::signal(SIGTERM, previousTerm);
     if (!sized) return false;
     if (frame < frames && encoding) {
-        std::fprintf(stderr, "quorvex-view: interrupted after %lld of %lld frames; no video written\n",
-                     static_cast<long long>(frame), static_cast<long long>(frames));
+        SetLastLine(stderr, "quorvex-view: interrupted after " + std::to_string(frame) + " of " +
+                                std::to_string(frames) + " frames; no video written");
         return false;
     }
     std::optional<VideoSummary> summary = video->Finish(&reason);
-    if (!summary) {
-        std::fprintf(stderr, "quorvex-view: %s\n", reason.c_str());
-        return false;
-    }
-    std::printf("%s\n", DescribeVideo(path, *summary).c_str());
-    return true;
+    SetLastLine(summary ? stdout : stderr, summary ? DescribeVideo(path, *summary) : "quorvex-view: " + reason);
+    return summary.has_value();
 }

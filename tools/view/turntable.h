@@ -5,6 +5,7 @@
 
 struct Object;
 
-// Draws into the open workspace, whose drawing size must be width x height. False after one
-// line on standard error, with no file left under `path`.
+// Draws into the open workspace, whose drawing size must be width x height. Its last line, the
+// video's or why there is none, is held until the program ends (HoldLastLine); on failure no
+// file is left under `path`.
 bool RecordTurntable(Object& object, float scale, const std::string& path, int width, int height, double seconds);
