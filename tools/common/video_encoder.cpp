@@ -77,7 +77,7 @@ using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
 
 // A work item for the encoder's thread: a picture, sound, or (neither) the end.
 struct Item {
-    std::vector<uint32_t> pixels;
+    FramePtr picture;
     std::vector<int16_t> sound;
     bool end = false;
 };
@@ -98,7 +98,7 @@ struct VideoEncoder::State {
     SwsContext* scaler = nullptr;
     SwrContext* resampler = nullptr;
     AVAudioFifo* fifo = nullptr;
-    FramePtr picture, soundFrame;
+    FramePtr soundFrame;
     PacketPtr packet;
     int64_t framesEncoded = 0, soundSamples = 0;
     bool finished = false;  // renamed into place
@@ -107,7 +107,7 @@ struct VideoEncoder::State {
     std::mutex lock;
     std::condition_variable changed;
     std::deque<Item> queue;
-    std::vector<std::vector<uint32_t>> spare;  // picture buffers to reuse
+    std::vector<FramePtr> spare;  // pictures to reuse
     size_t queuedPictures = 0;
     std::string failure;  // the reason, once failed
     bool failed = false;
@@ -120,7 +120,8 @@ struct VideoEncoder::State {
     bool openSound(std::string* reason);
     void fail(const std::string& reason);
     void run();
-    bool encodePicture(std::vector<uint32_t>& pixels);
+    FramePtr newPicture() const;
+    bool encodePicture(AVFrame& picture);
     bool encodeSound(const std::vector<int16_t>& samples);
     bool sendSound(int samples);
     bool drainSound(bool final);
@@ -273,16 +274,18 @@ bool VideoEncoder::State::openVideo(std::string* reason) {
     videoStream->time_base = c->time_base;
     videoStream->avg_frame_rate = c->framerate;
 
-    picture.reset(av_frame_alloc());
-    if (!picture) return *reason = "out of memory", false;
-    picture->format = c->pix_fmt;
-    picture->width = c->width;
-    picture->height = c->height;
-    if (av_frame_get_buffer(picture.get(), 0) < 0) return *reason = "out of memory", false;
-    // BT.709 on the limited range, as the stream says; the pixels' alpha is not looked at.
-    scaler = sws_getContext(c->width, c->height, AV_PIX_FMT_BGR0, c->width, c->height, c->pix_fmt,
-                            SWS_BILINEAR | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
-    if (!scaler) return *reason = "no conversion to the encoder's pixel format", false;
+    // BT.709 on the limited range, as the stream says; the pixels' alpha is not looked at. The
+    // conversion is the caller's, straight from its pixels, in slices on threads of its own.
+    scaler = sws_alloc_context();
+    if (!scaler || av_opt_set_int(scaler, "srcw", c->width, 0) < 0 ||
+        av_opt_set_int(scaler, "srch", c->height, 0) < 0 || av_opt_set_int(scaler, "dstw", c->width, 0) < 0 ||
+        av_opt_set_int(scaler, "dsth", c->height, 0) < 0 ||
+        av_opt_set_int(scaler, "src_format", AV_PIX_FMT_BGR0, 0) < 0 ||
+        av_opt_set_int(scaler, "dst_format", c->pix_fmt, 0) < 0 ||
+        av_opt_set_int(scaler, "sws_flags", SWS_BILINEAR | SWS_ACCURATE_RND, 0) < 0 ||
+        av_opt_set_int(scaler, "threads", std::clamp<int>(int(std::thread::hardware_concurrency()), 1, 8), 0) < 0 ||
+        sws_init_context(scaler, nullptr, nullptr) < 0)
+        return *reason = "no conversion to the encoder's pixel format", false;
     const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
     sws_setColorspaceDetails(scaler, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
     return true;
@@ -387,24 +390,59 @@ void VideoEncoder::State::push(Item item) {
     changed.notify_all();
 }
 
+FramePtr VideoEncoder::State::newPicture() const {
+    FramePtr picture(av_frame_alloc());
+    if (!picture) return nullptr;
+    picture->format = video->pix_fmt;
+    picture->width = video->width;
+    picture->height = video->height;
+    if (av_frame_get_buffer(picture.get(), 0) < 0) return nullptr;
+    return picture;
+}
+
+namespace {
+
+void keepPixels(void*, uint8_t*) {}  // the caller's, not ours to free
+
+}  // namespace
+
 bool VideoEncoder::AddFrame(const uint32_t* pixels, size_t stride) {
     State& s = *state_;
-    std::vector<uint32_t> copy;
+    FramePtr picture;
     {
         std::unique_lock guard(s.lock);
         s.changed.wait(guard, [&s] { return s.failed || s.queuedPictures < kQueuedPictures; });
         if (s.failed) return false;
         if (!s.spare.empty()) {
-            copy = std::move(s.spare.back());
+            picture = std::move(s.spare.back());
             s.spare.pop_back();
         }
     }
-    const size_t width = size_t(s.settings.width), height = size_t(s.settings.height);
-    copy.resize(width * height);
-    for (size_t y = 0; y < height; ++y)
-        std::copy(pixels + y * stride, pixels + y * stride + width, copy.data() + y * width);
+    // An encoder that still holds a picture's buffers gets them kept; this one takes new ones.
+    if (!picture || !av_frame_is_writable(picture.get())) picture = s.newPicture();
+    // The pixels as a frame of their own, referenced rather than copied.
+    FramePtr source(av_frame_alloc());
+    const size_t bytes = stride * 4 * size_t(s.settings.height);
+    if (picture && source) {
+        source->format = AV_PIX_FMT_BGR0;
+        source->width = s.settings.width;
+        source->height = s.settings.height;
+        source->buf[0] = av_buffer_create(reinterpret_cast<uint8_t*>(const_cast<uint32_t*>(pixels)), bytes, keepPixels,
+                                          nullptr, AV_BUFFER_FLAG_READONLY);
+        source->data[0] = source->buf[0] ? source->buf[0]->data : nullptr;
+        source->linesize[0] = int(stride * 4);
+    }
+    if (!picture || !source || !source->buf[0]) {
+        s.fail(s.settings.path + ": out of memory");
+        return false;
+    }
+    const int error = sws_scale_frame(s.scaler, picture.get(), source.get());
+    if (error < 0) {
+        s.fail(s.settings.path + ": converting a picture: " + averror(error));
+        return false;
+    }
     std::lock_guard guard(s.lock);
-    s.queue.push_back(Item{std::move(copy), {}, false});
+    s.queue.push_back(Item{std::move(picture), {}, false});
     ++s.queuedPictures;
     s.changed.notify_all();
     return true;
@@ -450,12 +488,12 @@ void VideoEncoder::State::run() {
             queue.pop_front();
         }
         bool ok = true;
-        bool isPicture = !item.pixels.empty();
+        const bool isPicture = item.picture != nullptr;
         if (!failed) {
             if (item.end)
                 ok = (!sound || drainSound(true)) && send(video.get(), videoStream, nullptr);
             else if (isPicture)
-                ok = encodePicture(item.pixels);
+                ok = encodePicture(*item.picture);
             else
                 ok = encodeSound(item.sound);
         }
@@ -465,7 +503,7 @@ void VideoEncoder::State::run() {
         if (isPicture) {
             std::lock_guard guard(lock);
             --queuedPictures;
-            spare.push_back(std::move(item.pixels));
+            spare.push_back(std::move(item.picture));
             changed.notify_all();
         }
         if (item.end) return;
@@ -487,13 +525,9 @@ bool VideoEncoder::State::send(AVCodecContext* codec, AVStream* stream, AVFrame*
     return false;
 }
 
-bool VideoEncoder::State::encodePicture(std::vector<uint32_t>& pixels) {
-    if (av_frame_make_writable(picture.get()) < 0) return problem = "out of memory", false;
-    const uint8_t* source[1] = {reinterpret_cast<const uint8_t*>(pixels.data())};
-    const int sourceStride[1] = {settings.width * 4};
-    sws_scale(scaler, source, sourceStride, 0, settings.height, picture->data, picture->linesize);
-    picture->pts = framesEncoded++;
-    return send(video.get(), videoStream, picture.get());
+bool VideoEncoder::State::encodePicture(AVFrame& picture) {
+    picture.pts = framesEncoded++;
+    return send(video.get(), videoStream, &picture);
 }
 
 bool VideoEncoder::State::encodeSound(const std::vector<int16_t>& samples) {
