@@ -10,6 +10,7 @@ extern "C" {
 }
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,6 +50,13 @@ const Container kContainers[] = {
     // Opus through libopus, else FFmpeg's own (experimental) encoder.
     {".webm", "webm", "VP9", {"libvpx-vp9"}, "Opus", {"libopus", "opus"}, 160000},
 };
+
+// The processors this process may run on, as taskset or a cpuset limits them.
+int usableCores() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return int(std::max(1u, std::thread::hardware_concurrency()));
+    return std::max(1, CPU_COUNT(&set));
+}
 
 std::string averror(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -243,7 +251,10 @@ bool VideoEncoder::State::openVideo(std::string* reason) {
     c->color_primaries = AVCOL_PRI_BT709;
     c->color_trc = AVCOL_TRC_BT709;
     c->gop_size = 2 * settings.fps;  // a key frame every two seconds, for seeking
-    c->thread_count = 0;             // as many as the encoder sees fit
+    // Frame threads as the encoder would take (half as many again as the cores we may run on),
+    // but at most 8: past that each holds more pictures (some 20 MB a thread at 1920x1080) and
+    // the drawing was no faster on 15 cores.
+    c->thread_count = std::min(8, usableCores() * 3 / 2);
     if (format->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     const std::string quality = std::to_string(settings.quality);
     if (std::strcmp(codec->name, "libx264") == 0) {
@@ -259,7 +270,7 @@ bool VideoEncoder::State::openVideo(std::string* reason) {
         av_opt_set(c->priv_data, "cpu-used", "8", 0);
         av_opt_set(c->priv_data, "row-mt", "1", 0);
         av_opt_set(c->priv_data, "tile-columns", "2", 0);
-        c->thread_count = int(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
+        c->thread_count = std::min(16, usableCores());
     }
     int error = avcodec_open2(c, codec, nullptr);
     if (error < 0) {
@@ -283,7 +294,7 @@ bool VideoEncoder::State::openVideo(std::string* reason) {
         av_opt_set_int(scaler, "src_format", AV_PIX_FMT_BGR0, 0) < 0 ||
         av_opt_set_int(scaler, "dst_format", c->pix_fmt, 0) < 0 ||
         av_opt_set_int(scaler, "sws_flags", SWS_BILINEAR | SWS_ACCURATE_RND, 0) < 0 ||
-        av_opt_set_int(scaler, "threads", std::clamp<int>(int(std::thread::hardware_concurrency()), 1, 8), 0) < 0 ||
+        av_opt_set_int(scaler, "threads", std::min(8, usableCores()), 0) < 0 ||
         sws_init_context(scaler, nullptr, nullptr) < 0)
         return *reason = "no conversion to the encoder's pixel format", false;
     const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
