@@ -461,9 +461,9 @@ bool VideoEncoder::AddFrame(const uint32_t* pixels, size_t stride) {
 
 bool VideoEncoder::AddSound(const int16_t* samples, size_t count) {
     State& s = *state_;
-    if (!s.sound || count == 0) return !s.failed;
     std::lock_guard guard(s.lock);
     if (s.failed) return false;
+    if (!s.sound || count == 0) return true;
     s.queue.push_back(Item{{}, std::vector<int16_t>(samples, samples + 2 * count), false});
     s.changed.notify_all();
     return true;
@@ -492,15 +492,17 @@ std::optional<VideoSummary> VideoEncoder::Finish(std::string* reason) {
 void VideoEncoder::State::run() {
     for (;;) {
         Item item;
+        bool dropping = false;
         {
             std::unique_lock guard(lock);
             changed.wait(guard, [this] { return !queue.empty(); });
             item = std::move(queue.front());
             queue.pop_front();
+            dropping = failed;
         }
         bool ok = true;
         const bool isPicture = item.picture != nullptr;
-        if (!failed) {
+        if (!dropping) {
             if (item.end)
                 ok = (!sound || drainSound(true)) && send(video.get(), videoStream, nullptr);
             else if (isPicture)
