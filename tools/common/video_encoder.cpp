@@ -43,12 +43,13 @@ struct Container {
     const char* soundName;
     std::vector<const char*> soundEncoders;  // the first this libavcodec has
     int64_t soundBitRate;
+    int worstQuality;  // the encoder's largest constant-rate factor
 };
 
 const Container kContainers[] = {
-    {".mp4", "mp4", "H.264", {"libx264"}, "AAC", {"aac"}, 192000},
+    {".mp4", "mp4", "H.264", {"libx264"}, "AAC", {"aac"}, 192000, 51},
     // Opus through libopus, else FFmpeg's own (experimental) encoder.
-    {".webm", "webm", "VP9", {"libvpx-vp9"}, "Opus", {"libopus", "opus"}, 160000},
+    {".webm", "webm", "VP9", {"libvpx-vp9"}, "Opus", {"libopus", "opus"}, 160000, 63},
 };
 
 // The processors this process may run on, as taskset or a cpuset limits them.
@@ -357,16 +358,16 @@ std::unique_ptr<VideoEncoder> VideoEncoder::Open(const VideoSettings& settings, 
         *reason = settings.path + ": unknown extension; .mp4 (H.264 and AAC) or .webm (VP9 and Opus)";
         return nullptr;
     }
-    const int best = std::strcmp(container->format, "mp4") == 0 ? 51 : 63;
-    if (settings.quality < 0 || settings.quality > best) {
-        *reason = "the quality for " + extension + " is from 0 to " + std::to_string(best);
+    if (settings.quality < 0 || settings.quality > container->worstQuality) {
+        *reason = "the quality for " + extension + " is from 0 to " + std::to_string(container->worstQuality);
         return nullptr;
     }
     if (settings.width <= 0 || settings.height <= 0 || settings.width % 2 || settings.height % 2 || settings.fps <= 0) {
         *reason = "the size must be even each way and the rate positive";
         return nullptr;
     }
-    av_log_set_level(AV_LOG_ERROR);
+    // Failures are told in one line of our own, with the library's reason.
+    av_log_set_level(AV_LOG_QUIET);
     auto state = std::make_unique<State>();
     state->settings = settings;
     state->container = container;
