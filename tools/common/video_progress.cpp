@@ -15,11 +15,13 @@ VideoProgress::~VideoProgress() {
 void VideoProgress::Done(int64_t frames) {
     if (!shown_ || frames <= 0) return;
     const auto now = std::chrono::steady_clock::now();
+    // The pace is taken from the first frame on, not from the start-up before it.
+    if (frames == 1) start_ = last_ = now;
     // A few times a second is enough to read, and keeps the terminal out of the way.
-    if (now - last_ < std::chrono::milliseconds(200) && frames < total_) return;
+    if (frames == 1 || (now - last_ < std::chrono::milliseconds(200) && frames < total_)) return;
     last_ = now;
     const double elapsed = std::chrono::duration<double>(now - start_).count();
-    const long left = long(elapsed / double(frames) * double(total_ - frames) + 0.5);
+    const long left = long(elapsed / double(frames - 1) * double(total_ - frames) + 0.5);
     std::fprintf(stderr, "\r\033[K%lld/%lld frames, %ld:%02ld left", static_cast<long long>(frames),
                  static_cast<long long>(total_), left / 60, left % 60);
     std::fflush(stderr);
