@@ -65,12 +65,6 @@ std::string averror(int code) {
     return text;
 }
 
-const AVCodec* firstEncoder(const std::vector<const char*>& names) {
-    for (const char* name : names)
-        if (const AVCodec* codec = avcodec_find_encoder_by_name(name)) return codec;
-    return nullptr;
-}
-
 struct CodecDeleter {
     void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
 };
@@ -83,6 +77,19 @@ struct PacketDeleter {
 using CodecPtr = std::unique_ptr<AVCodecContext, CodecDeleter>;
 using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
+
+// A context for the first of the encoders that this libavcodec has.
+CodecPtr encoderContext(const std::vector<const char*>& names, const char* kind, std::string* reason) {
+    for (const char* name : names) {
+        if (const AVCodec* codec = avcodec_find_encoder_by_name(name)) {
+            CodecPtr context(avcodec_alloc_context3(codec));
+            if (!context) *reason = "out of memory";
+            return context;
+        }
+    }
+    *reason = std::string("this libavcodec has no ") + kind + " encoder (" + names[0] + ")";
+    return nullptr;
+}
 
 // A work item for the encoder's thread: a picture, sound, or (neither) the end.
 struct Item {
@@ -234,14 +241,10 @@ bool VideoEncoder::State::openFile(std::string* reason) {
 }
 
 bool VideoEncoder::State::openVideo(std::string* reason) {
-    const AVCodec* codec = firstEncoder(container->videoEncoders);
-    if (!codec) {
-        *reason = std::string("this libavcodec has no ") + container->videoName + " encoder (" +
-                  container->videoEncoders[0] + ")";
-        return false;
-    }
-    video.reset(avcodec_alloc_context3(codec));
+    video = encoderContext(container->videoEncoders, container->videoName, reason);
+    if (!video) return false;
     AVCodecContext* c = video.get();
+    const AVCodec* codec = c->codec;
     c->width = settings.width;
     c->height = settings.height;
     c->time_base = AVRational{1, settings.fps};
@@ -304,14 +307,10 @@ bool VideoEncoder::State::openVideo(std::string* reason) {
 }
 
 bool VideoEncoder::State::openSound(std::string* reason) {
-    const AVCodec* codec = firstEncoder(container->soundEncoders);
-    if (!codec) {
-        *reason = std::string("this libavcodec has no ") + container->soundName + " encoder (" +
-                  container->soundEncoders[0] + ")";
-        return false;
-    }
-    sound.reset(avcodec_alloc_context3(codec));
+    sound = encoderContext(container->soundEncoders, container->soundName, reason);
+    if (!sound) return false;
     AVCodecContext* c = sound.get();
+    const AVCodec* codec = c->codec;
     // The sound's own rate where the encoder takes it, else the nearest above that it does.
     int rate = 0;
     for (const int* r = codec->supported_samplerates; r && *r; ++r)
