@@ -384,4 +384,15 @@ TEST_F(ViewVideoTest, OneWholeTurnOverTheLengthAsked) {
     EXPECT_GT(at, host::Psnr(picture, still("0.525")) + 1.0);
 }
 
+TEST_F(ViewVideoTest, RefusesWhatItCannotWrite) {
+    const std::string model = kRunDir + "/Datas/Vusk/Vusk.obj";
+    if (!fs::exists(model)) GTEST_SKIP() << "no demo data in " << kRunDir;
+    for (const char* arguments : {" --video a.mp4 --time 1", " --seconds 3", " --png a.png --video b.mp4"})
+        EXPECT_EQ(runTool(model + arguments).status, 2) << arguments;
+    const ToolRun run = runTool(model + " --video " + files_.path() + "/turn.mov --size 320x180");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_THAT(run.err, EndsWith("turn.mov: unknown extension; .mp4 (H.264 and AAC) or .webm (VP9 and Opus)\n"));
+    EXPECT_TRUE(fs::is_empty(files_.path()));
+}
+
 }  // namespace
