@@ -1,23 +1,14 @@
 #include "tools/common/video_encoder.h"
 
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/audio_fifo.h>
 #include <libavutil/opt.h>
-#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
-#include <fcntl.h>
 #include <sched.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <condition_variable>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -26,6 +17,10 @@ extern "C" {
 #include <thread>
 #include <vector>
 
+#include "tools/common/video_codec.h"
+#include "tools/common/video_output.h"
+#include "tools/common/video_sound.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -33,7 +28,6 @@ namespace {
 // Pictures queued for the encoder before the caller waits: enough to ride over one slow frame
 // on either side, few enough to keep memory small at any size.
 constexpr size_t kQueuedPictures = 4;
-constexpr int kIoBufferBytes = 1 << 20;
 
 struct Container {
     const char* extension;
@@ -59,38 +53,6 @@ int usableCores() {
     return std::max(1, CPU_COUNT(&set));
 }
 
-std::string averror(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
-
-struct CodecDeleter {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct FrameDeleter {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketDeleter {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-using CodecPtr = std::unique_ptr<AVCodecContext, CodecDeleter>;
-using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
-using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
-
-// A context for the first of the encoders that this libavcodec has.
-CodecPtr encoderContext(const std::vector<const char*>& names, const char* kind, std::string* reason) {
-    for (const char* name : names) {
-        if (const AVCodec* codec = avcodec_find_encoder_by_name(name)) {
-            CodecPtr context(avcodec_alloc_context3(codec));
-            if (!context) *reason = "out of memory";
-            return context;
-        }
-    }
-    *reason = std::string("this libavcodec has no ") + kind + " encoder (" + names[0] + ")";
-    return nullptr;
-}
-
 // A work item for the encoder's thread: a picture, sound, or (neither) the end.
 struct Item {
     FramePtr picture;
@@ -103,21 +65,14 @@ struct Item {
 struct VideoEncoder::State {
     VideoSettings settings;
     const Container* container = nullptr;
-    std::string temporary;
-    int fd = -1;
-    int ioError = 0;  // errno of the first failed write
+    std::unique_ptr<VideoOutput> output;
     AVFormatContext* format = nullptr;
-    AVIOContext* io = nullptr;
-    CodecPtr video, sound;
+    CodecPtr video;
     AVStream* videoStream = nullptr;
-    AVStream* soundStream = nullptr;
     SwsContext* scaler = nullptr;
-    SwrContext* resampler = nullptr;
-    AVAudioFifo* fifo = nullptr;
-    FramePtr soundFrame;
     PacketPtr packet;
-    int64_t framesEncoded = 0, soundSamples = 0;
-    bool finished = false;  // renamed into place
+    std::unique_ptr<VideoSound> sound;
+    int64_t framesEncoded = 0;
 
     // Between the caller and the encoder's thread.
     std::mutex lock;
@@ -131,49 +86,15 @@ struct VideoEncoder::State {
     std::thread worker;
 
     ~State();
-    bool openFile(std::string* reason);
+    bool openContainer(std::string* reason);
     bool openVideo(std::string* reason);
-    bool openSound(std::string* reason);
     void fail(const std::string& reason);
     void run();
     FramePtr newPicture() const;
     bool encodePicture(AVFrame& picture);
-    bool encodeSound(const std::vector<int16_t>& samples);
-    bool sendSound(int samples);
-    bool drainSound(bool final);
-    bool send(AVCodecContext* codec, AVStream* stream, AVFrame* frame);
     bool finish();
     void push(Item item);
 };
-
-namespace {
-
-int writePacket(void* opaque, uint8_t* data, int size) {
-    auto* state = static_cast<VideoEncoder::State*>(opaque);
-    while (size > 0) {
-        ssize_t written = write(state->fd, data, size_t(size));
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) {
-            if (state->ioError == 0) state->ioError = written < 0 ? errno : ENOSPC;
-            return AVERROR(state->ioError);
-        }
-        data += written;
-        size -= int(written);
-    }
-    return 0;
-}
-
-int64_t seekFile(void* opaque, int64_t offset, int whence) {
-    auto* state = static_cast<VideoEncoder::State*>(opaque);
-    if (whence == AVSEEK_SIZE) {
-        struct stat status;
-        return fstat(state->fd, &status) == 0 ? int64_t(status.st_size) : AVERROR(errno);
-    }
-    off_t at = lseek(state->fd, off_t(offset), whence & ~AVSEEK_FORCE);
-    return at < 0 ? AVERROR(errno) : int64_t(at);
-}
-
-}  // namespace
 
 VideoEncoder::State::~State() {
     if (worker.joinable()) {
@@ -186,62 +107,23 @@ VideoEncoder::State::~State() {
         worker.join();
     }
     if (format) avformat_free_context(format);
-    if (io) {
-        av_freep(&io->buffer);
-        avio_context_free(&io);
-    }
-    if (fd >= 0) close(fd);
-    if (!finished && !temporary.empty()) unlink(temporary.c_str());
     sws_freeContext(scaler);
-    swr_free(&resampler);
-    if (fifo) av_audio_fifo_free(fifo);
 }
 
-// A temporary file beside the one asked for, so that the rename at the end is atomic, and
-// written through our own descriptor: the name is a file name, never a protocol or a device.
-bool VideoEncoder::State::openFile(std::string* reason) {
-    const fs::path path = settings.path;
-    std::error_code error;
-    if (fs::is_directory(path, error)) {
-        *reason = settings.path + ": is a folder";
-        return false;
-    }
-    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    std::string name = path.filename().string();
-    name.insert(0, 1, '.');
-    name += ".part-XXXXXX";
-    std::string pattern = (folder / name).string();
-    fd = mkstemp(pattern.data());
-    if (fd < 0) {
-        *reason = settings.path + ": cannot write in " + folder.string() + ": " + std::strerror(errno);
-        return false;
-    }
-    temporary = pattern;
-    // mkstemp makes it private; the video is as readable as any file the user makes.
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    // Past a file-size limit a write then fails with EFBIG instead of the signal ending us.
-    std::signal(SIGXFSZ, SIG_IGN);
-
+bool VideoEncoder::State::openContainer(std::string* reason) {
+    output = VideoOutput::Create(settings.path, reason);
+    if (!output) return false;
     if (avformat_alloc_output_context2(&format, nullptr, container->format, nullptr) < 0 || !format) {
         *reason = std::string("this libavformat cannot write ") + container->format;
         return false;
     }
-    auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferBytes));
-    io = buffer ? avio_alloc_context(buffer, kIoBufferBytes, 1, this, nullptr, writePacket, seekFile) : nullptr;
-    if (!io) {
-        av_free(buffer);
-        *reason = "out of memory";
-        return false;
-    }
-    format->pb = io;
+    format->pb = output->io();
     format->flags |= AVFMT_FLAG_CUSTOM_IO;
     return true;
 }
 
 bool VideoEncoder::State::openVideo(std::string* reason) {
-    video = encoderContext(container->videoEncoders, container->videoName, reason);
+    video = EncoderContext(container->videoEncoders, container->videoName, reason);
     if (!video) return false;
     AVCodecContext* c = video.get();
     const AVCodec* codec = c->codec;
@@ -278,7 +160,7 @@ bool VideoEncoder::State::openVideo(std::string* reason) {
     }
     int error = avcodec_open2(c, codec, nullptr);
     if (error < 0) {
-        *reason = std::string(container->videoName) + " encoder " + codec->name + ": " + averror(error);
+        *reason = std::string(container->videoName) + " encoder " + codec->name + ": " + AvErrorText(error);
         return false;
     }
     videoStream = avformat_new_stream(format, nullptr);
@@ -306,46 +188,6 @@ bool VideoEncoder::State::openVideo(std::string* reason) {
     return true;
 }
 
-bool VideoEncoder::State::openSound(std::string* reason) {
-    sound = encoderContext(container->soundEncoders, container->soundName, reason);
-    if (!sound) return false;
-    AVCodecContext* c = sound.get();
-    const AVCodec* codec = c->codec;
-    // The sound's own rate where the encoder takes it, else the nearest above that it does.
-    int rate = 0;
-    for (const int* r = codec->supported_samplerates; r && *r; ++r)
-        if (*r >= settings.soundRate && (rate == 0 || *r < rate)) rate = *r;
-    if (!codec->supported_samplerates) rate = settings.soundRate;
-    if (rate == 0) rate = 48000;
-    c->sample_rate = rate;
-    c->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
-    av_channel_layout_default(&c->ch_layout, 2);
-    c->bit_rate = container->soundBitRate;
-    c->time_base = AVRational{1, rate};
-    c->strict_std_compliance = FF_COMPLIANCE_EXPERIMENTAL;  // FFmpeg's own Opus encoder
-    if (format->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    int error = avcodec_open2(c, codec, nullptr);
-    if (error < 0) {
-        *reason = std::string(container->soundName) + " encoder " + codec->name + ": " + averror(error);
-        return false;
-    }
-    soundStream = avformat_new_stream(format, nullptr);
-    if (!soundStream || avcodec_parameters_from_context(soundStream->codecpar, c) < 0)
-        return *reason = "out of memory", false;
-    soundStream->time_base = c->time_base;
-
-    AVChannelLayout stereo;
-    av_channel_layout_default(&stereo, 2);
-    if (swr_alloc_set_opts2(&resampler, &c->ch_layout, c->sample_fmt, rate, &stereo, AV_SAMPLE_FMT_S16,
-                            settings.soundRate, 0, nullptr) < 0 ||
-        swr_init(resampler) < 0)
-        return *reason = "no conversion to the sound encoder's format", false;
-    fifo = av_audio_fifo_alloc(c->sample_fmt, 2, std::max(c->frame_size, 1024));
-    soundFrame.reset(av_frame_alloc());
-    if (!fifo || !soundFrame) return *reason = "out of memory", false;
-    return true;
-}
-
 std::unique_ptr<VideoEncoder> VideoEncoder::Open(const VideoSettings& settings, std::string* reason) {
     std::string extension = fs::path(settings.path).extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),
@@ -370,13 +212,18 @@ std::unique_ptr<VideoEncoder> VideoEncoder::Open(const VideoSettings& settings, 
     auto state = std::make_unique<State>();
     state->settings = settings;
     state->container = container;
-    if (!state->openFile(reason) || !state->openVideo(reason) || (settings.soundRate > 0 && !state->openSound(reason)))
-        return nullptr;
+    if (!state->openContainer(reason) || !state->openVideo(reason)) return nullptr;
+    if (settings.soundRate > 0) {
+        state->sound = VideoSound::Open(container->soundEncoders, container->soundName, container->soundBitRate,
+                                        settings.soundRate, state->format, reason);
+        if (!state->sound) return nullptr;
+    }
     state->packet.reset(av_packet_alloc());
     if (!state->packet) return *reason = "out of memory", nullptr;
     int error = avformat_write_header(state->format, nullptr);
     if (error < 0) {
-        *reason = settings.path + ": " + (state->ioError ? std::strerror(state->ioError) : averror(error));
+        const std::string written = state->output->writeError();
+        *reason = written.empty() ? settings.path + ": " + AvErrorText(error) : written;
         return nullptr;
     }
     State* raw = state.get();
@@ -449,7 +296,7 @@ bool VideoEncoder::AddFrame(const uint32_t* pixels, size_t stride) {
     }
     const int error = sws_scale_frame(s.scaler, picture.get(), source.get());
     if (error < 0) {
-        s.fail(s.settings.path + ": converting a picture: " + averror(error));
+        s.fail(s.settings.path + ": converting a picture: " + AvErrorText(error));
         return false;
     }
     std::lock_guard guard(s.lock);
@@ -484,7 +331,7 @@ std::optional<VideoSummary> VideoEncoder::Finish(std::string* reason) {
     std::error_code error;
     summary.bytes = fs::file_size(s.settings.path, error);
     summary.encoders = std::string(s.container->videoName) + " (" + s.video->codec->name + ")";
-    if (s.sound) summary.encoders += std::string(" and ") + s.container->soundName + " (" + s.sound->codec->name + ")";
+    if (s.sound) summary.encoders += std::string(" and ") + s.container->soundName + " (" + s.sound->encoder() + ")";
     return summary;
 }
 
@@ -504,15 +351,17 @@ void VideoEncoder::State::run() {
         const bool isPicture = item.picture != nullptr;
         if (!dropping) {
             if (item.end)
-                ok = (!sound || drainSound(true)) && send(video.get(), videoStream, nullptr);
+                ok = (!sound || sound->End(&problem)) &&
+                     EncodeInto(format, videoStream, video.get(), nullptr, packet.get(), &problem);
             else if (isPicture)
                 ok = encodePicture(*item.picture);
             else
-                ok = encodeSound(item.sound);
+                ok = sound->Add(item.sound, &problem);
         }
-        if (!ok)
-            fail(settings.path + ": " +
-                 (ioError ? std::string("cannot write it: ") + std::strerror(ioError) : problem));
+        if (!ok) {
+            const std::string written = output->writeError();
+            fail(written.empty() ? settings.path + ": " + problem : written);
+        }
         if (isPicture) {
             std::lock_guard guard(lock);
             --queuedPictures;
@@ -523,109 +372,20 @@ void VideoEncoder::State::run() {
     }
 }
 
-// Sends a frame (null: the end) and writes every packet that comes out.
-bool VideoEncoder::State::send(AVCodecContext* codec, AVStream* stream, AVFrame* frame) {
-    int error = avcodec_send_frame(codec, frame);
-    while (error >= 0) {
-        error = avcodec_receive_packet(codec, packet.get());
-        if (error == AVERROR(EAGAIN) || error == AVERROR_EOF) return true;
-        if (error < 0) break;
-        av_packet_rescale_ts(packet.get(), codec->time_base, stream->time_base);
-        packet->stream_index = stream->index;
-        error = av_interleaved_write_frame(format, packet.get());
-    }
-    problem = std::string(codec->codec->name) + ": " + averror(error);
-    return false;
-}
-
 bool VideoEncoder::State::encodePicture(AVFrame& picture) {
     picture.pts = framesEncoded++;
-    return send(video.get(), videoStream, &picture);
+    return EncodeInto(format, videoStream, video.get(), &picture, packet.get(), &problem);
 }
 
-bool VideoEncoder::State::encodeSound(const std::vector<int16_t>& samples) {
-    const int count = int(samples.size() / 2);
-    const int room = swr_get_out_samples(resampler, count);
-    uint8_t** converted = nullptr;
-    if (av_samples_alloc_array_and_samples(&converted, nullptr, 2, std::max(room, 1), sound->sample_fmt, 0) < 0)
-        return problem = "out of memory", false;
-    const uint8_t* in[1] = {reinterpret_cast<const uint8_t*>(samples.data())};
-    int made = swr_convert(resampler, converted, room, in, count);
-    bool ok = made >= 0 && av_audio_fifo_write(fifo, reinterpret_cast<void**>(converted), made) == made;
-    av_freep(&converted[0]);
-    av_freep(&converted);
-    if (!ok) return problem = "sound conversion failed", false;
-    return drainSound(false);
-}
-
-// One encoder frame of `samples` from the queue, stamped with its place in the sound.
-bool VideoEncoder::State::sendSound(int samples) {
-    AVFrame* frame = soundFrame.get();
-    av_frame_unref(frame);
-    frame->nb_samples = samples;
-    frame->format = sound->sample_fmt;
-    frame->sample_rate = sound->sample_rate;
-    if (av_channel_layout_copy(&frame->ch_layout, &sound->ch_layout) < 0 || av_frame_get_buffer(frame, 0) < 0)
-        return problem = "out of memory", false;
-    av_audio_fifo_read(fifo, reinterpret_cast<void**>(frame->data), samples);
-    frame->pts = soundSamples;
-    soundSamples += samples;
-    return send(sound.get(), soundStream, frame);
-}
-
-// Whole encoder frames while the queue has them; at the end also the resampler's tail, a last
-// short frame, and the encoder's own.
-bool VideoEncoder::State::drainSound(bool final) {
-    const int size = sound->frame_size > 0 ? sound->frame_size : 1024;
-    if (final) {
-        const int room = swr_get_out_samples(resampler, 0);
-        if (room > 0) {
-            uint8_t** converted = nullptr;
-            if (av_samples_alloc_array_and_samples(&converted, nullptr, 2, room, sound->sample_fmt, 0) < 0)
-                return problem = "out of memory", false;
-            int made = swr_convert(resampler, converted, room, nullptr, 0);
-            if (made > 0) av_audio_fifo_write(fifo, reinterpret_cast<void**>(converted), made);
-            av_freep(&converted[0]);
-            av_freep(&converted);
-        }
-    }
-    while (av_audio_fifo_size(fifo) >= size)
-        if (!sendSound(size)) return false;
-    if (!final) return true;
-    const int rest = av_audio_fifo_size(fifo);
-    if (rest > 0) {
-        // An encoder that takes no short last frame gets it filled with silence.
-        if (!(sound->codec->capabilities & (AV_CODEC_CAP_SMALL_LAST_FRAME | AV_CODEC_CAP_VARIABLE_FRAME_SIZE))) {
-            std::vector<uint8_t> silence(size_t(size - rest) * 2 * av_get_bytes_per_sample(sound->sample_fmt));
-            std::vector<void*> planes(2, silence.data());
-            av_audio_fifo_write(fifo, planes.data(), size - rest);
-            if (!sendSound(size)) return false;
-        } else if (!sendSound(rest)) {
-            return false;
-        }
-    }
-    return send(sound.get(), soundStream, nullptr);
-}
-
-// After the encoders' ends: the container's index, everything on the disk (where a full one
-// shows at the latest), then the file under its own name.
+// After the encoders' ends: the container's index, then the file under its own name.
 bool VideoEncoder::State::finish() {
-    int error = av_write_trailer(format);
-    if (error >= 0) avio_flush(io);
-    if (error >= 0 && ioError == 0 && fsync(fd) != 0) ioError = errno;
-    if (close(fd) != 0 && error >= 0 && ioError == 0) ioError = errno;
-    fd = -1;
-    if (error < 0 || ioError != 0) {
-        failure = settings.path + ": " +
-                  (ioError ? std::string("cannot write it: ") + std::strerror(ioError) : averror(error));
+    const int error = av_write_trailer(format);
+    if (error < 0) {
+        const std::string written = output->writeError();
+        failure = written.empty() ? settings.path + ": " + AvErrorText(error) : written;
         return false;
     }
-    if (rename(temporary.c_str(), settings.path.c_str()) != 0) {
-        failure = settings.path + ": cannot give the file its name: " + std::strerror(errno);
-        return false;
-    }
-    finished = true;
-    return true;
+    return output->Commit(&failure);
 }
 
 std::string DescribeVideo(const std::string& path, const VideoSummary& summary) {
