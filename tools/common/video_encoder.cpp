@@ -55,7 +55,7 @@ int usableCores() {
 
 // A work item for the encoder's thread: a picture, sound, or (neither) the end.
 struct Item {
-    FramePtr picture;
+    std::vector<uint32_t> pixels;
     std::vector<int16_t> sound;
     bool end = false;
 };
@@ -70,6 +70,7 @@ struct VideoEncoder::State {
     CodecPtr video;
     AVStream* videoStream = nullptr;
     SwsContext* scaler = nullptr;
+    FramePtr picture;  // the encoder's input
     PacketPtr packet;
     std::unique_ptr<VideoSound> sound;
     int64_t framesEncoded = 0;
@@ -78,7 +79,7 @@ struct VideoEncoder::State {
     std::mutex lock;
     std::condition_variable changed;
     std::deque<Item> queue;
-    std::vector<FramePtr> spare;  // pictures to reuse
+    std::vector<std::vector<uint32_t>> spare;  // picture buffers to reuse
     size_t queuedPictures = 0;
     std::string failure;  // the reason, once failed
     bool failed = false;
@@ -90,8 +91,7 @@ struct VideoEncoder::State {
     bool openVideo(std::string* reason);
     void fail(const std::string& reason);
     void run();
-    FramePtr newPicture() const;
-    bool encodePicture(AVFrame& picture);
+    bool encodePicture(std::vector<uint32_t>& pixels);
     bool finish();
     void push(Item item);
 };
@@ -171,8 +171,13 @@ bool VideoEncoder::State::openVideo(std::string* reason) {
     videoStream->time_base = c->time_base;
     videoStream->avg_frame_rate = c->framerate;
 
-    // BT.709 on the limited range, as the stream says; the pixels' alpha is not looked at. The
-    // conversion is the caller's, straight from its pixels, in slices on threads of its own.
+    picture.reset(av_frame_alloc());
+    if (!picture) return *reason = "out of memory", false;
+    picture->format = c->pix_fmt;
+    picture->width = c->width;
+    picture->height = c->height;
+    if (av_frame_get_buffer(picture.get(), 0) < 0) return *reason = "out of memory", false;
+    // BT.709 on the limited range, as the stream says; the pixels' alpha is not looked at.
     scaler = sws_alloc_context();
     if (!scaler || av_opt_set_int(scaler, "srcw", c->width, 0) < 0 ||
         av_opt_set_int(scaler, "srch", c->height, 0) < 0 || av_opt_set_int(scaler, "dstw", c->width, 0) < 0 ||
@@ -248,59 +253,24 @@ void VideoEncoder::State::push(Item item) {
     changed.notify_all();
 }
 
-FramePtr VideoEncoder::State::newPicture() const {
-    FramePtr picture(av_frame_alloc());
-    if (!picture) return nullptr;
-    picture->format = video->pix_fmt;
-    picture->width = video->width;
-    picture->height = video->height;
-    if (av_frame_get_buffer(picture.get(), 0) < 0) return nullptr;
-    return picture;
-}
-
-namespace {
-
-void keepPixels(void*, uint8_t*) {}  // the caller's, not ours to free
-
-}  // namespace
-
 bool VideoEncoder::AddFrame(const uint32_t* pixels, size_t stride) {
     State& s = *state_;
-    FramePtr picture;
+    std::vector<uint32_t> copy;
     {
         std::unique_lock guard(s.lock);
         s.changed.wait(guard, [&s] { return s.failed || s.queuedPictures < kQueuedPictures; });
         if (s.failed) return false;
         if (!s.spare.empty()) {
-            picture = std::move(s.spare.back());
+            copy = std::move(s.spare.back());
             s.spare.pop_back();
         }
     }
-    // An encoder that still holds a picture's buffers gets them kept; this one takes new ones.
-    if (!picture || !av_frame_is_writable(picture.get())) picture = s.newPicture();
-    // The pixels as a frame of their own, referenced rather than copied.
-    FramePtr source(av_frame_alloc());
-    const size_t bytes = stride * 4 * size_t(s.settings.height);
-    if (picture && source) {
-        source->format = AV_PIX_FMT_BGR0;
-        source->width = s.settings.width;
-        source->height = s.settings.height;
-        source->buf[0] = av_buffer_create(reinterpret_cast<uint8_t*>(const_cast<uint32_t*>(pixels)), bytes, keepPixels,
-                                          nullptr, AV_BUFFER_FLAG_READONLY);
-        source->data[0] = source->buf[0] ? source->buf[0]->data : nullptr;
-        source->linesize[0] = int(stride * 4);
-    }
-    if (!picture || !source || !source->buf[0]) {
-        s.fail(s.settings.path + ": out of memory");
-        return false;
-    }
-    const int error = sws_scale_frame(s.scaler, picture.get(), source.get());
-    if (error < 0) {
-        s.fail(s.settings.path + ": converting a picture: " + AvErrorText(error));
-        return false;
-    }
+    const size_t width = size_t(s.settings.width), height = size_t(s.settings.height);
+    copy.resize(width * height);
+    for (size_t y = 0; y < height; ++y)
+        std::copy(pixels + y * stride, pixels + y * stride + width, copy.data() + y * width);
     std::lock_guard guard(s.lock);
-    s.queue.push_back(Item{std::move(picture), {}, false});
+    s.queue.push_back(Item{std::move(copy), {}, false});
     ++s.queuedPictures;
     s.changed.notify_all();
     return true;
@@ -348,13 +318,13 @@ void VideoEncoder::State::run() {
             dropping = failed;
         }
         bool ok = true;
-        const bool isPicture = item.picture != nullptr;
+        const bool isPicture = !item.pixels.empty();
         if (!dropping) {
             if (item.end)
                 ok = (!sound || sound->End(&problem)) &&
                      EncodeInto(format, videoStream, video.get(), nullptr, packet.get(), &problem);
             else if (isPicture)
-                ok = encodePicture(*item.picture);
+                ok = encodePicture(item.pixels);
             else
                 ok = sound->Add(item.sound, &problem);
         }
@@ -365,16 +335,38 @@ void VideoEncoder::State::run() {
         if (isPicture) {
             std::lock_guard guard(lock);
             --queuedPictures;
-            spare.push_back(std::move(item.picture));
+            spare.push_back(std::move(item.pixels));
             changed.notify_all();
         }
         if (item.end) return;
     }
 }
 
-bool VideoEncoder::State::encodePicture(AVFrame& picture) {
-    picture.pts = framesEncoded++;
-    return EncodeInto(format, videoStream, video.get(), &picture, packet.get(), &problem);
+namespace {
+
+void keepPixels(void*, uint8_t*) {}  // the queue's, not the frame's to free
+
+}  // namespace
+
+// The copy of the caller's pixels, converted in slices on swscale's threads (referenced, not
+// copied again), then encoded.
+bool VideoEncoder::State::encodePicture(std::vector<uint32_t>& pixels) {
+    // An encoder that still holds the last picture's buffers keeps them; this one takes new ones.
+    if (av_frame_make_writable(picture.get()) < 0) return problem = "out of memory", false;
+    FramePtr source(av_frame_alloc());
+    if (!source) return problem = "out of memory", false;
+    source->format = AV_PIX_FMT_BGR0;
+    source->width = settings.width;
+    source->height = settings.height;
+    source->buf[0] = av_buffer_create(reinterpret_cast<uint8_t*>(pixels.data()), pixels.size() * 4, keepPixels, nullptr,
+                                      AV_BUFFER_FLAG_READONLY);
+    if (!source->buf[0]) return problem = "out of memory", false;
+    source->data[0] = source->buf[0]->data;
+    source->linesize[0] = settings.width * 4;
+    const int error = sws_scale_frame(scaler, picture.get(), source.get());
+    if (error < 0) return problem = "converting a picture: " + AvErrorText(error), false;
+    picture->pts = framesEncoded++;
+    return EncodeInto(format, videoStream, video.get(), picture.get(), packet.get(), &problem);
 }
 
 // After the encoders' ends: the container's index, then the file under its own name.
