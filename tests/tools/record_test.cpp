@@ -54,6 +54,8 @@ struct InputDeleter {
 using Input = std::unique_ptr<AVFormatContext, InputDeleter>;
 
 Input openInput(const std::string& path) {
+    // The Opus decoder warns of the encoder's padding it skips, as it should.
+    av_log_set_level(AV_LOG_ERROR);
     AVFormatContext* input = nullptr;
     if (avformat_open_input(&input, path.c_str(), nullptr, nullptr) < 0) return nullptr;
     if (avformat_find_stream_info(input, nullptr) < 0) {
