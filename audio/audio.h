@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include "platform/exec.h"
+#include "platform/mpega.h"
 
 struct Process;
 
@@ -18,6 +19,11 @@ extern AudioMessage* AudioMainMsg;
 extern Process* AudioProcess;
 // Shared with the audio process; atomic so the flag is never torn or cached.
 extern std::atomic<int16_t> AUDIORUN;
+
+// The music, and how the audio process has the decoder read it: whoever else decodes it (the
+// recorder) hears what the demo plays.
+extern const char kMusicFile[];
+extern const MPEGA_CTRL kMusicDecoding;
 
 int32_t KOV_AudioOpen();
 void KOV_AudioClose();

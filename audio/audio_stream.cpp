@@ -12,9 +12,14 @@ namespace {
 constexpr int kFramesPerPass = 10;
 constexpr uint32_t kPcmBytes = MPEGA_MAX_SAMPLES * sizeof(int16_t);
 constexpr uint32_t kAudioBytes = 230400;
-constexpr const char* kMusicFile = "datas/audio/Vusk.mp3";
 
 }  // namespace
+
+const char kMusicFile[] = "datas/audio/Vusk.mp3";
+// Decoded as the stream is: no mono mix, no frequency division, highest quality.
+const MPEGA_CTRL kMusicDecoding = {
+    nullptr, {0, {1, 2, 48000}, {1, 2, 48000}}, {0, {1, 2, 48000}, {1, 2, 48000}}, 0, 32768,
+};
 
 // The process's own globals, in a namespace of their own: `link` would otherwise meet the C
 // library's link().
@@ -29,14 +34,7 @@ static AHIRequest* link = nullptr;
 static Library* MPEGABase = nullptr;
 static MpegaIFace* IMpega = nullptr;
 static MPEGA_STREAM* mps = nullptr;
-// Decoded as the stream is: no mono mix, no frequency division, highest quality.
-static MPEGA_CTRL mpa_ctrl = {
-    nullptr,
-    {0, {1, 2, 48000}, {1, 2, 48000}},
-    {0, {1, 2, 48000}, {1, 2, 48000}},
-    0,
-    32768,
-};
+static MPEGA_CTRL mpa_ctrl = kMusicDecoding;
 static int16_t* pcm[2] = {nullptr, nullptr};
 static int16_t* audio[2] = {nullptr, nullptr};
 

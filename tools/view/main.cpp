@@ -11,9 +11,11 @@
 #include "host/image/bitmap_image.h"
 #include "platform/resources.h"
 #include "platform/workspace.h"
+#include "tools/video/video_progress.h"
 #include "tools/view/model_source.h"
 #include "tools/view/options.h"
 #include "tools/view/scene.h"
+#include "tools/view/turntable.h"
 #include "tools/view/window_view.h"
 
 namespace fs = std::filesystem;
@@ -78,6 +80,18 @@ int savePicture(const fs::path& obj, const ViewOptions& options) {
     return written ? 0 : 1;
 }
 
+// The turntable: one whole turn from the picture's camera, over the video's length.
+int saveVideo(const fs::path& obj, const ViewOptions& options) {
+    std::optional<ShownModel> model = LoadShownModel(obj, options.model);
+    if (!model) return 1;
+    Orbit orbit = pictureOrbit(options, 0);
+    orbit.yaw = 0.0f;
+    const bool made =
+        RecordTurntable(*model->object, model->scale, orbit, options.video, options.width, options.height, options.turnSeconds);
+    FreeShownModel(*model);
+    return made ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -87,12 +101,14 @@ int main(int argc, char** argv) {
     // Headless, the import comes first: a model that cannot be shown opens no display. In a
     // window it runs beside the window, which is seen at once.
     std::optional<fs::path> obj;
-    if (!options->png.empty()) {
-        std::error_code error;
-        options->png = fs::absolute(options->png, error).string();  // the model is loaded from its own folder
+    if (!options->png.empty() || !options->video.empty()) {
+        std::error_code error;  // the model is loaded from its own folder
+        if (!options->png.empty()) options->png = fs::absolute(options->png, error).string();
+        if (!options->video.empty()) options->video = fs::absolute(options->video, error).string();
         obj = EngineFormOf(options->model, options->import);
         if (!obj) return 1;
         useHeadlessDisplayOf(options->width, options->height);
+        if (!options->video.empty()) HoldLastLine();
     }
     setenv("QUORVEX_MODE", "cancel", 1);  // always a window
     if (!KOV_OpenRessources()) {
@@ -104,7 +120,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     WS->lightCount = 1;
-    const int status = obj ? savePicture(*obj, *options) : ShowInWindow(*options);
+    const int status = !obj                    ? ShowInWindow(*options)
+                       : options->video.empty() ? savePicture(*obj, *options)
+                                                : saveVideo(*obj, *options);
     KOV_CloseWorkSpace(nullptr);
     KOV_CloseRessources(nullptr);
     return status;

@@ -16,11 +16,14 @@ const std::string kViewUsage =
         "usage: quorvex-view FILE [--no-vsync] [import flags]\n"
         "       quorvex-view FILE --png OUT.png [--size WxH] [--time SECONDS] [--yaw DEGREES]\n"
         "                         [--pitch DEGREES] [--distance RADII] [import flags]\n"
+        "       quorvex-view FILE --video OUT.mp4|OUT.webm [--size WxH] [--seconds S]\n"
+        "                         [--pitch DEGREES] [--distance RADII] [import flags]\n"
         "Shows a model of any format quorvex-import reads in a window (drag to turn it, wheel to\n"
         "move it, R resets the camera, W draws the edges, Esc ends; drop another file on the window\n"
         "to open it), or draws one frame headless into a PNG file: --time picks the instant, --yaw\n"
         "the turn (default: the demo's at that instant), --pitch the look from above (default 20),\n"
-        "--distance the camera's distance in radii of the model's bounding sphere (default 2).\n"
+        "--distance the camera's distance in radii of the model's bounding sphere (default 2); or\n"
+        "makes a video of one whole turn over --seconds (10), H.264 in MP4 or VP9 in WebM.\n"
         "Models of other formats are imported first, as quorvex-import does (see its usage):\n  ") +
     kImportFlagsUsage + "\n";
 
@@ -44,29 +47,39 @@ bool readSize(const char* value, ViewOptions& options) {
     return true;
 }
 
+// What an option is for: any run, the picture, the video, or either of them.
+enum class For { Any, Png, Video, Headless };
+
 struct Option {
     const char* name;
     const char* wants;  // what the value must be, for the message; null: a flag without one
-    bool pngOnly;
+    For use;
     bool (*read)(const char* value, ViewOptions& options);
 };
 
 const Option kOptions[] = {
-    {"--png", "a file name ending in .png", false,
+    {"--png", "a file name ending in .png", For::Any,
      [](const char* v, ViewOptions& o) {
          o.png = v;
          return true;
      }},
-    {"--size", "WxH from 320x180 to 8192x8192", true, readSize},
-    {"--time", "seconds from 0 to 2000", true,
+    {"--video", "a file name ending in .mp4 or .webm", For::Any,
+     [](const char* v, ViewOptions& o) {
+         o.video = v;
+         return true;
+     }},
+    {"--size", "WxH from 320x180 to 8192x8192", For::Headless, readSize},
+    {"--time", "seconds from 0 to 2000", For::Png,
      [](const char* v, ViewOptions& o) { return number(v, 0, 2000, o.seconds); }},
-    {"--yaw", "degrees from -360 to 360", true,
+    {"--seconds", "a length from 0.1 to 600 seconds", For::Video,
+     [](const char* v, ViewOptions& o) { return number(v, 0.1, 600, o.turnSeconds); }},
+    {"--yaw", "degrees from -360 to 360", For::Png,
      [](const char* v, ViewOptions& o) { return number(v, -360, 360, o.yawDegrees.emplace()); }},
-    {"--pitch", "degrees from -89 to 89", true,
+    {"--pitch", "degrees from -89 to 89", For::Headless,
      [](const char* v, ViewOptions& o) { return number(v, -89, 89, o.pitchDegrees); }},
-    {"--distance", "radii from 1.05 to 20", true,
+    {"--distance", "radii from 1.05 to 20", For::Headless,
      [](const char* v, ViewOptions& o) { return number(v, 1.05, 20, o.distanceRadii); }},
-    {"--no-vsync", nullptr, false,
+    {"--no-vsync", nullptr, For::Any,
      [](const char*, ViewOptions& o) {
          o.vsync = false;
          return true;
@@ -98,6 +111,8 @@ bool writablePng(const std::string& path) {
 std::optional<ViewOptions> ParseViewOptions(int argc, char** argv) {
     ViewOptions options;
     const char* pngOnly = nullptr;
+    const char* videoOnly = nullptr;
+    const char* headlessOnly = nullptr;
     bool optionsEnd = false;
     for (int i = 1; i < argc; ++i) {
         const char* argument = argv[i];
@@ -130,14 +145,29 @@ std::optional<ViewOptions> ParseViewOptions(int argc, char** argv) {
                          value ? value : "");
             return std::nullopt;
         }
-        if (option->pngOnly) pngOnly = option->name;
+        if (option->use == For::Png) pngOnly = option->name;
+        if (option->use == For::Video) videoOnly = option->name;
+        if (option->use == For::Headless) headlessOnly = option->name;
     }
     if (options.model.empty()) {
         std::fprintf(stderr, "quorvex-view: no model given\n%s", kViewUsage.c_str());
         return std::nullopt;
     }
+    if (!options.png.empty() && !options.video.empty()) {
+        std::fprintf(stderr, "quorvex-view: a picture (--png) or a video (--video), not both\n");
+        return std::nullopt;
+    }
     if (options.png.empty() && pngOnly) {
         std::fprintf(stderr, "quorvex-view: %s is for the picture --png draws\n", pngOnly);
+        return std::nullopt;
+    }
+    if (options.video.empty() && videoOnly) {
+        std::fprintf(stderr, "quorvex-view: %s is for the video --video makes\n", videoOnly);
+        return std::nullopt;
+    }
+    if (options.png.empty() && options.video.empty() && headlessOnly) {
+        std::fprintf(stderr, "quorvex-view: %s is for the picture --png draws or the video --video makes\n",
+                     headlessOnly);
         return std::nullopt;
     }
     if (!options.png.empty() && !writablePng(options.png)) return std::nullopt;

@@ -1,5 +1,6 @@
 // The viewer's command line: FILE [--png OUT [--size WxH] [--time SECONDS] [--yaw DEGREES]
-// [--pitch DEGREES] [--distance RADII]] [--no-vsync] and the import's flags.
+// [--pitch DEGREES] [--distance RADII] | --video OUT [--size WxH] [--seconds S] [--pitch DEGREES]
+// [--distance RADII]] [--no-vsync] and the import's flags.
 #pragma once
 #include <optional>
 #include <string>
@@ -18,6 +19,8 @@ struct ViewOptions {
     double pitchDegrees = 20.0;
     double distanceRadii = 2.0;
     bool vsync = true;  // in a window, frames follow the display's refresh
+    std::string video;          // empty: no turntable video
+    double turnSeconds = 10.0;  // the video's length: one whole turn
 };
 
 // The options, or nothing after printing why to standard error (exit status 2). --help and
