@@ -23,7 +23,7 @@ extern "C" {
 #include "host/image/image_compare.h"
 #include "host/image/png_file.h"
 #include "host/w3d/bitmap_sync.h"
-#include "host/raster/warp3d_host.h"
+#include "host/w3d/interfaces.h"
 #include "platform/exec.h"
 #include "platform/mpega.h"
 #include "platform/workspace.h"
