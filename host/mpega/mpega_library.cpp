@@ -115,7 +115,8 @@ MPEGA_STREAM* MPEGA_open(const char* fileName, MPEGA_CTRL* control) {
     }
     mpg123_param(handle.get(), MPG123_ADD_FLAGS, MPG123_QUIET, 0);
     mpg123_param(handle.get(), MPG123_RESYNC_LIMIT, -1, 0);  // skip damage of any length
-    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+    // Only a plain file: a FIFO named as the music would block the decoder's open for good.
+    if (std::FILE* file = OpenCaseless(fileName, "rb")) {
         std::fclose(file);
     } else {
         std::fprintf(stderr, "mpega.library: cannot open %s\n", fileName);

@@ -1,6 +1,7 @@
 // mpega.library through exec, on the small MP3 files of tests/audio/fixtures.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -142,6 +143,16 @@ TEST_F(MpegaTest, TheFileNameIsFoundWithoutRegardToCase) {
     std::filesystem::copy_file(kFixtures + "mono.mp3", temp.path() + "/Datas/Audio/Vusk.MP3");
     stream = mpega->MPEGA_open((temp.path() + "/datas/audio/vusk.mp3").c_str(), &control);
     EXPECT_NE(stream, nullptr);
+}
+
+// A FIFO or a folder named as the music is refused at once instead of blocking the open.
+TEST_F(MpegaTest, OnlyAPlainFileIsOpened) {
+    TempDir temp;
+    ASSERT_EQ(mkfifo((temp.path() + "/pipe.mp3").c_str(), 0600), 0);
+    std::filesystem::create_directories(temp.path() + "/folder.mp3");
+    for (const char* name : {"/pipe.mp3", "/folder.mp3"}) {
+        EXPECT_EQ(mpega->MPEGA_open((temp.path() + name).c_str(), &control), nullptr) << name;
+    }
 }
 
 TEST_F(MpegaTest, DamagedFramesGiveOtherNegativeCodesAndDecodingGoesOn) {
