@@ -1,28 +1,32 @@
-// Rejecting the triangles whose set-up gives nothing, eight at a time: most triangles of a
-// dense mesh face away, or lie between pixel centres, and the scalar set-up of each such one
-// costs about as much as shading a few pixels. The lanes decide on the snapped corners alone,
-// exactly as SetupSnapped would, so that only the triangles they keep reach it.
+// Setting up triangles of snapped corners in lanes: most triangles of a dense mesh face away, or
+// lie between pixel centres, and the lanes reject them on their corners alone, several at a
+// time; the kept ones take their boxes, orientations and edges from the same lanes, and their
+// attribute planes a register of attributes at a time. Each lane gives exactly what
+// SetupSnapped gives for its triangle.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "host/raster/simd_tier.h"
 #include "host/raster/triangle_setup.h"
 
 namespace host::raster {
 
-constexpr int kCullLanes = 8;
+constexpr int kCullLanes = 16;
 
-// The sub-pixel corners of up to kCullLanes triangles, corner by corner, triangle by lane.
+// The sub-pixel corners of up to kCullLanes triangles, corner by corner, triangle by lane, and
+// the vertices their attributes are read from.
 struct CornerLanes {
     int32_t x[3][kCullLanes], y[3][kCullLanes];
+    const ScreenVertex* vertex[kCullLanes][3];
 };
 
-// Bit i clear: SetupSnapped gives nothing for triangle i (culled, no area, outside clip, or a
-// small one that covers no pixel centre). Bit i set: it may give something. The corners must
-// lie inside the guard band, clip inside the sub-pixel range.
-using CornerCull = uint32_t (*)(const CornerLanes& corners, Cull cull, const ClipRect& clip);
+// Appends, in lane order, what SetupSnapped gives for the triangle of each lane whose bit is
+// set in lanes. The corners must lie inside the guard band, clip inside the sub-pixel range.
+using CornerSetup = void (*)(const CornerLanes& corners, uint32_t lanes, Cull cull, const ClipRect& clip,
+                             std::vector<SetupTriangle>& out);
 
 // Null for the scalar tier, which sets up every triangle on its own.
-CornerCull CornerCullFor(SimdTier tier);
+CornerSetup CornerSetupFor(SimdTier tier);
 
 }  // namespace host::raster

@@ -1,22 +1,13 @@
-// The lane cull of corner_cull.h, built once per instruction set by the file that includes it
-// after defining QUORVEX_CULL_NAMESPACE and QUORVEX_CULL_WIDTH (lanes a register: 4 with the
-// baseline's 128-bit registers, 8 with AVX2's 256). Every decision is exact integer
-// arithmetic, so every build decides alike, and as the scalar set-up does.
-#include <cstring>
-#if defined(__SSE2__)
-#include <immintrin.h>
-#endif
-
+// The lane set-up of corner_cull.h, built once per instruction set by a file that includes
+// lanes.h first. Every decision is exact integer arithmetic and every plane is computed with
+// the scalar set-up's operations in its order, so every build gives what SetupSnapped gives.
 #include "host/raster/corner_cull.h"
 
-namespace host::raster::QUORVEX_CULL_NAMESPACE {
+namespace host::raster::QUORVEX_LANE_NAMESPACE {
 
 namespace {
 
-constexpr int N = QUORVEX_CULL_WIDTH;
 static_assert(kCullLanes % N == 0);
-typedef int32_t I __attribute__((vector_size(4 * N)));
-typedef uint32_t U __attribute__((vector_size(4 * N)));
 
 // Up to this extent in sub-pixels (64 pixels), twice the area and the edge values at pixel
 // centres inside the triangle's box fit 32 bits. Wider triangles, few and mostly drawn, go to
@@ -24,39 +15,17 @@ typedef uint32_t U __attribute__((vector_size(4 * N)));
 constexpr int32_t kExactExtent = 1 << 14;
 constexpr int32_t kHalf = int32_t(kSubPixel / 2), kOne = int32_t(kSubPixel);
 
-inline I Load(const int32_t* p) {
-    I v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-inline I Select(I mask, I a, I b) { return (a & mask) | (b & ~mask); }
-inline I Min(I a, I b) { return Select(a < b, a, b); }
-inline I Max(I a, I b) { return Select(a > b, a, b); }
-
-inline uint32_t Bits(I mask) {
-#if QUORVEX_CULL_WIDTH == 8 && defined(__AVX2__)
-    return uint32_t(_mm256_movemask_ps(__m256(mask)));
-#elif QUORVEX_CULL_WIDTH == 4 && defined(__SSE2__)
-    return uint32_t(_mm_movemask_ps(__m128(mask)));
-#else
-    uint32_t bits = 0;
-    for (int i = 0; i < N; ++i) bits |= uint32_t(mask[i] & 1) << i;
-    return bits;
-#endif
-}
-
 // Products in unsigned lanes, which wrap where signed ones would overflow: lanes beyond
 // kExactExtent compute garbage that nothing reads.
-inline I Cross(I ax, I ay, I bx, I by) { return I(U(ax) * U(by) - U(bx) * U(ay)); }
+LANE_INLINE I Cross(I ax, I ay, I bx, I by) { return I(U(ax) * U(by) - U(bx) * U(ay)); }
 
 // First and last pixel whose centre (p + 1/2) lies in lo..hi sub-pixels.
-inline I FirstCentre(I lo) { return (lo - kHalf + (kOne - 1)) >> kSubPixelBits; }
-inline I LastCentre(I hi) { return (hi - kHalf) >> kSubPixelBits; }
+LANE_INLINE I FirstCentre(I lo) { return (lo - kHalf + (kOne - 1)) >> kSubPixelBits; }
+LANE_INLINE I LastCentre(I hi) { return (hi - kHalf) >> kSubPixelBits; }
 
 // Whether one of the (at most 2 x 2) centres of the box lies inside the clockwise triangle,
 // with the top-left rule.
-inline I CoversACentre(const I (&x)[3], const I (&y)[3], I minX, I minY, I maxX, I maxY) {
+LANE_INLINE I CoversACentre(const I (&x)[3], const I (&y)[3], I minX, I minY, I maxX, I maxY) {
     const U cx0 = U(minX) * uint32_t(kOne) + uint32_t(kHalf), cx1 = cx0 + uint32_t(kOne);
     const U cy0 = U(minY) * uint32_t(kOne) + uint32_t(kHalf), cy1 = cy0 + uint32_t(kOne);
     I in00 = I{} - 1, in10 = minX < maxX, in01 = minY < maxY, in11 = in10 & in01;
@@ -76,11 +45,68 @@ inline I CoversACentre(const I (&x)[3], const I (&y)[3], I minX, I minY, I maxX,
     return in00 | in10 | in01 | in11;
 }
 
+// What the lanes worked out for the triangles they keep, lane by lane: the corners in
+// clockwise order, the box of pixel centres, twice the (positive) area.
+struct Decided {
+    int32_t x[3][N], y[3][N];
+    int32_t minX[N], minY[N], maxX[N], maxY[N], area[N];
+};
+
+// The planes a register of attributes at a time (no more than eight: the attributes are 13),
+// the last register overlapping the one before.
+constexpr int kPlaneWidth = N < 8 ? N : 8;
+typedef float P __attribute__((vector_size(4 * kPlaneWidth)));
+
+LANE_INLINE void Planes(const float* a0, const float* a1, const float* a2, float x10, float y10, float x20, float y20,
+                        float invDet, float rx, float ry, float* value, float* ddx, float* ddy) {
+    for (int k = 0;; k += kPlaneWidth) {
+        const int at = k + kPlaneWidth > kAttributes ? kAttributes - kPlaneWidth : k;
+        const P c0 = LoadVector<P>(a0 + at);
+        const P a10 = LoadVector<P>(a1 + at) - c0, a20 = LoadVector<P>(a2 + at) - c0;
+        const P dx = (a10 * y20 - a20 * y10) * invDet;
+        const P dy = (a20 * x10 - a10 * x20) * invDet;
+        StoreVector(ddx + at, dx);
+        StoreVector(ddy + at, dy);
+        StoreVector(value + at, c0 + dx * rx + dy * ry);
+        if (at + kPlaneWidth >= kAttributes) break;
+    }
+}
+
+// The scalar set-up's steps after its cull, for a triangle the lanes decided.
+LANE_INLINE void SetUp(const Decided& d, int k, const ScreenVertex* const (&v)[3], bool counterClockwise,
+                       std::vector<SetupTriangle>& out) {
+    SetupTriangle& t = out.emplace_back();
+    t.minX = d.minX[k];
+    t.minY = d.minY[k];
+    t.maxX = d.maxX[k];
+    t.maxY = d.maxY[k];
+    const int64_t half = kHalf;
+    for (int i = 0; i < 3; ++i) {
+        const int j = i == 2 ? 0 : i + 1;
+        const int64_t xi = d.x[i][k], yi = d.y[i][k];
+        const int64_t a = yi - d.y[j][k], b = d.x[j][k] - xi;
+        const bool topLeft = (a == 0 && b > 0) || a > 0;
+        const int64_t c = -a * xi - b * yi + a * half + b * half - (topLeft ? 0 : 1);
+        t.edges[i] = {a * kSubPixel, b * kSubPixel, c};
+    }
+    constexpr float kPixel = 1.0f / float(kSubPixel);
+    const int32_t x0 = d.x[0][k], y0 = d.y[0][k];
+    const float x10 = float(d.x[1][k] - x0) * kPixel, y10 = float(d.y[1][k] - y0) * kPixel;
+    const float x20 = float(d.x[2][k] - x0) * kPixel, y20 = float(d.y[2][k] - y0) * kPixel;
+    const float invDet = float(kSubPixel * kSubPixel) / float(d.area[k]);
+    const float rx = float(int64_t(t.minX) * kSubPixel + half - x0) * kPixel;
+    const float ry = float(int64_t(t.minY) * kSubPixel + half - y0) * kPixel;
+    const ScreenVertex* const v1 = counterClockwise ? v[2] : v[1];
+    const ScreenVertex* const v2 = counterClockwise ? v[1] : v[2];
+    Planes(v[0]->attr, v1->attr, v2->attr, x10, y10, x20, y20, invDet, rx, ry, t.value, t.ddx, t.ddy);
+}
+
 // The lanes of N triangles, from lane `first` of the corners on.
-uint32_t CullGroup(const CornerLanes& c, int first, Cull cull, const ClipRect& clip) {
-    const I x0 = Load(c.x[0] + first), y0 = Load(c.y[0] + first);
-    const I x1 = Load(c.x[1] + first), y1 = Load(c.y[1] + first);
-    const I x2 = Load(c.x[2] + first), y2 = Load(c.y[2] + first);
+void SetupGroup(const CornerLanes& c, int first, Bits lanes, Cull cull, const ClipRect& clip,
+                std::vector<SetupTriangle>& out) {
+    const I x0 = LoadVector<I>(c.x[0] + first), y0 = LoadVector<I>(c.y[0] + first);
+    const I x1 = LoadVector<I>(c.x[1] + first), y1 = LoadVector<I>(c.y[1] + first);
+    const I x2 = LoadVector<I>(c.x[2] + first), y2 = LoadVector<I>(c.y[2] + first);
     const I loX = Min(x0, Min(x1, x2)), hiX = Max(x0, Max(x1, x2));
     const I loY = Min(y0, Min(y1, y2)), hiY = Max(y0, Max(y1, y2));
     const I minX = Max(I{} + clip.x0, FirstCentre(loX)), maxX = Min(I{} + (clip.x1 - 1), LastCentre(hiX));
@@ -98,15 +124,38 @@ uint32_t CullGroup(const CornerLanes& c, int first, Cull cull, const ClipRect& c
     const I y[3] = {y0, Select(counterClockwise, y2, y1), Select(counterClockwise, y1, y2)};
     const I small = (maxX - minX < 2) & (maxY - minY < 2);
     dropped |= small & ~CoversACentre(x, y, minX, minY, maxX, maxY);
-    return (~Bits(outside | (exact & dropped)) & ((1u << N) - 1)) << first;
+    const Bits keep = lanes & ~MaskBits(outside | (exact & dropped));
+    if (keep == 0) return;
+    const Bits decided = MaskBits(exact), reversed = MaskBits(counterClockwise);
+    Decided d;
+    for (int i = 0; i < 3; ++i) {
+        StoreVector(d.x[i], x[i]);
+        StoreVector(d.y[i], y[i]);
+    }
+    StoreVector(d.minX, minX);
+    StoreVector(d.minY, minY);
+    StoreVector(d.maxX, maxX);
+    StoreVector(d.maxY, maxY);
+    StoreVector(d.area, Select(counterClockwise, I{} - area, area));
+    for (Bits bits = keep; bits != 0; bits &= bits - 1) {
+        const int k = __builtin_ctz(bits);
+        const ScreenVertex* const(&v)[3] = c.vertex[first + k];
+        if (decided >> k & 1) {
+            SetUp(d, k, v, reversed >> k & 1, out);
+        } else {
+            const int32_t cx[3] = {c.x[0][first + k], c.x[1][first + k], c.x[2][first + k]};
+            const int32_t cy[3] = {c.y[0][first + k], c.y[1][first + k], c.y[2][first + k]};
+            SetupSnapped(v, cx, cy, cull, clip, out);
+        }
+    }
 }
 
 }  // namespace
 
-uint32_t CullCorners(const CornerLanes& c, Cull cull, const ClipRect& clip) {
-    uint32_t keep = 0;
-    for (int first = 0; first < kCullLanes; first += N) keep |= CullGroup(c, first, cull, clip);
-    return keep;
+void SetupCorners(const CornerLanes& c, uint32_t lanes, Cull cull, const ClipRect& clip,
+                  std::vector<SetupTriangle>& out) {
+    for (int first = 0; first < kCullLanes; first += N)
+        if (const Bits group = lanes >> first & kAllLanes) SetupGroup(c, first, group, cull, clip, out);
 }
 
-}  // namespace host::raster::QUORVEX_CULL_NAMESPACE
+}  // namespace host::raster::QUORVEX_LANE_NAMESPACE

@@ -93,10 +93,10 @@ void FillRows(T* buffer, size_t stride, const PixelRect& r, T value) {
     for (int32_t y = r.y0; y < r.y1; ++y) std::fill(buffer + size_t(y) * stride + r.x0, buffer + size_t(y) * stride + r.x1, value);
 }
 
-// The lane cull of the shading tier, chosen once.
-CornerCull ChosenCornerCull() {
-    static const CornerCull cull = CornerCullFor(ShadingSimdTier());
-    return cull;
+// The lane set-up of the shading tier, chosen once.
+CornerSetup ChosenCornerSetup() {
+    static const CornerSetup setup = CornerSetupFor(ShadingSimdTier());
+    return setup;
 }
 
 // Flat shading: every corner takes the first vertex's colours, under its own weight.
@@ -543,11 +543,11 @@ void Renderer::SetupRun(Step& step, unsigned slot, uint32_t run, bool backup) {
     scratch.pairs.clear();
     scratch.touched.clear();
     const DrawData& d = *step.draw;
-    const CornerCull cull = ChosenCornerCull();
+    const CornerSetup lanes = ChosenCornerSetup();
     const uint32_t last = std::min(d.triangleCount, (run + 1) * kRunTriangles);
     for (uint32_t n = run * kRunTriangles; n < last; n += kCullLanes) {
         const size_t before = out->triangles.size();
-        SetupBatch(d, n, std::min<uint32_t>(kCullLanes, last - n), cull, out->triangles);
+        SetupBatch(d, n, std::min<uint32_t>(kCullLanes, last - n), lanes, out->triangles);
         for (size_t k = before; k < out->triangles.size(); ++k)
             Bin(step, scratch, out->triangles[k], static_cast<uint32_t>(k));
     }
@@ -571,15 +571,15 @@ void Renderer::SetupRun(Step& step, unsigned slot, uint32_t run, bool backup) {
         BuildItems(step);
 }
 
-void Renderer::SetupBatch(const DrawData& d, uint32_t first, uint32_t count, CornerCull cull,
+void Renderer::SetupBatch(const DrawData& d, uint32_t first, uint32_t count, CornerSetup lanes,
                           std::vector<SetupTriangle>& out) {
     // In locals: the stores below (32-bit integers) could otherwise change them, for all the
     // compiler knows, and each would be loaded again.
     const uint32_t* const indices = d.indices.data();
     const SnappedPosition* const positions = d.positions.data();
+    const ScreenVertex* const vertices = d.vertices.data();
     const uint32_t base = d.base;
     const bool perCorner = d.perCorner, flat = d.flat;
-    uint32_t vertex[kCullLanes][3];
     CornerLanes corners;
     uint32_t snapped = 0;
     for (uint32_t k = 0; k < count; ++k) {
@@ -588,7 +588,7 @@ void Renderer::SetupBatch(const DrawData& d, uint32_t first, uint32_t count, Cor
             const uint32_t corner = (first + k) * 3 + i;
             const uint32_t n = perCorner ? corner : indices[corner] - base;
             const SnappedPosition& p = positions[n];
-            vertex[k][i] = n;
+            corners.vertex[k][i] = vertices + n;
             corners.x[i][k] = p.x;
             corners.y[i][k] = p.y;
             all &= p.snapped;
@@ -597,22 +597,27 @@ void Renderer::SetupBatch(const DrawData& d, uint32_t first, uint32_t count, Cor
     }
     for (uint32_t k = count; k < kCullLanes; ++k)  // no area
         for (uint32_t i = 0; i < 3; ++i) corners.x[i][k] = corners.y[i][k] = 0;
-    // Flat shading and corners that did not snap take the full set-up, culled on their own.
-    const uint32_t keep = cull != nullptr && snapped != 0 ? cull(corners, d.cull, d.target.clip) : ~0u;
+    // Flat shading and corners that did not snap take the full set-up, culled on their own;
+    // the others go to the lanes a stretch at a time, in order.
     const ClipRect& clip = d.target.clip;
-    for (uint32_t k = 0; k < count; ++k) {
-        const uint32_t* n = vertex[k];
+    for (uint32_t k = 0; k < count;) {
+        const uint32_t stretch = std::countr_one(snapped >> k);
+        if (stretch != 0 && lanes != nullptr) {
+            lanes(corners, ((1u << stretch) - 1) << k, d.cull, clip, out);
+            k += stretch;
+            continue;
+        }
+        const ScreenVertex* const* v = corners.vertex[k];
         if (snapped >> k & 1) {
-            if (!(keep >> k & 1)) continue;
-            const ScreenVertex* const s[3] = {&d.vertices[n[0]], &d.vertices[n[1]], &d.vertices[n[2]]};
             const int32_t x[3] = {corners.x[0][k], corners.x[1][k], corners.x[2][k]};
             const int32_t y[3] = {corners.y[0][k], corners.y[1][k], corners.y[2][k]};
-            SetupSnapped(s, x, y, d.cull, clip, out);
+            SetupSnapped(v, x, y, d.cull, clip, out);
         } else {
-            ScreenVertex s[3] = {d.vertices[n[0]], d.vertices[n[1]], d.vertices[n[2]]};
-            if (d.flat) TakeFirstColours(s);
+            ScreenVertex s[3] = {*v[0], *v[1], *v[2]};
+            if (flat) TakeFirstColours(s);
             SetupTriangles(s[0], s[1], s[2], d.cull, clip, out);
         }
+        ++k;
     }
 }
 

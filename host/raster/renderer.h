@@ -219,8 +219,8 @@ private:
     // Sets up and bins the run into an output of its own, which becomes the run's when no other
     // attempt finished first; the last run to finish builds the items.
     void SetupRun(Step& step, unsigned slot, uint32_t run, bool backup);
-    // Sets up count triangles from first on, rejecting in lanes those that give nothing.
-    static void SetupBatch(const DrawData& d, uint32_t first, uint32_t count, CornerCull cull,
+    // Sets up count triangles from first on, in lanes where the tier has them.
+    static void SetupBatch(const DrawData& d, uint32_t first, uint32_t count, CornerSetup lanes,
                            std::vector<SetupTriangle>& out);
     void Bin(const Step& step, BinScratch& scratch, const SetupTriangle& t, uint32_t triangle);
     // Sets up again a run whose worker has held it too long: Done, Later (some may become so), or None.
