@@ -8,6 +8,7 @@
 
 #include "host/raster/renderer_registry.h"
 #include "host/raster/settings.h"
+#include "host/raster/tier_table.h"
 #include "platform/warp3d.h"
 
 namespace host::raster {
@@ -95,8 +96,8 @@ void FillRows(T* buffer, size_t stride, const PixelRect& r, T value) {
 
 // The lane set-up of the shading tier, chosen once.
 CornerSetup ChosenCornerSetup() {
-    static const CornerSetup setup = CornerSetupFor(ShadingSimdTier());
-    return setup;
+    static const TierTable* const tier = TierTableFor(ShadingSimdTier());
+    return tier != nullptr ? tier->setup : nullptr;
 }
 
 // Flat shading: every corner takes the first vertex's colours, under its own weight.

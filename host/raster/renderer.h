@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "host/raster/bitmap_content.h"
-#include "host/raster/corner_cull.h"
 #include "host/raster/pixel_pipeline.h"
+#include "host/raster/setup_lanes.h"
 #include "host/raster/thread_pool.h"
 #include "host/raster/triangle_setup.h"
 #include "host/raster/vertex_fetch.h"

@@ -10,8 +10,9 @@
 #include <limits>
 #include <vector>
 
-#include "host/raster/corner_cull.h"
+#include "host/raster/setup_lanes.h"
 #include "host/raster/simd_tier.h"
+#include "host/raster/tier_table.h"
 #include "host/raster/vertex_fetch.h"
 #include "platform/warp3d.h"
 
@@ -124,30 +125,31 @@ int32_t Extent(const int32_t (&c)[3]) {
 }
 
 TEST(SetupLanes, EveryTierGivesWhatTheScalarSetUpGives) {
-    std::vector<Corners> table = HostileCorners();
+    std::vector<Corners> corners = HostileCorners();
     // Both windings of each triangle.
-    for (size_t n = 0, size = table.size(); n < size; ++n) {
-        Corners t = table[n];
+    for (size_t n = 0, size = corners.size(); n < size; ++n) {
+        Corners t = corners[n];
         std::swap(t.x[1], t.x[2]);
         std::swap(t.y[1], t.y[2]);
-        table.push_back(t);
+        corners.push_back(t);
     }
-    const std::vector<ScreenVertex> vertices = Vertices(table);
+    const std::vector<ScreenVertex> vertices = Vertices(corners);
     const ClipRect clips[] = {{0, 0, 24, 16}, {3, 2, 4, 3}, {-7, -5, 1000, 9}};
     uint32_t decided = 0, rejected = 0;
     for (SimdTier tier : {SimdTier::Sse4, SimdTier::Avx2, SimdTier::Avx512}) {
         if (tier > CpuSimdTier()) continue;
-        const CornerSetup setup = CornerSetupFor(tier);
-        ASSERT_NE(setup, nullptr) << SimdTierName(tier);
+        const TierTable* table = TierTableFor(tier);
+        ASSERT_NE(table, nullptr) << SimdTierName(tier);
+        const CornerSetup setup = table->setup;
         for (Cull mode : {Cull::None, Cull::Clockwise, Cull::CounterClockwise})
             for (const ClipRect& clip : clips)
-                for (size_t first = 0; first < table.size(); first += kCullLanes) {
+                for (size_t first = 0; first < corners.size(); first += kCullLanes) {
                     CornerLanes lanes{};
                     std::vector<SetupTriangle> expected;
                     // Every third lane is left out, and must give nothing.
                     uint32_t asked = 0;
-                    for (size_t k = 0; k < kCullLanes && first + k < table.size(); ++k) {
-                        const Corners& t = table[first + k];
+                    for (size_t k = 0; k < kCullLanes && first + k < corners.size(); ++k) {
+                        const Corners& t = corners[first + k];
                         const ScreenVertex* v = &vertices[(first + k) * 3];
                         for (int i = 0; i < 3; ++i) {
                             lanes.x[i][k] = t.x[i];

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/raster/simd_tier.h"
 #include "host/raster/triangle_setup.h"
 
 namespace host::raster {
@@ -25,8 +24,5 @@ struct CornerLanes {
 // set in lanes. The corners must lie inside the guard band, clip inside the sub-pixel range.
 using CornerSetup = void (*)(const CornerLanes& corners, uint32_t lanes, Cull cull, const ClipRect& clip,
                              std::vector<SetupTriangle>& out);
-
-// Null for the scalar tier, which sets up every triangle on its own.
-CornerSetup CornerSetupFor(SimdTier tier);
 
 }  // namespace host::raster

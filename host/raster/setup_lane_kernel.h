@@ -1,7 +1,7 @@
-// The lane set-up of corner_cull.h, built once per instruction set by a file that includes
-// lanes.h first. Every decision is exact integer arithmetic and every plane is computed with
+// The lane set-up of setup_lanes.h, built once per instruction set by a tier's file, which
+// includes lanes.h first. Every decision is exact integer arithmetic and every plane is computed with
 // the scalar set-up's operations in its order, so every build gives what SetupSnapped gives.
-#include "host/raster/corner_cull.h"
+#include "host/raster/setup_lanes.h"
 
 namespace host::raster::QUORVEX_LANE_NAMESPACE {
 
