@@ -63,4 +63,9 @@ std::string RasterDriverName() {
     return onGl ? "gl (" + host::gl::GlRenderer() + ")" : "soft";
 }
 
+std::string RasterDriverSummary() {
+    if (chosen == nullptr || onGl) return RasterDriverName();
+    return RasterDriverName() + ", " + SoftRasterizerDescription();
+}
+
 }  // namespace host

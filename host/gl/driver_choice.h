@@ -16,6 +16,8 @@ Warp3DIFace* ChosenWarp3DInterface();
 bool RasterDriverIsGl();
 // "soft", or "gl (" + the OpenGL renderer + ")": for the summary at exit; "none" before the choice.
 std::string RasterDriverName();
+// The name, and for the software rasterizer how it draws: "soft, avx2, 15 threads".
+std::string RasterDriverSummary();
 
 // Warp3D.library as the exec registry lists it: the chosen driver's interface.
 extern const LibraryEntry kChosenWarp3DLibrary;

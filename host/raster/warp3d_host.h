@@ -1,5 +1,7 @@
 // The software rasterizer behind the Warp3D interface.
 #pragma once
+#include <string>
+
 #include "host/exec/registry.h"
 #include "platform/warp3d.h"
 
@@ -13,5 +15,8 @@ namespace host {
 
 // As the exec registry lists it.
 extern const LibraryEntry kWarp3DLibrary;
+
+// How it draws: its instruction set tier and thread count ("avx2, 15 threads").
+std::string SoftRasterizerDescription();
 
 }  // namespace host
