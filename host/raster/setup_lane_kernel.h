@@ -45,12 +45,17 @@ LANE_INLINE I CoversACentre(const I (&x)[3], const I (&y)[3], I minX, I minY, I 
     return in00 | in10 | in01 | in11;
 }
 
-// What the lanes worked out for the triangles they keep, lane by lane: the corners in
-// clockwise order, the box of pixel centres, twice the (positive) area.
+// What the lanes worked out for the triangles they keep, lane by lane: the box of pixel
+// centres, the edges, the corners' offsets from the first (in pixels), the inverse of twice
+// the area and the first pixel centre's offset from the first corner.
 struct Decided {
-    int32_t x[3][N], y[3][N];
-    int32_t minX[N], minY[N], maxX[N], maxY[N], area[N];
+    int32_t minX[N], minY[N], maxX[N], maxY[N];
+    int64_t edge[3][3][N];  // edge, then step x, step y, offset
+    float x10[N], y10[N], x20[N], y20[N], invDet[N], rx[N], ry[N];
+    uint32_t v1[N], v2[N];  // which corners give the second and third vertex
 };
+
+typedef uint64_t L __attribute__((vector_size(8 * N)));
 
 // The planes a register of attributes at a time (no more than eight: the attributes are 13),
 // the last register overlapping the one before.
@@ -72,33 +77,52 @@ LANE_INLINE void Planes(const float* a0, const float* a1, const float* a2, float
     }
 }
 
-// The scalar set-up's steps after its cull, for a triangle the lanes decided.
-LANE_INLINE void SetUp(const Decided& d, int k, const ScreenVertex* const (&v)[3], bool counterClockwise,
-                       std::vector<SetupTriangle>& out) {
+// The triangle of lane k, as the scalar set-up writes it.
+LANE_INLINE void SetUp(const Decided& d, int k, const ScreenVertex* const (&v)[3], std::vector<SetupTriangle>& out) {
     SetupTriangle& t = out.emplace_back();
     t.minX = d.minX[k];
     t.minY = d.minY[k];
     t.maxX = d.maxX[k];
     t.maxY = d.maxY[k];
-    const int64_t half = kHalf;
+    for (int e = 0; e < 3; ++e) t.edges[e] = {d.edge[e][0][k], d.edge[e][1][k], d.edge[e][2][k]};
+    Planes(v[0]->attr, v[d.v1[k]]->attr, v[d.v2[k]]->attr, d.x10[k], d.y10[k], d.x20[k], d.y20[k], d.invDet[k], d.rx[k],
+           d.ry[k], t.value, t.ddx, t.ddy);
+}
+
+// The scalar set-up's steps after its cull, in lanes: lanes it would not reach compute values
+// that nothing reads (unsigned, so that they wrap).
+LANE_INLINE void Decide(const I (&x)[3], const I (&y)[3], I minX, I minY, I maxX, I maxY, I area, I counterClockwise,
+                        Decided& d) {
+    StoreVector(d.minX, minX);
+    StoreVector(d.minY, minY);
+    StoreVector(d.maxX, maxX);
+    StoreVector(d.maxY, maxY);
     for (int i = 0; i < 3; ++i) {
         const int j = i == 2 ? 0 : i + 1;
-        const int64_t xi = d.x[i][k], yi = d.y[i][k];
-        const int64_t a = yi - d.y[j][k], b = d.x[j][k] - xi;
-        const bool topLeft = (a == 0 && b > 0) || a > 0;
-        const int64_t c = -a * xi - b * yi + a * half + b * half - (topLeft ? 0 : 1);
-        t.edges[i] = {a * kSubPixel, b * kSubPixel, c};
+        // E(p) = (xj - xi) * (py - yi) - (yj - yi) * (px - xi), positive inside a clockwise triangle.
+        const I a = y[i] - y[j], b = x[j] - x[i];
+        // Top-left rule: pixels exactly on a top or left edge belong to the triangle, on others not.
+        const I topLeft = ((a == 0) & (b > 0)) | (a > 0);
+        const L la = L(__builtin_convertvector(a, Q2)), lb = L(__builtin_convertvector(b, Q2));
+        const L xi = L(__builtin_convertvector(x[i], Q2)), yi = L(__builtin_convertvector(y[i], Q2));
+        const L c = (L{} - la * xi - lb * yi) + la * uint64_t(kHalf) + lb * uint64_t(kHalf) +
+                    L(__builtin_convertvector(~topLeft, Q2));
+        StoreVector(d.edge[i][0], la << kSubPixelBits);
+        StoreVector(d.edge[i][1], lb << kSubPixelBits);
+        StoreVector(d.edge[i][2], c);
     }
+    // Single precision: the differences of sub-pixel positions are exact, the determinant is
+    // rounded once.
     constexpr float kPixel = 1.0f / float(kSubPixel);
-    const int32_t x0 = d.x[0][k], y0 = d.y[0][k];
-    const float x10 = float(d.x[1][k] - x0) * kPixel, y10 = float(d.y[1][k] - y0) * kPixel;
-    const float x20 = float(d.x[2][k] - x0) * kPixel, y20 = float(d.y[2][k] - y0) * kPixel;
-    const float invDet = float(kSubPixel * kSubPixel) / float(d.area[k]);
-    const float rx = float(int64_t(t.minX) * kSubPixel + half - x0) * kPixel;
-    const float ry = float(int64_t(t.minY) * kSubPixel + half - y0) * kPixel;
-    const ScreenVertex* const v1 = counterClockwise ? v[2] : v[1];
-    const ScreenVertex* const v2 = counterClockwise ? v[1] : v[2];
-    Planes(v[0]->attr, v1->attr, v2->attr, x10, y10, x20, y20, invDet, rx, ry, t.value, t.ddx, t.ddy);
+    StoreVector(d.x10, ToFloat(x[1] - x[0]) * kPixel);
+    StoreVector(d.y10, ToFloat(y[1] - y[0]) * kPixel);
+    StoreVector(d.x20, ToFloat(x[2] - x[0]) * kPixel);
+    StoreVector(d.y20, ToFloat(y[2] - y[0]) * kPixel);
+    StoreVector(d.invDet, float(kSubPixel * kSubPixel) / ToFloat(Select(counterClockwise, I{} - area, area)));
+    StoreVector(d.rx, ToFloat(I(U(minX) * uint32_t(kOne) + uint32_t(kHalf) - U(x[0]))) * kPixel);
+    StoreVector(d.ry, ToFloat(I(U(minY) * uint32_t(kOne) + uint32_t(kHalf) - U(y[0]))) * kPixel);
+    StoreVector(d.v1, U(Select(counterClockwise, I{} + 2, I{} + 1)));
+    StoreVector(d.v2, U(Select(counterClockwise, I{} + 1, I{} + 2)));
 }
 
 // The lanes of N triangles, from lane `first` of the corners on.
@@ -126,22 +150,14 @@ void SetupGroup(const CornerLanes& c, int first, Bits lanes, Cull cull, const Cl
     dropped |= small & ~CoversACentre(x, y, minX, minY, maxX, maxY);
     const Bits keep = lanes & ~MaskBits(outside | (exact & dropped));
     if (keep == 0) return;
-    const Bits decided = MaskBits(exact), reversed = MaskBits(counterClockwise);
+    const Bits decided = MaskBits(exact);
     Decided d;
-    for (int i = 0; i < 3; ++i) {
-        StoreVector(d.x[i], x[i]);
-        StoreVector(d.y[i], y[i]);
-    }
-    StoreVector(d.minX, minX);
-    StoreVector(d.minY, minY);
-    StoreVector(d.maxX, maxX);
-    StoreVector(d.maxY, maxY);
-    StoreVector(d.area, Select(counterClockwise, I{} - area, area));
+    Decide(x, y, minX, minY, maxX, maxY, area, counterClockwise, d);
     for (Bits bits = keep; bits != 0; bits &= bits - 1) {
         const int k = __builtin_ctz(bits);
         const ScreenVertex* const(&v)[3] = c.vertex[first + k];
         if (decided >> k & 1) {
-            SetUp(d, k, v, reversed >> k & 1, out);
+            SetUp(d, k, v, out);
         } else {
             const int32_t cx[3] = {c.x[0][first + k], c.x[1][first + k], c.x[2][first + k]};
             const int32_t cy[3] = {c.y[0][first + k], c.y[1][first + k], c.y[2][first + k]};
