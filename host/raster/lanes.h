@@ -137,35 +137,55 @@ struct Split {
 
 LANE_INLINE Split SplitTexels(U t) { return {t & 0x00ff00ffu, t >> 8 & 0x00ff00ffu}; }
 
-// Texel pairs, pair(i) for lane i (its texels at index and index + 1), split: the first texels
-// in left, the second in right.
-template <typename Pair>
-LANE_INLINE void SplitPairs(Pair pair, Split& left, Split& right) {
-#if QUORVEX_LANES == 16
-    U first, second;
-    for (int i = 0; i < N; ++i) {
-        uint64_t p = uint64_t(pair(i));
-        first[i] = uint32_t(p);
-        second[i] = uint32_t(p >> 32);
-    }
-    left = SplitTexels(first);
-    right = SplitTexels(second);
-#else
-    // A byte shuffle turns each 128 bits of two pairs into the halves of their first texels,
-    // then of their second; pairs loaded in the order below then unpack into lane order.
+#if QUORVEX_LANES >= 8
+// Eight texel pairs, pairs 0, 1, 4, 5 in a and 2, 3, 6, 7 in b, split into the halves of their
+// first texels (even, odd) and of their second: a byte shuffle turns each 128 bits of two pairs
+// into those halves, which then unpack into lane order.
+LANE_INLINE void SplitEightPairs(__m256i a, __m256i b, __m256i (&halves)[4]) {
     constexpr char z = char(0x80);  // a zero byte
-#if QUORVEX_LANES == 8
-    const __m256i a = _mm256_set_epi64x(pair(5), pair(4), pair(1), pair(0));
-    const __m256i b = _mm256_set_epi64x(pair(7), pair(6), pair(3), pair(2));
     const __m256i even = _mm256_setr_epi8(0, z, 2, z, 8, z, 10, z, 4, z, 6, z, 12, z, 14, z, 0, z, 2, z, 8, z, 10, z, 4,
                                           z, 6, z, 12, z, 14, z);
     const __m256i odd = _mm256_setr_epi8(1, z, 3, z, 9, z, 11, z, 5, z, 7, z, 13, z, 15, z, 1, z, 3, z, 9, z, 11, z, 5,
                                          z, 7, z, 13, z, 15, z);
     const __m256i ae = _mm256_shuffle_epi8(a, even), be = _mm256_shuffle_epi8(b, even);
     const __m256i ao = _mm256_shuffle_epi8(a, odd), bo = _mm256_shuffle_epi8(b, odd);
-    left = {(U)_mm256_unpacklo_epi64(ae, be), (U)_mm256_unpacklo_epi64(ao, bo)};
-    right = {(U)_mm256_unpackhi_epi64(ae, be), (U)_mm256_unpackhi_epi64(ao, bo)};
+    halves[0] = _mm256_unpacklo_epi64(ae, be);
+    halves[1] = _mm256_unpacklo_epi64(ao, bo);
+    halves[2] = _mm256_unpackhi_epi64(ae, be);
+    halves[3] = _mm256_unpackhi_epi64(ao, bo);
+}
+
+// Pairs first.. first + 7, loaded one by one: here that is faster than the gather instructions
+// (on Zen 4 and on Zen 5 alike).
+template <typename Pair>
+LANE_INLINE void SplitEightPairs(Pair pair, int first, __m256i (&halves)[4]) {
+    SplitEightPairs(_mm256_set_epi64x(pair(first + 5), pair(first + 4), pair(first + 1), pair(first)),
+                    _mm256_set_epi64x(pair(first + 7), pair(first + 6), pair(first + 3), pair(first + 2)), halves);
+}
+#endif
+
+// Texel pairs, pair(i) for lane i (its texels at index and index + 1), split: the first texels
+// in left, the second in right.
+template <typename Pair>
+LANE_INLINE void SplitPairs(Pair pair, Split& left, Split& right) {
+#if QUORVEX_LANES == 16
+    __m256i low[4], high[4];
+    SplitEightPairs(pair, 0, low);
+    SplitEightPairs(pair, 8, high);
+    auto join = [&](int n) {
+        const __m256i parts[2] = {low[n], high[n]};  // the intrinsics for this warn in GCC 12
+        return LoadVector<U>(parts);
+    };
+    left = {join(0), join(1)};
+    right = {join(2), join(3)};
+#elif QUORVEX_LANES == 8
+    __m256i halves[4];
+    SplitEightPairs(pair, 0, halves);
+    left = {(U)halves[0], (U)halves[1]};
+    right = {(U)halves[2], (U)halves[3]};
 #else
+    // As SplitEightPairs does, in 128 bits.
+    constexpr char z = char(0x80);
     const __m128i a = _mm_set_epi64x(pair(1), pair(0)), b = _mm_set_epi64x(pair(3), pair(2));
     const __m128i even = _mm_setr_epi8(0, z, 2, z, 8, z, 10, z, 4, z, 6, z, 12, z, 14, z);
     const __m128i odd = _mm_setr_epi8(1, z, 3, z, 9, z, 11, z, 5, z, 7, z, 13, z, 15, z);
@@ -173,7 +193,6 @@ LANE_INLINE void SplitPairs(Pair pair, Split& left, Split& right) {
     const __m128i ao = _mm_shuffle_epi8(a, odd), bo = _mm_shuffle_epi8(b, odd);
     left = {(U)_mm_unpacklo_epi64(ae, be), (U)_mm_unpacklo_epi64(ao, bo)};
     right = {(U)_mm_unpackhi_epi64(ae, be), (U)_mm_unpackhi_epi64(ao, bo)};
-#endif
 #endif
 }
 
@@ -185,19 +204,7 @@ LANE_INLINE long long LoadPair(const uint32_t* at) {
 
 // The texels at index and index + 1 of every lane, split.
 LANE_INLINE void GatherPairs(const uint32_t* base, U index, Split& left, Split& right) {
-#if QUORVEX_LANES == 16
-    // The masked forms: the unmasked ones warn in GCC 12.
-    const __m512i zero = _mm512_setzero_si512();
-    __m512i a =
-        _mm512_mask_i32gather_epi64(zero, 0xff, _mm512_maskz_extracti64x4_epi64(0xf, (__m512i)index, 0), base, 4);
-    __m512i b =
-        _mm512_mask_i32gather_epi64(zero, 0xff, _mm512_maskz_extracti64x4_epi64(0xf, (__m512i)index, 1), base, 4);
-    const __m512i even = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
-    left = SplitTexels((U)_mm512_permutex2var_epi32(a, even, b));
-    right = SplitTexels((U)_mm512_permutex2var_epi32(a, _mm512_add_epi32(even, _mm512_set1_epi32(1)), b));
-#else
     SplitPairs([&](int i) { return LoadPair(base + index[i]); }, left, right);
-#endif
 }
 
 // Reads and writes only the lanes whose bit is set.
