@@ -1,10 +1,9 @@
 // The fragment kernel over QUORVEX_LANES pixels at a time, built once per instruction set by
-// tier_<set>.cpp, which includes lanes.h at that width first. A file
-// may build a kernel half as wide before the full one (defining QUORVEX_LANE_HALF: the shading
-// half alone) and name it in QUORVEX_HALF_NAMESPACE, so that the full one hands it the last
-// few fragments. The kernel computes exactly what the scalar path of pixel_pipeline.cpp
-// computes, in the same order of operations, so every tier draws the same pixels; the tests
-// hold them to that.
+// tier_build.h, which includes lanes.h at that width first. A tier may build a kernel half as
+// wide before the full one (defining QUORVEX_LANE_HALF: the shading half alone) and name it in
+// QUORVEX_HALF_NAMESPACE, so that the full one hands it the last few fragments. The kernel
+// computes exactly what the scalar path of pixel_pipeline.cpp computes, in the same order of
+// operations, so every tier draws the same pixels; the tests hold them to that.
 //
 // A triangle is covered and depth-tested over runs of pixels along each row (depth is tested
 // and written there, since nothing later discards a fragment), which packs the surviving

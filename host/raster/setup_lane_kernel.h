@@ -1,6 +1,7 @@
-// The lane set-up of setup_lanes.h, built once per instruction set by a tier's file, which
-// includes lanes.h first. Every decision is exact integer arithmetic and every plane is computed with
-// the scalar set-up's operations in its order, so every build gives what SetupSnapped gives.
+// The lane set-up of setup_lanes.h, built once per instruction set by tier_build.h, which
+// includes lanes.h first. Every decision is exact integer arithmetic and every plane is
+// computed with the scalar set-up's operations in its order, so every build gives what
+// SetupSnapped gives.
 #include "host/raster/setup_lanes.h"
 
 namespace host::raster::QUORVEX_LANE_NAMESPACE {
