@@ -582,6 +582,7 @@ void Renderer::SetupBatch(const DrawData& d, uint32_t first, uint32_t count, Cor
     const uint32_t base = d.base;
     const bool perCorner = d.perCorner, flat = d.flat;
     CornerLanes corners;
+    corners.vertices = vertices;
     uint32_t snapped = 0;
     for (uint32_t k = 0; k < count; ++k) {
         bool all = true;
@@ -589,7 +590,7 @@ void Renderer::SetupBatch(const DrawData& d, uint32_t first, uint32_t count, Cor
             const uint32_t corner = (first + k) * 3 + i;
             const uint32_t n = perCorner ? corner : indices[corner] - base;
             const SnappedPosition& p = positions[n];
-            corners.vertex[k][i] = vertices + n;
+            corners.vertex[k][i] = n;
             corners.x[i][k] = p.x;
             corners.y[i][k] = p.y;
             all &= p.snapped;
@@ -608,7 +609,8 @@ void Renderer::SetupBatch(const DrawData& d, uint32_t first, uint32_t count, Cor
             k += stretch;
             continue;
         }
-        const ScreenVertex* const* v = corners.vertex[k];
+        const uint32_t* n = corners.vertex[k];
+        const ScreenVertex* const v[3] = {vertices + n[0], vertices + n[1], vertices + n[2]};
         if (snapped >> k & 1) {
             const int32_t x[3] = {corners.x[0][k], corners.x[1][k], corners.x[2][k]};
             const int32_t y[3] = {corners.y[0][k], corners.y[1][k], corners.y[2][k]};

@@ -156,7 +156,8 @@ void SetupGroup(const CornerLanes& c, int first, Bits lanes, Cull cull, const Cl
     Decide(x, y, minX, minY, maxX, maxY, area, counterClockwise, d);
     for (Bits bits = keep; bits != 0; bits &= bits - 1) {
         const int k = __builtin_ctz(bits);
-        const ScreenVertex* const(&v)[3] = c.vertex[first + k];
+        const uint32_t(&n)[3] = c.vertex[first + k];
+        const ScreenVertex* const v[3] = {c.vertices + n[0], c.vertices + n[1], c.vertices + n[2]};
         if (decided >> k & 1) {
             SetUp(d, k, v, out);
         } else {

@@ -17,7 +17,8 @@ constexpr int kCullLanes = 16;
 // the vertices their attributes are read from.
 struct CornerLanes {
     int32_t x[3][kCullLanes], y[3][kCullLanes];
-    const ScreenVertex* vertex[kCullLanes][3];
+    const ScreenVertex* vertices;
+    uint32_t vertex[kCullLanes][3];  // in vertices
 };
 
 // Appends, in lane order, what SetupSnapped gives for the triangle of each lane whose bit is

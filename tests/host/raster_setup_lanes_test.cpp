@@ -145,6 +145,7 @@ TEST(SetupLanes, EveryTierGivesWhatTheScalarSetUpGives) {
             for (const ClipRect& clip : clips)
                 for (size_t first = 0; first < corners.size(); first += kCullLanes) {
                     CornerLanes lanes{};
+                    lanes.vertices = vertices.data();
                     std::vector<SetupTriangle> expected;
                     // Every third lane is left out, and must give nothing.
                     uint32_t asked = 0;
@@ -154,7 +155,7 @@ TEST(SetupLanes, EveryTierGivesWhatTheScalarSetUpGives) {
                         for (int i = 0; i < 3; ++i) {
                             lanes.x[i][k] = t.x[i];
                             lanes.y[i][k] = t.y[i];
-                            lanes.vertex[k][i] = v + i;
+                            lanes.vertex[k][i] = uint32_t((first + k) * 3 + i);
                         }
                         if ((first + k) % 3 == 2) continue;
                         asked |= 1u << k;
