@@ -1,9 +1,5 @@
 #include "host/raster/simd_tier.h"
 
-#if defined(QUORVEX_LANE_TIERS)
-#include <cpuid.h>
-#endif
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,24 +13,13 @@ constexpr const char* kNames[] = {"scalar", "sse4", "avx2", "avx512"};
 // QUORVEX_RASTER_SIMD, or null.
 const char* SimdSetting() { return std::getenv("QUORVEX_RASTER_SIMD"); }
 
-// Whether the processor runs 512-bit instructions as two halves: AMD's family 19h (Zen 4), where
-// sixteen lanes were measured not to pay. Zen 5 (family 1Ah) runs them whole, and there they
-// pay: 5 to 15 % less time a frame at 1 thread than eight lanes.
-bool SplitsWideVectors() {
-#if defined(QUORVEX_LANE_TIERS)
-    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-    if (!__builtin_cpu_is("amd") || !__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return false;
-    unsigned family = eax >> 8 & 0xf;
-    if (family == 0xf) family += eax >> 20 & 0xff;
-    return family == 0x19;
-#else
-    return false;
-#endif
-}
-
 SimdTier ChooseTier() {
     const SimdTier best = CpuSimdTier();
-    const SimdTier standard = best == SimdTier::Avx512 && SplitsWideVectors() ? SimdTier::Avx2 : best;
+    // Sixteen lanes do not pay where measured: on Zen 4, which splits them in two, nor on Zen 5,
+    // which runs them whole (4 to 6 % more time for the frame benchmark at 1 thread): the
+    // engine's triangles fill few lanes, and texels are loaded one by one in either. AVX-512
+    // only when asked for.
+    const SimdTier standard = best < SimdTier::Avx2 ? best : SimdTier::Avx2;
     const char* text = SimdSetting();
     if (text == nullptr || *text == '\0') return standard;
     SimdTier wanted;

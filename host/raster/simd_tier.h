@@ -10,7 +10,7 @@ enum class SimdTier : uint8_t { Scalar, Sse4, Avx2, Avx512 };
 // The widest tier this processor (and this build) runs.
 SimdTier CpuSimdTier();
 // QUORVEX_RASTER_SIMD (scalar, sse4, avx2 or avx512) when the processor runs it; unset, the
-// widest tier, but AVX2 where 512-bit instructions run as two halves (Zen 4).
+// widest tier up to AVX2.
 SimdTier ShadingSimdTier();
 
 bool ParseSimdTier(const char* text, SimdTier& tier);
