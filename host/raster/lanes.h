@@ -23,9 +23,9 @@ typedef float F __attribute__((vector_size(4 * N)));
 typedef int32_t I __attribute__((vector_size(4 * N)));
 typedef uint32_t U __attribute__((vector_size(4 * N)));
 typedef uint16_t H __attribute__((vector_size(4 * N)));
-typedef int64_t Q __attribute__((vector_size(4 * N)));  // half the lanes
+typedef int64_t Q __attribute__((vector_size(4 * N)));   // half the lanes
 typedef int64_t Q2 __attribute__((vector_size(8 * N)));  // all the lanes, in two registers
-typedef uint32_t Bits;                                  // one bit per lane
+typedef uint32_t Bits;                                   // one bit per lane
 
 constexpr Bits kAllLanes = (1u << N) - 1;
 
