@@ -109,9 +109,10 @@ LANE_INLINE void Decide(const I (&x)[3], const I (&y)[3], I minX, I minY, I maxX
         const L c = (L{} - la * xi - lb * yi) + la * uint64_t(kHalf) + lb * uint64_t(kHalf) +
                     L(__builtin_convertvector(~topLeft, Q2));
         // Copied, not handed to a function: vectors wider than the registers change the ABI.
-        const L edge[3] = {la << kSubPixelBits, lb << kSubPixelBits, c};
-        static_assert(sizeof edge == sizeof d.edge[i]);
-        __builtin_memcpy(d.edge[i], edge, sizeof edge);
+        const L stepX = la << kSubPixelBits, stepY = lb << kSubPixelBits;
+        __builtin_memcpy(d.edge[i][0], &stepX, sizeof stepX);
+        __builtin_memcpy(d.edge[i][1], &stepY, sizeof stepY);
+        __builtin_memcpy(d.edge[i][2], &c, sizeof c);
     }
     // Single precision: the differences of sub-pixel positions are exact, the determinant is
     // rounded once.
