@@ -103,7 +103,7 @@ Video::~Video() {
         double seconds = std::chrono::duration<double>(last_ - first_).count();
         double rate = seconds > 0.0 ? (frames_ - 1) / seconds : 0.0;
         std::fprintf(stderr, "quorvex: %d frames in %.1f s, %.1f fps, %dx%d, drawn by %s\n", frames_, seconds, rate,
-                     lastSize_.width, lastSize_.height, RasterDriverName().c_str());
+                     lastSize_.width, lastSize_.height, RasterDriverSummary().c_str());
     }
     PrintShares();
     capture_.reset();

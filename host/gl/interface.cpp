@@ -89,6 +89,7 @@ extern const host::w3d::Driver host::w3d::kGlDriver = {
     .open = Open,
     .renderer = RendererName,
     .rendersInSoftware = [] { return device != nullptr && device->software; },
+    .description = nullptr,
     .createContext = CreateContext,
     .destroyContext = DestroyContextOp,
     .allocZBuffer = AllocZBuffer,

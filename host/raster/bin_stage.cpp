@@ -44,11 +44,11 @@ void BinSlice(const QueuedDraw& d, uint32_t slice, int32_t tilesX, int32_t tiles
     if (scratch.counts.size() < tileCount) scratch.counts.resize(tileCount, 0);
     scratch.pairs.clear();
     scratch.touched.clear();
-    const CornerCull cull = ChosenCornerCull();
+    const CornerSetup lanes = ChosenCornerSetup();
     const uint32_t last = std::min(d.triangleCount, (slice + 1) * kSliceTriangles);
     for (uint32_t n = slice * kSliceTriangles; n < last; n += kCullLanes) {
         const size_t before = out.triangles.size();
-        SetupBatch(d, n, std::min<uint32_t>(kCullLanes, last - n), cull, out.triangles);
+        SetupBatch(d, n, std::min<uint32_t>(kCullLanes, last - n), lanes, out.triangles);
         for (size_t k = before; k < out.triangles.size(); ++k)
             Bin(tilesX, scratch, out.triangles[k], static_cast<uint32_t>(k));
     }

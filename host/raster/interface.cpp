@@ -3,6 +3,7 @@
 // wait for them.
 #include "host/raster/bitmap_content.h"
 #include "host/raster/context.h"
+#include "host/raster/description.h"
 #include "host/raster/renderer_registry.h"
 #include "host/raster/texture.h"
 #include "host/w3d/driver.h"
@@ -47,6 +48,7 @@ extern const host::w3d::Driver host::w3d::kSoftDriver = {
     .open = nullptr,
     .renderer = Name,
     .rendersInSoftware = [] { return true; },
+    .description = host::raster::Description,
     .createContext = CreateContext,
     .destroyContext = DestroyContext,
     .allocZBuffer = [](W3D_Context& c) { return AllocDepthBuffer(AsSoft(c)); },

@@ -1,10 +1,9 @@
 // The fragment kernel over QUORVEX_LANES pixels at a time, built once per instruction set by
-// lane_kernel_<set>.cpp, which defines QUORVEX_LANES and QUORVEX_LANE_NAMESPACE first. A file
-// may build a kernel half as wide before the full one (defining QUORVEX_LANE_HALF: the shading
-// half alone) and name it in QUORVEX_HALF_NAMESPACE, so that the full one hands it the last
-// few fragments. The kernel computes exactly what the scalar path of pixel_pipeline.cpp
-// computes, in the same order of operations, so every tier draws the same pixels; the tests
-// hold them to that.
+// tier_build.h, which includes lanes.h at that width first. A tier may build a kernel half as
+// wide before the full one (defining QUORVEX_LANE_HALF: the shading half alone) and name it in
+// QUORVEX_HALF_NAMESPACE, so that the full one hands it the last few fragments. The kernel
+// computes exactly what the scalar path of pixel_pipeline.cpp computes, in the same order of
+// operations, so every tier draws the same pixels; the tests hold them to that.
 //
 // A triangle is covered and depth-tested over runs of pixels along each row (depth is tested
 // and written there, since nothing later discards a fragment), which packs the surviving
@@ -16,220 +15,13 @@
 // All but ShadeLanes and FlushLanes has internal linkage (and no inline function shared with
 // other files is used), so code built for a wider instruction set cannot stand in for the
 // baseline's.
-#include <immintrin.h>
-
-#include <cstdint>
-
 #include "host/raster/pixel_pipeline.h"
 
 namespace host::raster::QUORVEX_LANE_NAMESPACE {
 
 namespace {
 
-#define LANE_INLINE inline __attribute__((always_inline))
-
-constexpr int N = QUORVEX_LANES;
-typedef float F __attribute__((vector_size(4 * N)));
-typedef int32_t I __attribute__((vector_size(4 * N)));
-typedef uint32_t U __attribute__((vector_size(4 * N)));
-typedef uint16_t H __attribute__((vector_size(4 * N)));
-typedef int64_t Q __attribute__((vector_size(4 * N)));  // half the lanes
-typedef uint32_t Bits;                                  // one bit per lane
-
 using Program = PixelPipeline::Program;
-
-// ---- lane primitives
-
-LANE_INLINE I Iota() {
-    I r;
-    for (int i = 0; i < N; ++i) r[i] = i;
-    return r;
-}
-
-LANE_INLINE F ToFloat(I i) { return __builtin_convertvector(i, F); }
-
-// Truncation towards zero; out-of-range lanes give INT32_MIN, as the instruction does.
-LANE_INLINE I Truncate(F f) {
-#if QUORVEX_LANES == 16
-    return (I)_mm512_maskz_cvttps_epi32(0xffff, (__m512)f);  // the unmasked form warns in GCC 12
-#elif QUORVEX_LANES == 8
-    return (I)_mm256_cvttps_epi32((__m256)f);
-#else
-    return (I)_mm_cvttps_epi32((__m128)f);
-#endif
-}
-
-LANE_INLINE Bits MaskBits(I mask) {
-#if QUORVEX_LANES == 16
-    return _mm512_movepi32_mask((__m512i)mask);
-#elif QUORVEX_LANES == 8
-    return Bits(_mm256_movemask_ps((__m256)mask));
-#else
-    return Bits(_mm_movemask_ps((__m128)mask));
-#endif
-}
-
-LANE_INLINE Bits NegativeBits(Q v) {
-#if QUORVEX_LANES == 16
-    return _mm512_movepi64_mask((__m512i)v);
-#elif QUORVEX_LANES == 8
-    return Bits(_mm256_movemask_pd((__m256d)v));
-#else
-    return Bits(_mm_movemask_pd((__m128d)v));
-#endif
-}
-
-LANE_INLINE I BitsMask(Bits bits) {
-    I lane = I{} + 1;
-    for (int i = 0; i < N; ++i) lane[i] <<= i;
-    return ((I{} + int32_t(bits)) & lane) == lane;
-}
-
-// Up to 8 lanes load one by one: on Zen 4 that is faster than its gather instruction (by some
-// 6 % of the benchmark frame at 1 thread).
-LANE_INLINE U Gather(const uint32_t* base, U index) {
-#if QUORVEX_LANES == 16
-    return (U)_mm512_mask_i32gather_epi32(_mm512_setzero_si512(), 0xffff, (__m512i)index, base, 4);
-#else
-    U r;
-    for (int i = 0; i < N; ++i) r[i] = base[index[i]];
-    return r;
-#endif
-}
-
-// Packed texels as two halves: channels 0 and 2 in `even`, 1 and 3 in `odd`, one byte in
-// the low end of each 16-bit half.
-struct Split {
-    U even, odd;
-};
-
-LANE_INLINE Split SplitTexels(U t) { return {t & 0x00ff00ffu, t >> 8 & 0x00ff00ffu}; }
-
-// Texel pairs, pair(i) for lane i (its texels at index and index + 1), split: the first texels
-// in left, the second in right.
-template <typename Pair>
-LANE_INLINE void SplitPairs(Pair pair, Split& left, Split& right) {
-#if QUORVEX_LANES == 16
-    U first, second;
-    for (int i = 0; i < N; ++i) {
-        uint64_t p = uint64_t(pair(i));
-        first[i] = uint32_t(p);
-        second[i] = uint32_t(p >> 32);
-    }
-    left = SplitTexels(first);
-    right = SplitTexels(second);
-#else
-    // A byte shuffle turns each 128 bits of two pairs into the halves of their first texels,
-    // then of their second; pairs loaded in the order below then unpack into lane order.
-    constexpr char z = char(0x80);  // a zero byte
-#if QUORVEX_LANES == 8
-    const __m256i a = _mm256_set_epi64x(pair(5), pair(4), pair(1), pair(0));
-    const __m256i b = _mm256_set_epi64x(pair(7), pair(6), pair(3), pair(2));
-    const __m256i even = _mm256_setr_epi8(0, z, 2, z, 8, z, 10, z, 4, z, 6, z, 12, z, 14, z, 0, z, 2, z, 8, z, 10, z, 4,
-                                          z, 6, z, 12, z, 14, z);
-    const __m256i odd = _mm256_setr_epi8(1, z, 3, z, 9, z, 11, z, 5, z, 7, z, 13, z, 15, z, 1, z, 3, z, 9, z, 11, z, 5,
-                                         z, 7, z, 13, z, 15, z);
-    const __m256i ae = _mm256_shuffle_epi8(a, even), be = _mm256_shuffle_epi8(b, even);
-    const __m256i ao = _mm256_shuffle_epi8(a, odd), bo = _mm256_shuffle_epi8(b, odd);
-    left = {(U)_mm256_unpacklo_epi64(ae, be), (U)_mm256_unpacklo_epi64(ao, bo)};
-    right = {(U)_mm256_unpackhi_epi64(ae, be), (U)_mm256_unpackhi_epi64(ao, bo)};
-#else
-    const __m128i a = _mm_set_epi64x(pair(1), pair(0)), b = _mm_set_epi64x(pair(3), pair(2));
-    const __m128i even = _mm_setr_epi8(0, z, 2, z, 8, z, 10, z, 4, z, 6, z, 12, z, 14, z);
-    const __m128i odd = _mm_setr_epi8(1, z, 3, z, 9, z, 11, z, 5, z, 7, z, 13, z, 15, z);
-    const __m128i ae = _mm_shuffle_epi8(a, even), be = _mm_shuffle_epi8(b, even);
-    const __m128i ao = _mm_shuffle_epi8(a, odd), bo = _mm_shuffle_epi8(b, odd);
-    left = {(U)_mm_unpacklo_epi64(ae, be), (U)_mm_unpacklo_epi64(ao, bo)};
-    right = {(U)_mm_unpackhi_epi64(ae, be), (U)_mm_unpackhi_epi64(ao, bo)};
-#endif
-#endif
-}
-
-LANE_INLINE long long LoadPair(const uint32_t* at) {
-    long long p;
-    __builtin_memcpy(&p, at, sizeof p);
-    return p;
-}
-
-// The texels at index and index + 1 of every lane, split.
-LANE_INLINE void GatherPairs(const uint32_t* base, U index, Split& left, Split& right) {
-#if QUORVEX_LANES == 16
-    // The masked forms: the unmasked ones warn in GCC 12.
-    const __m512i zero = _mm512_setzero_si512();
-    __m512i a =
-        _mm512_mask_i32gather_epi64(zero, 0xff, _mm512_maskz_extracti64x4_epi64(0xf, (__m512i)index, 0), base, 4);
-    __m512i b =
-        _mm512_mask_i32gather_epi64(zero, 0xff, _mm512_maskz_extracti64x4_epi64(0xf, (__m512i)index, 1), base, 4);
-    const __m512i even = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
-    left = SplitTexels((U)_mm512_permutex2var_epi32(a, even, b));
-    right = SplitTexels((U)_mm512_permutex2var_epi32(a, _mm512_add_epi32(even, _mm512_set1_epi32(1)), b));
-#else
-    SplitPairs([&](int i) { return LoadPair(base + index[i]); }, left, right);
-#endif
-}
-
-// Reads and writes only the lanes whose bit is set.
-LANE_INLINE F LoadLanes(const float* p, Bits bits) {
-#if QUORVEX_LANES == 16
-    return (F)_mm512_maskz_loadu_ps(__mmask16(bits), p);
-#elif QUORVEX_LANES == 8
-    return (F)_mm256_maskload_ps(p, (__m256i)BitsMask(bits));
-#else
-    F r = F{};
-    for (int i = 0; i < N; ++i)
-        if (bits >> i & 1) r[i] = p[i];
-    return r;
-#endif
-}
-
-LANE_INLINE void StoreLanes(float* p, Bits bits, F v) {
-#if QUORVEX_LANES == 16
-    _mm512_mask_storeu_ps(p, __mmask16(bits), (__m512)v);
-#elif QUORVEX_LANES == 8
-    _mm256_maskstore_ps(p, (__m256i)BitsMask(bits), (__m256)v);
-#else
-    for (int i = 0; i < N; ++i)
-        if (bits >> i & 1) p[i] = v[i];
-#endif
-}
-
-template <typename V>
-LANE_INLINE auto LaneMin(V v) {
-    auto m = v[0];
-    for (int i = 1; i < N; ++i) m = v[i] < m ? v[i] : m;
-    return m;
-}
-
-template <typename V>
-LANE_INLINE auto LaneMax(V v) {
-    auto m = v[0];
-    for (int i = 1; i < N; ++i) m = v[i] > m ? v[i] : m;
-    return m;
-}
-
-// The scalar path's operations, lane by lane.
-
-// a > b ? a : b and a < b ? a : b, NaN and signed zeros included: the instructions compute
-// exactly that (the compiler does not use them for the conditional form).
-LANE_INLINE F Max(F a, F b) {
-#if QUORVEX_LANES == 16
-    return (F)_mm512_maskz_max_ps(0xffff, (__m512)a, (__m512)b);  // the unmasked form warns in GCC 12
-#elif QUORVEX_LANES == 8
-    return (F)_mm256_max_ps((__m256)a, (__m256)b);
-#else
-    return (F)_mm_max_ps((__m128)a, (__m128)b);
-#endif
-}
-
-LANE_INLINE F Min(F a, F b) {
-#if QUORVEX_LANES == 16
-    return (F)_mm512_maskz_min_ps(0xffff, (__m512)a, (__m512)b);
-#elif QUORVEX_LANES == 8
-    return (F)_mm256_min_ps((__m256)a, (__m256)b);
-#else
-    return (F)_mm_min_ps((__m128)a, (__m128)b);
-#endif
-}
 
 // max and min as SSE orders them, so that NaN clamps to 0.
 LANE_INLINE F Clamp01(F a) { return Min(Max(a, F{}), F{} + 1.0f); }
@@ -263,14 +55,7 @@ LANE_INLINE U FilterWeight(F fraction) {
 // in both halves of a lane.
 LANE_INLINE U LerpHalves(U a, U b, U w7) {
     H d = (H)b - (H)a;
-#if QUORVEX_LANES == 16
-    H p = (H)_mm512_mulhrs_epi16((__m512i)d, (__m512i)w7);
-#elif QUORVEX_LANES == 8
-    H p = (H)_mm256_mulhrs_epi16((__m256i)d, (__m256i)w7);
-#else
-    H p = (H)_mm_mulhrs_epi16((__m128i)d, (__m128i)w7);
-#endif
-    return (U)((H)a + p);
+    return (U)((H)a + MulHighRound(d, (H)w7));
 }
 
 LANE_INLINE Split Lerp(Split a, Split b, U w7) { return {LerpHalves(a.even, b.even, w7), LerpHalves(a.odd, b.odd, w7)}; }
@@ -635,35 +420,6 @@ LANE_INLINE Colour ShadeQueued(const PixelPipeline& pipeline, const FragmentBatc
 
 constexpr int kListSize = 1024;
 
-// Appends the keys of the lanes whose bit is set to list, packed; returns how many. Up to N
-// keys past them may be overwritten.
-LANE_INLINE int AppendLanes(uint32_t* list, U keys, Bits bits) {
-#if QUORVEX_LANES == 16
-    U packed = (U)_mm512_maskz_compress_epi32(__mmask16(bits), (__m512i)keys);
-    __builtin_memcpy(list, &packed, sizeof packed);
-#elif QUORVEX_LANES == 8
-    // For each set of lanes, the lanes in order, a byte each.
-    static constexpr auto kOrder = [] {
-        struct Table {
-            uint64_t order[256];
-        } table{};
-        for (uint32_t bits = 0; bits < 256; ++bits) {
-            uint64_t order = 0, n = 0;
-            for (uint64_t lane = 0; lane < 8; ++lane)
-                if (bits >> lane & 1) order |= lane << (8 * n++);
-            table.order[bits] = order;
-        }
-        return table;
-    }();
-    __m256i index = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(int64_t(kOrder.order[bits])));
-    U packed = (U)_mm256_permutevar8x32_epi32((__m256i)keys, index);
-    __builtin_memcpy(list, &packed, sizeof packed);
-#else
-    for (Bits b = bits; b != 0; b &= b - 1) *list++ = keys[__builtin_ctz(b)];
-#endif
-    return __builtin_popcount(bits);
-}
-
 // Where the pixels of a list go: 32-bit offsets from the first pixel when the bitmap is small
 // enough for them, else addresses lane by lane.
 struct PixelLanes {
@@ -688,15 +444,9 @@ struct PixelLanes {
             for (int i = 0; i < lanes; ++i) *Address(x, y, i) = pixels[i];
             return;
         }
-        U offsets = Offsets(x, y);
-#if QUORVEX_LANES == 16
-        _mm512_mask_i32scatter_epi32(target.pixels, __mmask16((1u << lanes) - 1), (__m512i)offsets, (__m512i)pixels, 4);
-#else
-        // Every lane, without a test each: a spare lane repeats one of the lane's fragments and
-        // computed its pixel from the same values (and the same pixel under it), so writing it
-        // once more changes nothing.
-        for (int i = 0; i < N; ++i) target.pixels[offsets[i]] = pixels[i];
-#endif
+        // A spare lane repeats one of the lane's fragments and computed its pixel from the
+        // same values (and the same pixel under it), so writing it once more changes nothing.
+        ScatterFirst(target.pixels, Offsets(x, y), lanes, pixels);
     }
 };
 
@@ -959,68 +709,6 @@ struct WideEdges {
     }
 };
 
-// Depths of a run of N pixels. A run wholly inside the box is read whole and written back
-// whole (its pixels belong to this box's caller alone); one that is not touches its lanes only.
-LANE_INLINE F LoadDepths(const float* p, Bits lanes, bool whole) {
-#if QUORVEX_LANES != 16
-    if (whole) {
-        F v;
-        __builtin_memcpy(&v, p, sizeof v);
-        return v;
-    }
-#endif
-    (void)whole;
-    return LoadLanes(p, lanes);
-}
-
-LANE_INLINE void StoreDepths(float* p, Bits lanes, bool whole, F v) {
-#if QUORVEX_LANES != 16
-    if (whole) {
-        F old;
-        __builtin_memcpy(&old, p, sizeof old);
-        F merged = BitsMask(lanes) ? v : old;
-        __builtin_memcpy(p, &merged, sizeof merged);
-        return;
-    }
-#endif
-    (void)whole;
-    StoreLanes(p, lanes, v);
-}
-
-// Depths of a run of two rows of N / 2 pixels, its lanes only: those of the first row from
-// first, of the second from second.
-LANE_INLINE F LoadTwoRows(const float* first, const float* second, Bits lanes) {
-#if QUORVEX_LANES == 16
-    __m256 low = _mm256_maskz_loadu_ps(__mmask8(lanes), first),
-           high = _mm256_maskz_loadu_ps(__mmask8(lanes >> 8), second);
-    return (F)_mm512_insertf32x8(_mm512_castps256_ps512(low), high, 1);
-#elif QUORVEX_LANES == 8
-    __m256i mask = (__m256i)BitsMask(lanes);
-    __m128 low = _mm_maskload_ps(first, _mm256_castsi256_si128(mask));
-    __m128 high = _mm_maskload_ps(second, _mm256_extracti128_si256(mask, 1));
-    return (F)_mm256_set_m128(high, low);
-#else
-    F r = F{};
-    for (int i = 0; i < N; ++i)
-        if (lanes >> i & 1) r[i] = (i < N / 2 ? first : second - N / 2)[i];
-    return r;
-#endif
-}
-
-LANE_INLINE void StoreTwoRows(float* first, float* second, Bits lanes, F v) {
-#if QUORVEX_LANES == 16
-    _mm256_mask_storeu_ps(first, __mmask8(lanes), _mm512_maskz_extractf32x8_ps(0xff, (__m512)v, 0));
-    _mm256_mask_storeu_ps(second, __mmask8(lanes >> 8), _mm512_maskz_extractf32x8_ps(0xff, (__m512)v, 1));
-#elif QUORVEX_LANES == 8
-    __m256i mask = (__m256i)BitsMask(lanes);
-    _mm_maskstore_ps(first, _mm256_castsi256_si128(mask), _mm256_castps256_ps128((__m256)v));
-    _mm_maskstore_ps(second, _mm256_extracti128_si256(mask, 1), _mm256_extractf128_ps((__m256)v, 1));
-#else
-    for (int i = 0; i < N; ++i)
-        if (lanes >> i & 1) (i < N / 2 ? first : second - N / 2)[i] = v[i];
-#endif
-}
-
 template <Program P, int Rows, typename Edges>
 void ShadeRuns(const SetupTriangle& t, const TriangleConstants& constants, const PixelPipeline& pipeline,
                const RenderTarget& target, Edges edges, int32_t xs, int32_t xe, int32_t ys, int32_t ye, int32_t boxEnd,
@@ -1100,8 +788,6 @@ void ShadeTriangleLanes(const SetupTriangle& t, const TriangleConstants& constan
 }
 
 #endif  // QUORVEX_LANE_HALF
-
-#undef LANE_INLINE
 
 }  // namespace
 

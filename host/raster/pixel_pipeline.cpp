@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "host/raster/color4.h"
-#include "host/raster/lane_kernels.h"
 #include "host/raster/sampler.h"
+#include "host/raster/tier_table.h"
 
 namespace host::raster {
 
@@ -266,7 +266,7 @@ BoxShader::BoxShader(const PixelPipeline& pipeline, const RenderTarget& target, 
 
 BoxShader::BoxShader(SimdTier tier, const PixelPipeline& pipeline, const RenderTarget& target, int32_t x0, int32_t y0,
                      int32_t x1, int32_t y1)
-    : kernel_(pipeline.lanes ? LaneKernelFor(tier) : nullptr),
+    : lanes_(pipeline.lanes ? TierTableFor(tier) : nullptr),
       pipeline_(pipeline),
       target_(target),
       x0_(x0),
@@ -295,8 +295,8 @@ void BoxShader::Shade(const SetupTriangle& t) {
     if (xs > xe || ys > ye) return;
     const TriangleConstants constants = ConstantsOf(t);
     // The kernels keep a pixel's position in 16 bits a coordinate.
-    if (kernel_ != nullptr && xe < 65536 && ye < 65536)
-        return kernel_->triangle(t, constants, pipeline_, target_, xs, xe, ys, ye, x1_, batch_);
+    if (lanes_ != nullptr && xe < 65536 && ye < 65536)
+        return lanes_->triangle(t, constants, pipeline_, target_, xs, xe, ys, ye, x1_, batch_);
     ShadeScalar(t, constants, xs, xe, ys, ye);
 }
 
@@ -313,7 +313,7 @@ __attribute__((noinline)) void BoxShader::ShadeScalar(const SetupTriangle& t, co
 }
 
 void BoxShader::Finish() {
-    if (batch_.count > 0) kernel_->flush(pipeline_, target_, batch_);
+    if (batch_.count > 0) lanes_->flush(pipeline_, target_, batch_);
 }
 
 }  // namespace host::raster

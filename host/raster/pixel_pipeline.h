@@ -67,7 +67,7 @@ struct PixelPipeline {
 // fields above are set.
 void PreparePipeline(PixelPipeline& pipeline);
 
-struct LaneKernel;
+struct TierTable;
 
 // Shades triangles of one draw inside the pixel box [x0, x1) x [y0, y1), in submission order,
 // on the tier chosen at start-up or on a given one (one the processor runs); every tier draws
@@ -90,7 +90,7 @@ private:
     void ShadeScalar(const SetupTriangle& triangle, const TriangleConstants& constants, int32_t xs, int32_t xe,
                      int32_t ys, int32_t ye);
 
-    const LaneKernel* kernel_;  // null: the scalar path
+    const TierTable* lanes_;  // null: the scalar path
     const PixelPipeline& pipeline_;
     const RenderTarget& target_;
     int32_t x0_, y0_, x1_, y1_;

@@ -1,6 +1,9 @@
 #include "host/raster/setup_stage.h"
 
+#include <bit>
+
 #include "host/raster/simd_tier.h"
+#include "host/raster/tier_table.h"
 
 namespace host::raster {
 
@@ -16,20 +19,22 @@ void TakeFirstColours(ScreenVertex (&v)[3]) {
 
 }  // namespace
 
-CornerCull ChosenCornerCull() {
-    static const CornerCull cull = CornerCullFor(ShadingSimdTier());
-    return cull;
+CornerSetup ChosenCornerSetup() {
+    static const TierTable* const tier = TierTableFor(ShadingSimdTier());
+    return tier != nullptr ? tier->setup : nullptr;
 }
 
-void SetupBatch(const QueuedDraw& d, uint32_t first, uint32_t count, CornerCull cull, std::vector<SetupTriangle>& out) {
+void SetupBatch(const QueuedDraw& d, uint32_t first, uint32_t count, CornerSetup lanes,
+                std::vector<SetupTriangle>& out) {
     // In locals: the stores below (32-bit integers) could otherwise change them, for all the
     // compiler knows, and each would be loaded again.
     const uint32_t* const indices = d.indices.data();
     const SnappedPosition* const positions = d.positions.data();
+    const ScreenVertex* const vertices = d.vertices.data();
     const uint32_t base = d.base;
     const bool perCorner = d.perCorner, flat = d.flat;
-    uint32_t vertex[kCullLanes][3];
     CornerLanes corners;
+    corners.vertices = vertices;
     uint32_t snapped = 0;
     for (uint32_t k = 0; k < count; ++k) {
         bool all = true;
@@ -37,7 +42,7 @@ void SetupBatch(const QueuedDraw& d, uint32_t first, uint32_t count, CornerCull 
             const uint32_t corner = (first + k) * 3 + i;
             const uint32_t n = perCorner ? corner : indices[corner] - base;
             const SnappedPosition& p = positions[n];
-            vertex[k][i] = n;
+            corners.vertex[k][i] = n;
             corners.x[i][k] = p.x;
             corners.y[i][k] = p.y;
             all &= p.snapped;
@@ -46,22 +51,28 @@ void SetupBatch(const QueuedDraw& d, uint32_t first, uint32_t count, CornerCull 
     }
     for (uint32_t k = count; k < kCullLanes; ++k)  // no area
         for (uint32_t i = 0; i < 3; ++i) corners.x[i][k] = corners.y[i][k] = 0;
-    // Flat shading and corners that did not snap take the full set-up, culled on their own.
-    const uint32_t keep = cull != nullptr && snapped != 0 ? cull(corners, d.cull, d.target.clip) : ~0u;
+    // Flat shading and corners that did not snap take the full set-up, culled on their own;
+    // the others go to the lanes a stretch at a time, in order.
     const ClipRect& clip = d.target.clip;
-    for (uint32_t k = 0; k < count; ++k) {
-        const uint32_t* n = vertex[k];
+    for (uint32_t k = 0; k < count;) {
+        const uint32_t stretch = std::countr_one(snapped >> k);
+        if (stretch != 0 && lanes != nullptr) {
+            lanes(corners, ((1u << stretch) - 1) << k, d.cull, clip, out);
+            k += stretch;
+            continue;
+        }
+        const uint32_t* n = corners.vertex[k];
+        const ScreenVertex* const v[3] = {vertices + n[0], vertices + n[1], vertices + n[2]};
         if (snapped >> k & 1) {
-            if (!(keep >> k & 1)) continue;
-            const ScreenVertex* const s[3] = {&d.vertices[n[0]], &d.vertices[n[1]], &d.vertices[n[2]]};
             const int32_t x[3] = {corners.x[0][k], corners.x[1][k], corners.x[2][k]};
             const int32_t y[3] = {corners.y[0][k], corners.y[1][k], corners.y[2][k]};
-            SetupSnapped(s, x, y, d.cull, clip, out);
+            SetupSnapped(v, x, y, d.cull, clip, out);
         } else {
-            ScreenVertex s[3] = {d.vertices[n[0]], d.vertices[n[1]], d.vertices[n[2]]};
-            if (d.flat) TakeFirstColours(s);
+            ScreenVertex s[3] = {*v[0], *v[1], *v[2]};
+            if (flat) TakeFirstColours(s);
             SetupTriangles(s[0], s[1], s[2], d.cull, clip, out);
         }
+        ++k;
     }
 }
 

@@ -12,10 +12,12 @@ namespace {
 constexpr const char* kNames[] = {"scalar", "sse4", "avx2", "avx512"};
 
 SimdTier ChooseTier() {
-    SimdTier best = CpuSimdTier();
-    // Sixteen lanes did not pay where measured (Zen 4 splits them in two, and the engine's
-    // triangles fill few lanes): AVX-512 only when asked for.
-    SimdTier standard = best < SimdTier::Avx2 ? best : SimdTier::Avx2;
+    const SimdTier best = CpuSimdTier();
+    // Sixteen lanes do not pay where measured: on Zen 4, which splits them in two, nor on Zen 5,
+    // which runs them whole (4 to 6 % more time for the frame benchmark at 1 thread): the
+    // engine's triangles fill few lanes, and texels are loaded one by one in either. AVX-512
+    // only when asked for.
+    const SimdTier standard = best < SimdTier::Avx2 ? best : SimdTier::Avx2;
     const std::optional<std::string> text = settings::Choice("QUORVEX_RASTER_SIMD");
     SimdTier wanted;
     if (!text || !ParseSimdTier(text->c_str(), wanted)) return standard;

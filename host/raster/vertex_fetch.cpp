@@ -4,13 +4,19 @@
 
 #include "platform/warp3d.h"
 
+// Four values at a time: the colours are read, weighted and judged as one vector each.
+#define QUORVEX_LANES 4
+#define QUORVEX_LANE_NAMESPACE fetch_lanes
+#include "host/raster/lanes.h"
+#undef QUORVEX_LANES
+#undef QUORVEX_LANE_NAMESPACE
+
 namespace host::raster {
 
 namespace {
 
-// Four values at a time: the colours are read, weighted and judged as one vector each.
-typedef float F4 __attribute__((vector_size(16)));
-typedef int32_t I4 __attribute__((vector_size(16)));
+using F4 = fetch_lanes::F;
+using I4 = fetch_lanes::I;
 
 float ReadFloat(const uint8_t* record, uint32_t offset) {
     float value;
@@ -18,11 +24,7 @@ float ReadFloat(const uint8_t* record, uint32_t offset) {
     return value;
 }
 
-F4 Read4(const uint8_t* record, uint32_t offset) {
-    F4 value;
-    std::memcpy(&value, record + offset, sizeof value);
-    return value;
-}
+F4 Read4(const uint8_t* record, uint32_t offset) { return fetch_lanes::LoadVector<F4>(record + offset); }
 
 // The lanes holding an infinity or a NaN: there, and only there, v - v is a NaN.
 I4 NotFinite(F4 v) { return (v - v) != 0; }

@@ -49,6 +49,8 @@ struct Driver {
     // The name of what draws once open (the OpenGL renderer's), and whether that is software.
     const std::string& (*renderer)();
     bool (*rendersInSoftware)();
+    // How it draws, for the summary at exit ("avx2, 15 threads"); null: its name says it all.
+    std::string (*description)();
 
     // A context on the request's bitmap at its y offset; null with *error set when there is none.
     W3D_Context* (*createContext)(const ContextRequest& request, uint32_t* error);

@@ -62,4 +62,9 @@ std::string RasterDriverName() {
     return onGl ? "gl (" + w3d::GlRenderer() + ")" : "soft";
 }
 
+std::string RasterDriverSummary() {
+    if (chosen == nullptr || onGl) return RasterDriverName();
+    return RasterDriverName() + ", " + w3d::SoftRasterizerDescription();
+}
+
 }  // namespace host

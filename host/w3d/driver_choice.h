@@ -16,5 +16,9 @@ Warp3DIFace* ChosenWarp3DInterface(bool (*onDisplay)());
 bool RasterDriverIsGl();
 // "soft", or "gl (" + the OpenGL renderer + ")": for the summary at exit; "none" before the choice.
 std::string RasterDriverName();
+// The name, and for the software rasterizer how it draws: "soft, avx2, 15 threads".
+std::string RasterDriverSummary();
+// The name, and for the software rasterizer how it draws: "soft, avx2, 15 threads".
+std::string RasterDriverSummary();
 
 }  // namespace host

@@ -174,6 +174,8 @@ const std::string& GlRenderer() { return kGlDriver.renderer(); }
 
 bool GlRendererIsSoftware() { return kGlDriver.rendersInSoftware(); }
 
+std::string SoftRasterizerDescription() { return kSoftDriver.description(); }
+
 DriverProbe ProbeGl(bool onDisplay, bool cheap) { return kGlDriver.probe(onDisplay, cheap); }
 
 }  // namespace host::w3d

@@ -12,6 +12,11 @@
 Warp3DIFace* HostWarp3DInterface();
 
 namespace host::w3d {
+// How the software rasterizer draws: its instruction set tier and thread count ("avx2, 15 threads").
+std::string SoftRasterizerDescription();
+}  // namespace host::w3d
+
+namespace host::w3d {
 
 // Over OpenGL: the same operations and values, drawn by whatever OpenGL SDL offers on the
 // display, or headless the EGL surfaceless platform (onDisplay: SDL's video runs on a display).

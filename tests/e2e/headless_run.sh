@@ -17,7 +17,7 @@ fail=0
 [ "$status" -eq 0 ] || { echo "exit status $status"; fail=1; }
 [ ! -s "$work/stdout" ] || { echo "standard output was not empty:"; cat "$work/stdout"; fail=1; }
 grep -q "running headless" "$work/stderr" || { echo "no headless line on standard error"; fail=1; }
-grep -Eq "^quorvex: [0-9]+ frames in (29|30)\.[0-9] s, .* fps, 1280x720, drawn by (soft|gl .*)$" "$work/stderr" ||
+grep -Eq "^quorvex: [0-9]+ frames in (29|30)\.[0-9] s, .* fps, 1280x720, drawn by (soft, (scalar|sse4|avx2|avx512), [0-9]+ threads?|gl .*)$" "$work/stderr" ||
     { echo "no summary of a 30-second run at 1280x720"; fail=1; }
 grep -E "^quorvex: first drawn frame on view [0-9]+ ms after the display opened" "$work/stderr" ||
     { echo "no time of the first frame"; fail=1; }

@@ -46,6 +46,10 @@ grep -q "^gl (" "$work/gl.driver" || { echo "QUORVEX_RASTER=gl drew with: $(cat 
 draw auto -u QUORVEX_RASTER
 if grep -Eq "llvmpipe|softpipe|swrast" "$work/gl.driver"; then wanted=soft; else wanted=$(cat "$work/gl.driver"); fi
 [ "$(cat "$work/auto.driver")" = "$wanted" ] || { echo "auto drew with $(cat "$work/auto.driver"), not $wanted"; fail=1; }
-grep -q "^quorvex: .* fps, .*, drawn by $wanted\$" "$work/auto.err" ||
-    { echo "auto's summary line does not name $wanted:"; cat "$work/auto.err"; fail=1; }
+# The software rasterizer's summary names its tier and threads too.
+if [ "$wanted" = soft ]; then
+    grep -Eq "^quorvex: .* fps, .*, drawn by soft, (scalar|sse4|avx2|avx512), [0-9]+ threads?\$" "$work/auto.err"
+else
+    grep -q "^quorvex: .* fps, .*, drawn by $wanted\$" "$work/auto.err"
+fi || { echo "auto's summary line does not name $wanted:"; cat "$work/auto.err"; fail=1; }
 exit $fail

@@ -1,7 +1,7 @@
-// The fast set-up gives exactly what the scalar one gives: the lane cull of every tier the
-// processor runs rejects only triangles whose scalar set-up gives nothing (and, below the width
-// where it decides, every such triangle), on hostile corners in every cull mode; and a vertex
-// is snapped once as the scalar conversion would snap it.
+// The fast set-up gives exactly what the scalar one gives: the lane set-up of every tier the
+// processor runs gives, byte for byte, the triangles the scalar set-up gives (and nothing for
+// those it leaves out), on hostile corners in every cull mode; and a vertex is snapped once as
+// the scalar conversion would snap it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +10,9 @@
 #include <limits>
 #include <vector>
 
-#include "host/raster/corner_cull.h"
+#include "host/raster/setup_lanes.h"
+#include "host/raster/simd_tier.h"
+#include "host/raster/tier_table.h"
 #include "host/raster/vertex_fetch.h"
 #include "platform/warp3d.h"
 
@@ -85,66 +87,93 @@ std::vector<Corners> HostileCorners() {
     return table;
 }
 
-// What the scalar set-up gives for the corners (with zero attributes).
-std::vector<SetupTriangle> Scalar(const Corners& t, Cull cull, const ClipRect& clip) {
-    ScreenVertex v[3] = {};
-    for (int i = 0; i < 3; ++i) {
-        v[i].x = float(t.x[i]) / float(kSubPixel);
-        v[i].y = float(t.y[i]) / float(kSubPixel);
-    }
+// Corners at their sub-pixel positions, with attributes of any magnitude and sign.
+std::vector<ScreenVertex> Vertices(const std::vector<Corners>& table) {
+    std::vector<ScreenVertex> vertices;
+    uint32_t state = 5;
+    for (const Corners& t : table)
+        for (int i = 0; i < 3; ++i) {
+            ScreenVertex v;
+            v.x = float(t.x[i]) / float(kSubPixel);
+            v.y = float(t.y[i]) / float(kSubPixel);
+            for (float& a : v.attr) a = float(int32_t(Next(state))) * 0x1p-24f * (i + 1);
+            vertices.push_back(v);
+        }
+    return vertices;
+}
+
+std::vector<SetupTriangle> Scalar(const Corners& t, const ScreenVertex* v, Cull cull, const ClipRect& clip) {
     const ScreenVertex* const corners[3] = {&v[0], &v[1], &v[2]};
     std::vector<SetupTriangle> out;
     SetupSnapped(corners, t.x, t.y, cull, clip, out);
     return out;
 }
 
+// Field by field, bits and all (the padding is nobody's).
+bool Same(const SetupTriangle& a, const SetupTriangle& b) {
+    for (int e = 0; e < 3; ++e)
+        if (a.edges[e].stepX != b.edges[e].stepX || a.edges[e].stepY != b.edges[e].stepY ||
+            a.edges[e].offset != b.edges[e].offset)
+            return false;
+    return a.minX == b.minX && a.minY == b.minY && a.maxX == b.maxX && a.maxY == b.maxY &&
+           std::memcmp(a.value, b.value, sizeof a.value) == 0 && std::memcmp(a.ddx, b.ddx, sizeof a.ddx) == 0 &&
+           std::memcmp(a.ddy, b.ddy, sizeof a.ddy) == 0;
+}
+
 int32_t Extent(const int32_t (&c)[3]) {
     return std::max({c[0], c[1], c[2]}) - std::min({c[0], c[1], c[2]});
 }
 
-TEST(SetupLanes, EveryTierRejectsExactlyWhatTheScalarSetUpLeavesOut) {
-    const std::vector<Corners> table = HostileCorners();
+TEST(SetupLanes, EveryTierGivesWhatTheScalarSetUpGives) {
+    std::vector<Corners> corners = HostileCorners();
+    // Both windings of each triangle.
+    for (size_t n = 0, size = corners.size(); n < size; ++n) {
+        Corners t = corners[n];
+        std::swap(t.x[1], t.x[2]);
+        std::swap(t.y[1], t.y[2]);
+        corners.push_back(t);
+    }
+    const std::vector<ScreenVertex> vertices = Vertices(corners);
     const ClipRect clips[] = {{0, 0, 24, 16}, {3, 2, 4, 3}, {-7, -5, 1000, 9}};
     uint32_t decided = 0, rejected = 0;
-    for (SimdTier tier : {SimdTier::Sse4, SimdTier::Avx2}) {
+    for (SimdTier tier : {SimdTier::Sse4, SimdTier::Avx2, SimdTier::Avx512}) {
         if (tier > CpuSimdTier()) continue;
-        const CornerCull cull = CornerCullFor(tier);
-        ASSERT_NE(cull, nullptr) << SimdTierName(tier);
+        const TierTable* table = TierTableFor(tier);
+        ASSERT_NE(table, nullptr) << SimdTierName(tier);
+        const CornerSetup setup = table->setup;
         for (Cull mode : {Cull::None, Cull::Clockwise, Cull::CounterClockwise})
             for (const ClipRect& clip : clips)
-                for (size_t first = 0; first < table.size(); first += kCullLanes) {
-                    // Both windings of each triangle, in lanes of their own.
-                    for (bool flip : {false, true}) {
-                        CornerLanes lanes{};
-                        std::vector<Corners> batch;
-                        for (size_t k = 0; k < kCullLanes && first + k < table.size(); ++k) {
-                            Corners t = table[first + k];
-                            if (flip) {
-                                std::swap(t.x[1], t.x[2]);
-                                std::swap(t.y[1], t.y[2]);
-                            }
-                            for (int i = 0; i < 3; ++i) {
-                                lanes.x[i][k] = t.x[i];
-                                lanes.y[i][k] = t.y[i];
-                            }
-                            batch.push_back(t);
+                for (size_t first = 0; first < corners.size(); first += kCullLanes) {
+                    CornerLanes lanes{};
+                    lanes.vertices = vertices.data();
+                    std::vector<SetupTriangle> expected;
+                    // Every third lane is left out, and must give nothing.
+                    uint32_t asked = 0;
+                    for (size_t k = 0; k < kCullLanes && first + k < corners.size(); ++k) {
+                        const Corners& t = corners[first + k];
+                        const ScreenVertex* v = &vertices[(first + k) * 3];
+                        for (int i = 0; i < 3; ++i) {
+                            lanes.x[i][k] = t.x[i];
+                            lanes.y[i][k] = t.y[i];
+                            lanes.vertex[k][i] = uint32_t((first + k) * 3 + i);
                         }
-                        const uint32_t keep = cull(lanes, mode, clip);
-                        for (size_t k = 0; k < batch.size(); ++k) {
-                            const Corners& t = batch[k];
-                            const bool gives = !Scalar(t, mode, clip).empty();
-                            const bool kept = keep >> k & 1;
-                            ASSERT_TRUE(kept || !gives)
-                                << SimdTierName(tier) << " dropped triangle " << first + k << " (flip " << flip
-                                << ", cull " << int(mode) << ", clip " << clip.x0 << "," << clip.y0 << ")";
-                            if (Extent(t.x) <= kDecided && Extent(t.y) <= kDecided) {
-                                ++decided;
-                                rejected += !kept;
-                                ASSERT_EQ(kept, gives) << SimdTierName(tier) << " kept triangle " << first + k
-                                                       << " (flip " << flip << ", cull " << int(mode) << ")";
-                            }
+                        if ((first + k) % 3 == 2) continue;
+                        asked |= 1u << k;
+                        const std::vector<SetupTriangle> gives = Scalar(t, v, mode, clip);
+                        expected.insert(expected.end(), gives.begin(), gives.end());
+                        if (Extent(t.x) <= kDecided && Extent(t.y) <= kDecided) {
+                            ++decided;
+                            rejected += gives.empty();
                         }
                     }
+                    std::vector<SetupTriangle> got;
+                    setup(lanes, asked, mode, clip, got);
+                    ASSERT_EQ(got.size(), expected.size())
+                        << SimdTierName(tier) << " triangles from " << first << " (cull " << int(mode) << ", clip "
+                        << clip.x0 << "," << clip.y0 << ")";
+                    for (size_t n = 0; n < got.size(); ++n)
+                        ASSERT_TRUE(Same(got[n], expected[n])) << SimdTierName(tier) << " triangle " << n << " from "
+                                                               << first << " (cull " << int(mode) << ")";
                 }
     }
     if (CpuSimdTier() >= SimdTier::Sse4) {

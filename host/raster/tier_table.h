@@ -1,14 +1,19 @@
-// The fragment kernels of each instruction set: lane_kernel.h built once per set, with that
-// set's compiler flags, in a namespace of its own.
+// What the rasterizer runs in lanes, one table per instruction set: each tier's file builds
+// lanes.h, the set-up and the fragment kernel with that set's compiler flags, in a namespace
+// of its own.
 #pragma once
 #include <cstdint>
 
 #include "host/raster/fragment_batch.h"
 #include "host/raster/pixel_pipeline.h"
+#include "host/raster/setup_lanes.h"
+#include "host/raster/simd_tier.h"
 
 namespace host::raster {
 
-struct LaneKernel {
+struct TierTable {
+    // Culls and sets up triangles of snapped corners.
+    CornerSetup setup;
     // Covers and depth-tests the pixels of rows ys..ye, columns xs..xe (inside the triangle's
     // box) of a pipeline whose `lanes` is set, and queues them in the batch (shading the batch
     // when it fills), or with the generic combiner shades them. Depths of the pixel box's
@@ -21,6 +26,6 @@ struct LaneKernel {
 };
 
 // Null for the scalar tier.
-const LaneKernel* LaneKernelFor(SimdTier tier);
+const TierTable* TierTableFor(SimdTier tier);
 
 }  // namespace host::raster
