@@ -30,7 +30,7 @@ ended_well() {
     said=$(grep -c '^quorvex: QUORVEX_RASTER=gl: .*; drawing with the software rasterizer$' "$out/stderr")
     if [ "$2" = gl ]; then wanted=1; else wanted=0; fi
     [ "$said" = "$wanted" ] || { echo "$1: $said lines saying why OpenGL is not drawing, not $wanted:"; cat "$out/stderr"; fail=1; }
-    grep -q "^quorvex: .* fps, .*, drawn by soft\$" "$out/stderr" || { echo "$1: not drawn by soft:"; cat "$out/stderr"; fail=1; }
+    grep -q "^quorvex: .* fps, .*, drawn by soft, [a-z0-9]*, [0-9]* threads\?\$" "$out/stderr" || { echo "$1: not drawn by soft:"; cat "$out/stderr"; fail=1; }
 }
 
 if [ "$break" = none ]; then rasters=auto; break=QUORVEX_RASTER=auto; else rasters="gl auto"; fi
