@@ -6,6 +6,7 @@
 
 #include "host/gl/combiner_program.h"
 #include "host/gl/gl_surface.h"
+#include "host/gl/gl_texture.h"
 #include "host/w3d/argument_rules.h"
 
 namespace host::gl {
@@ -193,6 +194,9 @@ int32_t DrawElements(GlContext& c, uint32_t indexType, uint32_t count, const voi
     }
     const Rect clip = Clip(c);
     if (clip.Empty()) return W3D_SUCCESS;
+    if (On(c, W3D_TEXMAPPING))
+        for (W3D_Texture* texture : c.units)
+            if (texture != nullptr && !CompleteLevels(*c.device, *AsGl(texture))) return W3D_NOMEMORY;
     GlSurface* surface = BindSurface(c);
     if (surface == nullptr) return W3D_NOMEMORY;
     BeforeWrite(c, *surface, false);

@@ -18,8 +18,11 @@ struct GlTexture {
     uint32_t width = 0, height = 0;            // of level 0 as kept
     uint32_t imageWidth = 0, imageHeight = 0;  // of level 0 as given
     bool buildsMipmaps = false;
-    // Per level of the kept chain down to 1x1: in the texture object; handed over, rather than made.
-    std::vector<bool> present, given;
+    // Per level of the kept chain down to 1x1: in the texture object; handed over, rather than
+    // made; to be made from the level above before drawing.
+    std::vector<bool> present, given, owed;
+    // Per level: the decoded texels of a given level while levels below it are owed.
+    std::vector<std::vector<uint32_t>> decoded;
 };
 
 // What a context drew into one bitmap (at one y offset): a colour texture in a framebuffer

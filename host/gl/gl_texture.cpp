@@ -21,9 +21,15 @@ void TexImage(const Gl& gl, size_t level, uint32_t width, uint32_t height, const
                   GL_UNSIGNED_INT_8_8_8_8_REV, texels.data());
 }
 
+void SetMaxLevel(const Gl& gl, const GlTexture& t) {
+    int usable = 0;
+    while (usable < int(t.present.size()) && t.present[size_t(usable)]) ++usable;
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, std::max(usable - 1, 0));
+}
+
 // One level into the texture object; false when OpenGL refuses it. DXT1 blocks of a texture
 // kept at its own size go up as they are where hardware samples them; every other level is
-// decoded and kept, and its levels below made, as the software rasterizer keeps and makes them.
+// decoded and kept, and its levels below owed, as the software rasterizer keeps and makes them.
 bool Upload(const GlDevice& device, GlTexture& t, const void* image, int32_t level) {
     const Gl& gl = device.gl;
     const size_t n = size_t(level);
@@ -45,22 +51,16 @@ bool Upload(const GlDevice& device, GlTexture& t, const void* image, int32_t lev
         std::vector<uint32_t> texels =
             host::w3d::KeptLevelTexels(t.format, image, t.imageWidth, t.imageHeight, n, w, h);
         TexImage(gl, n, w, h, texels);
-        const bool all = n == 0 && t.buildsMipmaps;
-        if (all) t.given.assign(t.given.size(), false);
-        t.given[n] = true;
         t.present[n] = true;
-        host::w3d::MakeLevelsBelow(
-            std::move(texels), w, h, n, t.given, all,
-            [&](size_t below, uint32_t width, uint32_t height, const std::vector<uint32_t>& made) {
-                TexImage(gl, below, width, height, made);
-                t.present[below] = true;
-            });
+        host::w3d::GiveLevel(n, n == 0 && t.buildsMipmaps, t.given, t.owed);
+        t.decoded[n] = std::move(texels);
+        // Only a level whose next one down is owed is read again.
+        for (size_t k = 0; k < t.decoded.size(); ++k)
+            if (k + 1 == t.decoded.size() || t.owed[k] || !t.owed[k + 1]) t.decoded[k] = {};
     }
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
     if (gl.GetError() != GL_NO_ERROR) return false;
-    int usable = 0;
-    while (usable < int(t.present.size()) && t.present[size_t(usable)]) ++usable;
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, std::max(usable - 1, 0));
+    SetMaxLevel(gl, t);
     return true;
 }
 
@@ -84,6 +84,8 @@ W3D_Texture* CreateTexture(const GlDevice& device, const w3d::TextureRequest& re
     const uint32_t levels = w3d::ChainLength(t->width, t->height);
     t->present.assign(levels, false);
     t->given.assign(levels, false);
+    t->owed.assign(levels, false);
+    t->decoded.resize(levels);
     const Gl& gl = device.gl;
     gl.GenTextures(1, &t->name);
     gl.ActiveTexture(GL_TEXTURE0);
@@ -108,6 +110,26 @@ void DestroyTexture(const GlDevice& device, GlTexture* texture) {
 
 int32_t UpdateTextureLevel(const GlDevice& device, GlTexture* texture, const void* image, int32_t level) {
     return Upload(device, *texture, image, level) ? W3D_SUCCESS : W3D_NOMEMORY;
+}
+
+bool CompleteLevels(const GlDevice& device, GlTexture& texture) {
+    if (std::find(texture.owed.begin(), texture.owed.end(), true) == texture.owed.end()) return true;
+    const Gl& gl = device.gl;
+    while (gl.GetError() != GL_NO_ERROR) {
+    }
+    gl.ActiveTexture(GL_TEXTURE0);
+    gl.BindTexture(GL_TEXTURE_2D, texture.name);
+    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    w3d::MakeOwedLevels(
+        texture.width, texture.height, texture.owed, [&](size_t n) { return std::move(texture.decoded[n]); },
+        [&](size_t n, uint32_t width, uint32_t height, const std::vector<uint32_t>& made) {
+            TexImage(gl, n, width, height, made);
+            texture.present[n] = true;
+        });
+    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    for (std::vector<uint32_t>& texels : texture.decoded) texels = {};
+    SetMaxLevel(gl, texture);
+    return gl.GetError() == GL_NO_ERROR;
 }
 
 int32_t SetTextureFilter(const GlDevice& device, GlTexture* texture, uint32_t minFilter, uint32_t magFilter) {

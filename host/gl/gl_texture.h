@@ -8,6 +8,8 @@ namespace host::gl {
 W3D_Texture* CreateTexture(const GlDevice& device, const w3d::TextureRequest& request, int32_t* error);
 void DestroyTexture(const GlDevice& device, GlTexture* texture);
 int32_t UpdateTextureLevel(const GlDevice& device, GlTexture* texture, const void* image, int32_t level);
+// Makes the levels owed since the last draw, into the texture object; false when OpenGL refuses one.
+bool CompleteLevels(const GlDevice& device, GlTexture& texture);
 int32_t SetTextureFilter(const GlDevice& device, GlTexture* texture, uint32_t minFilter, uint32_t magFilter);
 
 }  // namespace host::gl

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "host/raster/settings.h"
+#include "host/raster/texture.h"
 #include "host/raster/vertex_fetch.h"
 #include "host/w3d/argument_rules.h"
 
@@ -104,7 +105,11 @@ int32_t DrawElements(SoftContext& context, uint32_t indexType, uint32_t count, c
     pipeline.destinationFactor = context.destinationFactor;
     pipeline.combiner = context.combiner;
     if (On(context, W3D_TEXMAPPING))
-        for (int unit = 0; unit < 2; ++unit) pipeline.stageTexture[unit] = context.units[unit];
+        for (int unit = 0; unit < 2; ++unit) {
+            W3D_Texture* texture = context.units[unit];
+            if (texture != nullptr && CompleteLevels(*texture) != W3D_SUCCESS) return W3D_NOMEMORY;
+            pipeline.stageTexture[unit] = texture;
+        }
     pipeline.specular = On(context, W3D_SPECULAR);
     pipeline.dither = On(context, W3D_DITHERING) && bitmap.Depth < 24;
     PreparePipeline(pipeline);

@@ -26,31 +26,25 @@ void StoreTiled(const std::vector<uint32_t>& linear, TextureLevel& level) {
     }
 }
 
+std::vector<uint32_t> LinearTexels(const TextureLevel& level) {
+    std::vector<uint32_t> linear(size_t(level.width) * level.height);
+    for (uint32_t y = 0; y < level.height; ++y)
+        for (uint32_t x = 0; x < level.width; ++x)
+            linear[size_t(y) * level.width + x] = level.texels[level.Index(x, y)];
+    return linear;
+}
+
 void LoadLevel(W3D_Texture& texture, const void* image, size_t n) {
     TextureLevel& level = texture.levels[n];
-    std::vector<uint32_t> linear = w3d::KeptLevelTexels(texture.format, image, texture.imageWidth, texture.imageHeight,
-                                                        n, level.width, level.height);
-    TextureLevel decoded;
-    decoded.width = level.width;
-    decoded.height = level.height;
-    StoreTiled(linear, decoded);
-    const bool all = n == 0 && texture.buildsMipmaps;
-    // The engine hands level 0 over again right after creating the texture with it: the levels
-    // made from it then stand as they are.
-    const bool unchanged = !all && decoded.texels == level.texels;
-    level = std::move(decoded);
-    if (all) texture.given.assign(texture.levels.size(), false);
-    texture.given[n] = true;
-    if (unchanged) return;
-    w3d::MakeLevelsBelow(std::move(linear), level.width, level.height, n, texture.given, all,
-                         [&](size_t below, uint32_t, uint32_t, const std::vector<uint32_t>& texels) {
-                             StoreTiled(texels, texture.levels[below]);
-                         });
+    const std::vector<uint32_t> linear =
+        w3d::KeptLevelTexels(texture.format, image, texture.imageWidth, texture.imageHeight, n, level.width, level.height);
+    StoreTiled(linear, level);
+    w3d::GiveLevel(n, n == 0 && texture.buildsMipmaps, texture.given, texture.owed);
 }
 
 void CountUsableLevels(W3D_Texture& texture) {
     uint32_t usable = 0;
-    while (usable < texture.levels.size() && !texture.levels[usable].texels.empty()) ++usable;
+    while (usable < texture.levels.size() && (texture.owed[usable] || !texture.levels[usable].texels.empty())) ++usable;
     texture.usableLevels = usable;
 }
 
@@ -76,6 +70,7 @@ W3D_Texture* CreateTexture(const w3d::TextureRequest& request, int32_t* error) {
             if (w == 1 && h == 1) break;
         }
         texture->given.assign(texture->levels.size(), false);
+        texture->owed.assign(texture->levels.size(), false);
         LoadLevel(*texture, image, 0);
         CountUsableLevels(*texture);
         *error = W3D_SUCCESS;
@@ -95,6 +90,19 @@ int32_t UpdateTextureLevel(W3D_Texture* texture, const void* image, int32_t leve
         return W3D_NOMEMORY;
     }
     CountUsableLevels(*texture);
+    return W3D_SUCCESS;
+}
+
+int32_t CompleteLevels(W3D_Texture& texture) {
+    try {
+        w3d::MakeOwedLevels(
+            texture.width, texture.height, texture.owed, [&](size_t n) { return LinearTexels(texture.levels[n]); },
+            [&](size_t n, uint32_t, uint32_t, const std::vector<uint32_t>& texels) {
+                StoreTiled(texels, texture.levels[n]);
+            });
+    } catch (const std::bad_alloc&) {
+        return W3D_NOMEMORY;
+    }
     return W3D_SUCCESS;
 }
 

@@ -33,19 +33,23 @@ struct W3D_Texture {
     uint32_t width = 0, height = 0;  // of level 0 as kept
     bool buildsMipmaps = false;  // mipmap mask non-zero: the chain follows level 0
     std::vector<host::raster::TextureLevel> levels;  // the whole chain down to 1x1
-    uint32_t usableLevels = 0;  // levels 0..usableLevels-1 are all present
+    uint32_t usableLevels = 0;                       // levels 0..usableLevels-1 are all present, or owed
     uint32_t minFilter = W3D_LINEAR, magFilter = W3D_LINEAR;
     uint32_t imageWidth = 0, imageHeight = 0;  // of level 0 as given
     std::vector<bool> given;  // per level: handed over, rather than made from the level above
+    std::vector<bool> owed;   // per level: to be made from the level above before drawing
 };
 
 namespace host::raster {
 
-// Decodes level 0 and builds the levels below it; null with *error set on failure.
+// Decodes level 0; null with *error set on failure.
 W3D_Texture* CreateTexture(const w3d::TextureRequest& request, int32_t* error);
 // Decodes one level of the given image's chain (a level it has); the levels below it that were
-// not given are made from it again (all of them when the texture builds its chain from level 0).
+// not given are owed, to be made from it again (all of them when the texture builds its chain
+// from level 0).
 int32_t UpdateTextureLevel(W3D_Texture* texture, const void* image, int32_t level);
+// Makes the levels owed since the last draw; W3D_NOMEMORY leaves those not made owed.
+int32_t CompleteLevels(W3D_Texture& texture);
 int32_t SetTextureFilter(W3D_Texture* texture, uint32_t minFilter, uint32_t magFilter);
 
 }  // namespace host::raster

@@ -34,14 +34,28 @@ std::vector<uint32_t> KeptLevelTexels(uint32_t format, const void* image, uint32
     return texels;
 }
 
-void MakeLevelsBelow(std::vector<uint32_t> texels, uint32_t width, uint32_t height, size_t from,
-                     const std::vector<bool>& given, bool all, const MadeLevel& made) {
-    for (size_t n = from + 1; n < given.size() && (all || !given[n]); ++n) {
+void GiveLevel(size_t n, bool all, std::vector<bool>& given, std::vector<bool>& owed) {
+    if (all) given.assign(given.size(), false);
+    given[n] = true;
+    owed[n] = false;
+    for (size_t below = n + 1; below < given.size() && !given[below]; ++below) owed[below] = true;
+}
+
+void MakeOwedLevels(uint32_t width, uint32_t height, std::vector<bool>& owed, const LevelTexels& texels,
+                    const MadeLevel& made) {
+    std::vector<uint32_t> above;  // linear texels of level n - 1, width x height, while held
+    bool held = false;
+    for (size_t n = 1; n < owed.size(); ++n) {
         const uint32_t w = HalfSize(width), h = HalfSize(height);
-        std::vector<uint32_t> smaller(size_t(w) * h);
-        HalveLevel(texels.data(), width, height, smaller.data());
-        made(n, w, h, smaller);
-        texels = std::move(smaller);
+        held = held && owed[n];
+        if (owed[n]) {
+            if (!held) above = texels(n - 1), held = true;
+            std::vector<uint32_t> smaller(size_t(w) * h);
+            HalveLevel(above.data(), width, height, smaller.data());
+            made(n, w, h, smaller);
+            owed[n] = false;
+            above = std::move(smaller);
+        }
         width = w;
         height = h;
     }

@@ -21,10 +21,16 @@ uint32_t ChainLength(uint32_t width, uint32_t height);
 std::vector<uint32_t> KeptLevelTexels(uint32_t format, const void* image, uint32_t imageWidth, uint32_t imageHeight,
                                       size_t n, uint32_t keptWidth, uint32_t keptHeight);
 
-// The kept levels below level `from`, whose texels are `texels` (width x height), each made by
-// halving the one above, down to the next one given (or all of them); each goes to made.
+// Level n has been given: the levels below it, down to the next one given (or all of them when
+// the chain follows level 0), are owed, to be made from the level above before drawing.
+void GiveLevel(size_t n, bool all, std::vector<bool>& given, std::vector<bool>& owed);
+
+// Makes every owed level, width x height being level 0's kept size, each by halving the one
+// above; `texels(n)` gives the linear texels of level n when the one below it starts a run,
+// and each level made goes to `made`, then stops being owed.
+using LevelTexels = std::function<std::vector<uint32_t>(size_t n)>;
 using MadeLevel = std::function<void(size_t n, uint32_t width, uint32_t height, const std::vector<uint32_t>& texels)>;
-void MakeLevelsBelow(std::vector<uint32_t> texels, uint32_t width, uint32_t height, size_t from,
-                     const std::vector<bool>& given, bool all, const MadeLevel& made);
+void MakeOwedLevels(uint32_t width, uint32_t height, std::vector<bool>& owed, const LevelTexels& texels,
+                    const MadeLevel& made);
 
 }  // namespace host::w3d

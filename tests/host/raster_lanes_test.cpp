@@ -34,6 +34,7 @@ TexturePtr MakeTexture(uint32_t width, uint32_t height, uint32_t seed, uint32_t 
     if (texture == nullptr) return texture;
     for (size_t n = 1; n < levels.size(); ++n) UpdateTextureLevel(texture.get(), levels[n].data(), int32_t(n));
     SetTextureFilter(texture.get(), minFilter, magFilter);
+    CompleteLevels(*texture);  // as a draw call does, before its pipeline reads the levels
     return texture;
 }
 

@@ -1,8 +1,10 @@
 // Texture objects: what is refused, how DXT1 and R5G6B5 decode, the levels, filters and the
 // mip level each pixel takes.
+#include <algorithm>
 #include <cstdlib>
 
 #include "host/raster/texture.h"
+#include "host/w3d/texture_chain.h"
 #include "raster_scene.h"
 
 namespace raster_test {
@@ -181,6 +183,71 @@ TEST(MipChain, LevelsNotGivenAreMadeFromTheLevelAbove) {
     std::vector<uint8_t> red = SolidR5G6B5(2, 2, 0xf800);
     EXPECT_EQ(s.W3D().W3D_UpdateTexImage(s.Context(), texture, red.data(), 1, nullptr), W3D_SUCCESS);
     s.Draw(Quad(0, 0, 1, 1, 0.5f));
+    EXPECT_EQ(s.Pixel(0, 0) & 0xffffff, 0xff0000u);
+}
+
+// Which levels a chain of five (16x16 down to 1x1) makes before a draw, for the levels given in
+// order: each made level only once, from the nearest given one above, and none when all are given.
+struct OwedCase {
+    const char* name;
+    bool buildsMipmaps;
+    std::vector<size_t> given;
+    std::vector<size_t> read, made;  // levels read as the start of a run; levels made
+};
+
+class OwedLevels : public ::testing::TestWithParam<OwedCase> {};
+
+TEST_P(OwedLevels, AreMadeOnceFromTheNearestGivenLevelAbove) {
+    const OwedCase& c = GetParam();
+    std::vector<bool> given(5, false), owed(5, false);
+    for (size_t n : c.given) host::w3d::GiveLevel(n, n == 0 && c.buildsMipmaps, given, owed);
+    std::vector<size_t> read, made;
+    host::w3d::MakeOwedLevels(
+        16, 16, owed,
+        [&](size_t n) {
+            read.push_back(n);
+            const uint32_t side = 16u >> n;
+            return std::vector<uint32_t>(size_t(side) * side, 0xff000000u | uint32_t(n));
+        },
+        [&](size_t n, uint32_t width, uint32_t height, const std::vector<uint32_t>& texels) {
+            made.push_back(n);
+            EXPECT_EQ(width, 16u >> n);
+            EXPECT_EQ(height, 16u >> n);
+            EXPECT_EQ(texels.size(), size_t(width) * height);
+        });
+    EXPECT_EQ(read, c.read) << c.name;
+    EXPECT_EQ(made, c.made) << c.name;
+    EXPECT_EQ(std::find(owed.begin(), owed.end(), true), owed.end()) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chains, OwedLevels,
+    ::testing::Values(OwedCase{"every_level_given", false, {0, 0, 1, 2, 3, 4}, {}, {}},
+                      OwedCase{"only_level_0", false, {0}, {0}, {1, 2, 3, 4}},
+                      OwedCase{"a_gap", false, {0, 2, 4}, {0, 2}, {1, 3}},
+                      OwedCase{"given_later_from_the_bottom", false, {0, 4, 3}, {0}, {1, 2}},
+                      OwedCase{"built_chain_forgets_the_given", true, {0, 2, 0}, {0}, {1, 2, 3, 4}},
+                      OwedCase{"built_chain_keeps_a_level_given_after", true, {0, 2}, {0, 2}, {1, 3, 4}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MipChain, AGivenLevelReplacesTheOneMadeBeforeAndTheNextDrawMakesFromIt) {
+    // Drawn once with only level 0, so the chain is made; then levels 1 and 2 come: the 1x1
+    // level shown is the one given, not the one made before, nor one made from level 1.
+    Session s(HostWarp3DInterface(), 4, 4);
+    s.State(W3D_TEXMAPPING, true);
+    static const TagItem textureOnly[] = {
+        {W3D_BLEND_STAGE, 0}, {W3D_BLEND_COLOR_OP, W3D_COMBINE_MODULATE}, {TAG_DONE, 0}};
+    s.W3D().W3D_SetTextureBlendTags(s.Context(), textureOnly);
+    W3D_Texture* texture = s.Texture(W3D_R5G6B5, 4, 4, {SolidR5G6B5(4, 4, 0xffff)});
+    s.W3D().W3D_BindTexture(s.Context(), 0, texture);
+    s.Draw(Quad(0, 0, 1, 1, 0.5f));
+    EXPECT_EQ(s.Pixel(0, 0) & 0xffffff, 0xffffffu);
+    std::vector<uint8_t> red = SolidR5G6B5(2, 2, 0xf800), blue = SolidR5G6B5(1, 1, 0x001f);
+    EXPECT_EQ(s.W3D().W3D_UpdateTexImage(s.Context(), texture, red.data(), 1, nullptr), W3D_SUCCESS);
+    EXPECT_EQ(s.W3D().W3D_UpdateTexImage(s.Context(), texture, blue.data(), 2, nullptr), W3D_SUCCESS);
+    s.Draw(Quad(0, 0, 1, 1, 0.5f));
+    EXPECT_EQ(s.Pixel(0, 0) & 0xffffff, 0x0000ffu);
+    s.Draw(Quad(0, 0, 2, 2, 0.5f));  // two texels a pixel: level 1
     EXPECT_EQ(s.Pixel(0, 0) & 0xffffff, 0xff0000u);
 }
 
