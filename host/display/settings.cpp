@@ -108,4 +108,12 @@ double CaptureIntervalSetting() {
     return seconds;
 }
 
+bool FrameSharesSetting() {
+    auto text = Variable("QUORVEX_FRAME_SHARES");
+    if (!text || text->empty() || *text == "0") return false;
+    if (*text == "1") return true;
+    Complain("QUORVEX_FRAME_SHARES", *text);
+    return false;
+}
+
 }  // namespace host::display

@@ -43,4 +43,8 @@ std::optional<std::string> CaptureDirSetting();
 // QUORVEX_CAPTURE_INTERVAL: seconds between captured frames, default 1.
 double CaptureIntervalSetting();
 
+// QUORVEX_FRAME_SHARES: 1 adds a line at exit with the share of the frame that the main thread,
+// the rasterizer's threads and the presenting thread each take; default 0.
+bool FrameSharesSetting();
+
 }  // namespace host::display

@@ -7,6 +7,7 @@
 
 #include "host/display/present_target.h"
 #include "host/display/video.h"
+#include "host/exec/frame_roles.h"
 #include "host/exec/ports.h"
 #include "host/gl/gl_present.h"
 
@@ -68,6 +69,7 @@ void Surface::Finish() {
 }
 
 void Surface::Run() {
+    host::CountThreadAs(host::FrameRole::Presenter);
     // The renderer, if any, belongs to this thread from its making to its end.
     std::unique_ptr<PresentTarget> target = PresentTarget::Make(window_, options_.vsync, throughGl_);
     std::unique_lock guard(lock_);

@@ -58,6 +58,7 @@ Video::Video() {
         }
     }
     if (!started_) return;
+    shares_ = FrameSharesSetting();
     headless_ = IsHeadless(SDL_GetCurrentVideoDriver());
     // The window's own framebuffer (shared memory on X11) takes one copy; SDL's default puts a
     // renderer behind it.
@@ -94,6 +95,7 @@ Video::~Video() {
         std::fprintf(stderr, "quorvex: %d frames in %.1f s, %.1f fps, %dx%d, drawn by %s\n", frames_, seconds, rate,
                      lastSize_.width, lastSize_.height, RasterDriverName().c_str());
     }
+    PrintShares();
     capture_.reset();
     host::gl::LeaveDisplay();
     if (started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -121,6 +123,7 @@ std::vector<Mode> Video::Modes() const {
 }
 
 void Video::DisplayOpened() {
+    host::CountThreadAs(host::FrameRole::Main);
     std::lock_guard guard(lock_);
     opened_ = std::chrono::steady_clock::now();
     framesSinceOpened_ = 0;
@@ -142,7 +145,34 @@ void Video::FrameShown(const BitMap& bitmap, int x, int y, int width, int height
     last_ = now;
     ++frames_;
     lastSize_ = {width, height};
+    if (shares_) SampleRoles(now);
     if (capture_) capture_->Offer(bitmap, x, y, width, height, std::chrono::duration<double>(now - first_).count(), frames_);
+}
+
+void Video::SampleRoles(std::chrono::steady_clock::time_point now) {
+    if (framesSinceOpened_ < 2) return;
+    if (sharesTo_ && now - sharesTo_->at < std::chrono::milliseconds(100)) return;
+    RoleSample sample{now, frames_, host::RoleTimesNow()};
+    (sharesFrom_ ? sharesTo_ : sharesFrom_) = sample;
+}
+
+void Video::PrintShares() const {
+    if (!sharesFrom_ || !sharesTo_ || sharesTo_->frames <= sharesFrom_->frames) return;
+    const double wall = std::chrono::duration<double>(sharesTo_->at - sharesFrom_->at).count();
+    const int frames = sharesTo_->frames - sharesFrom_->frames;
+    const host::RoleTimes& a = sharesFrom_->times;
+    const host::RoleTimes& b = sharesTo_->times;
+    const double frame = wall / frames * 1e3;  // milliseconds
+    auto perFrame = [&](double from, double to) { return (to - from) / frames * 1e3; };
+    const double main = perFrame(a.main, b.main), raster = perFrame(a.rasterizer, b.rasterizer),
+                 presenter = perFrame(a.presenter, b.presenter);
+    const uint32_t threads = std::max<uint32_t>(b.rasterizerThreads, 1);
+    std::fprintf(
+        stderr,
+        "quorvex: a frame of %.3f ms: main thread %.3f ms (%.0f %%), %u rasterizer threads %.3f ms in all (%.0f %% "
+        "of their time), presenting thread %.3f ms (%.0f %%); processor time, spinning included\n",
+        frame, main, 100 * main / frame, b.rasterizerThreads, raster, 100 * raster / (frame * threads), presenter,
+        100 * presenter / frame);
 }
 
 }  // namespace host::display

@@ -9,6 +9,7 @@
 
 #include "host/display/capture.h"
 #include "host/display/settings.h"
+#include "host/exec/frame_roles.h"
 #include "platform/graphics.h"
 
 namespace host::display {
@@ -46,6 +47,17 @@ private:
         double fromOpening, fromLoop;  // milliseconds
     };
     std::optional<FirstFrame> firstFrame_;
+    // With QUORVEX_FRAME_SHARES: the processor time of each role from the first drawn frame on,
+    // looked at a few times a second (each look costs a system call per thread).
+    struct RoleSample {
+        std::chrono::steady_clock::time_point at;
+        int frames = 0;
+        host::RoleTimes times;
+    };
+    bool shares_ = false;
+    std::optional<RoleSample> sharesFrom_, sharesTo_;
+    void SampleRoles(std::chrono::steady_clock::time_point now);
+    void PrintShares() const;
 };
 
 }  // namespace host::display

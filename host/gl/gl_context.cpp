@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <new>
 
+#include "host/exec/frame_roles.h"
 #include "host/gl/combiner_program.h"
 #include "host/gl/gl_surface.h"
 #include "host/gl/gl_texture.h"
@@ -185,6 +186,7 @@ int32_t ClearColor(GlContext& c, const W3D_Color& color) {
 }
 
 int32_t DrawElements(GlContext& c, uint32_t indexType, uint32_t count, const void* indices) {
+    CountThreadAs(FrameRole::Rasterizer);  // the driver's thread, once it draws
     const Gl& gl = c.device->gl;
     std::string reason;
     const CombinerProgram* program = ProgramFor(gl, c.combiner, On(c, W3D_SPECULAR), &reason);

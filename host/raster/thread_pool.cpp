@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "host/exec/frame_roles.h"
+
 namespace host::raster {
 
 namespace {
@@ -96,6 +98,7 @@ void ThreadPool::PassOn(unsigned count) {
 }
 
 void ThreadPool::WorkerLoop(unsigned worker) {
+    CountThreadAs(FrameRole::Rasterizer);
     for (;;) {
         // Read before looking for work: a wake-up after the look changes it, so none is lost.
         uint32_t seen = epoch_.load();

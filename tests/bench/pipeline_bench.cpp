@@ -1,11 +1,14 @@
 // The render pipeline stage by stage for one frame of the demo model (or, without the demo
 // data, a generated sphere of some 80k triangles), in microseconds, and the vertices per
 // second through the whole pipeline. The stages run against a rasterizer that does nothing;
-// the draw call alone is timed on the software rasterizer at 1280x720.
+// the draw call alone is timed on the software rasterizer at 1280x720, with the time its caller
+// spends in it and the processor time of the rasterizer's threads per call.
 //
 //   quorvex-pipeline-bench [--benchmark_filter=...]   (Google Benchmark options)
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +19,7 @@
 #include "assets/objects.h"
 #include "assets/textures.h"
 #include "assets/wavefront.h"
+#include "host/exec/frame_roles.h"
 #include "host/w3d/interfaces.h"
 #include "maths/maths.h"
 #include "platform/exec.h"
@@ -230,9 +234,9 @@ void BatchProjection(benchmark::State& state) {
     perFrame(state);
 }
 
-// The draw call alone on the software rasterizer, depth test on, into 1280x720.
-void DrawCall(benchmark::State& state) {
-    Frame frame(0);
+// The frame's batch projected and bound on the software rasterizer, depth test on, into
+// 1280x720: its index count.
+uint32_t readyToDraw() {
     KOV_CheckBounding(scene->sub);
     KOV_Transform(scene->sub);
     KOV_Lighting(scene->sub);
@@ -243,9 +247,43 @@ void DrawCall(benchmark::State& state) {
     IWarp3D = HostWarp3DInterface();
     IWarp3D->W3D_SetState(WS->context, W3D_ZBUFFERUPDATE, W3D_DISABLE);
     KOV_BindMaterial(int(WS->currentMaterial));
+    return indexCount;
+}
+
+// The draw call alone, one after another as fast as they are taken.
+void DrawCall(benchmark::State& state) {
+    Frame frame(0);
+    const uint32_t indexCount = readyToDraw();
     for (auto _ : state) {
         IWarp3D->W3D_DrawElements(WS->context, W3D_PRIMITIVE_TRIANGLES, W3D_INDEX_ULONG, indexCount, WS->indices);
     }
+    perFrame(state);
+}
+
+// One draw call drawn to the end, as the demo's frame has it, told apart: the time the caller
+// spends in the call (taking in the indices and vertices, with the workers it wakes), then in
+// the wait for the drawing, and the processor time of the rasterizer's threads in all
+// (spinning included).
+void DrawCallStages(benchmark::State& state) {
+    Frame frame(0);
+    const uint32_t indexCount = readyToDraw();
+    IWarp3D->W3D_WaitIdle(WS->context);
+    const host::RoleTimes before = host::RoleTimesNow();
+    std::chrono::steady_clock::duration calling{}, waiting{};
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        IWarp3D->W3D_DrawElements(WS->context, W3D_PRIMITIVE_TRIANGLES, W3D_INDEX_ULONG, indexCount, WS->indices);
+        const auto returned = std::chrono::steady_clock::now();
+        IWarp3D->W3D_WaitIdle(WS->context);
+        calling += returned - start;
+        waiting += std::chrono::steady_clock::now() - returned;
+    }
+    const host::RoleTimes after = host::RoleTimesNow();
+    const double iterations = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["call us"] = std::chrono::duration<double, std::micro>(calling).count() / iterations;
+    state.counters["wait us"] = std::chrono::duration<double, std::micro>(waiting).count() / iterations;
+    state.counters["workers us"] = (after.rasterizer - before.rasterizer) * 1e6 / iterations;
+    state.counters["workers"] = after.rasterizerThreads;
     perFrame(state);
 }
 
@@ -280,6 +318,7 @@ BENCHMARK(Lighting)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Clip)->Arg(0)->Arg(-50)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BatchProjection)->Unit(benchmark::kMicrosecond);
 BENCHMARK(DrawCall)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(DrawCallStages)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(WholePipeline)->Arg(0)->Arg(-50)->Unit(benchmark::kMicrosecond);
 BENCHMARK(DemoFrameFromMemory)->Unit(benchmark::kMicrosecond);
 

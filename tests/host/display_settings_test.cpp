@@ -55,4 +55,14 @@ TEST(DisplaySettings, CaptureIntervalDefaultsToOneSecond) {
     unsetenv("QUORVEX_CAPTURE_INTERVAL");
 }
 
+TEST(DisplaySettings, FrameSharesOnlyWithOne) {
+    unsetenv("QUORVEX_FRAME_SHARES");
+    EXPECT_FALSE(host::display::FrameSharesSetting());
+    for (const auto& [text, on] : {std::pair{"1", true}, {"0", false}, {"", false}, {"yes", false}, {"11", false}}) {
+        setenv("QUORVEX_FRAME_SHARES", text, 1);
+        EXPECT_EQ(host::display::FrameSharesSetting(), on) << '"' << text << '"';
+    }
+    unsetenv("QUORVEX_FRAME_SHARES");
+}
+
 }  // namespace
