@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/display/band_copy.h"
 #include "host/gl/gl_present.h"
 #include "host/w3d/bitmap_sync.h"
 
@@ -13,17 +14,25 @@ namespace host::display {
 
 namespace {
 
-// Copies rows of 0xAARRGGBB pixels into memory of the given SDL format.
-void CopyRows(const BitMap& bitmap, int x, int y, int width, int height, void* target, int pitch, uint32_t format) {
-    const uint32_t* first = bitmap.Pixels + size_t(y) * (bitmap.BytesPerRow / 4) + x;
-    if (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888) {
-        for (int row = 0; row < height; ++row) {
-            std::memcpy(static_cast<uint8_t*>(target) + size_t(row) * pitch, first + size_t(row) * (bitmap.BytesPerRow / 4),
-                        size_t(width) * 4);
+// Copies rows of 0xAARRGGBB pixels into memory of the given SDL format, a large frame in bands
+// at once (bands made on first need, and again for more).
+void CopyRows(std::unique_ptr<BandCopy>& bands, const BitMap& bitmap, int x, int y, int width, int height, void* target,
+              int pitch, uint32_t format) {
+    const unsigned wanted = BandsFor(size_t(width) * size_t(height) * 4);
+    if (!bands || bands->Bands() < wanted) bands = std::make_unique<BandCopy>(wanted);
+    const size_t stride = bitmap.BytesPerRow / 4;
+    const uint32_t* first = bitmap.Pixels + size_t(y) * stride + x;
+    const bool same = format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888;
+    bands->Run(height, [&](int row, int rows) {
+        const uint32_t* from = first + size_t(row) * stride;
+        uint8_t* to = static_cast<uint8_t*>(target) + size_t(row) * pitch;
+        if (!same) {
+            SDL_ConvertPixels(width, rows, SDL_PIXELFORMAT_ARGB8888, from, int(bitmap.BytesPerRow), format, to, pitch);
+            return;
         }
-        return;
-    }
-    SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_ARGB8888, first, int(bitmap.BytesPerRow), format, target, pitch);
+        for (int n = 0; n < rows; ++n)
+            std::memcpy(to + size_t(n) * pitch, from + size_t(n) * stride, size_t(width) * 4);
+    });
 }
 
 // The window's own framebuffer: the copy is the whole cost, and only the copied rectangle is
@@ -40,7 +49,8 @@ public:
         if (area_.w <= 0 || area_.h <= 0) return false;
         if (SDL_MUSTLOCK(framebuffer) && SDL_LockSurface(framebuffer) != 0) return false;
         host::w3d::FinishWritesTo(&bitmap);
-        CopyRows(bitmap, x, y, area_.w, area_.h, framebuffer->pixels, framebuffer->pitch, framebuffer->format->format);
+        CopyRows(bands_, bitmap, x, y, area_.w, area_.h, framebuffer->pixels, framebuffer->pitch,
+                 framebuffer->format->format);
         if (SDL_MUSTLOCK(framebuffer)) SDL_UnlockSurface(framebuffer);
         return true;
     }
@@ -50,6 +60,7 @@ public:
 private:
     SDL_Window* window_;
     SDL_Rect area_{};
+    std::unique_ptr<BandCopy> bands_;
 };
 
 // A GL drawn by the processor (a virtual X server's) has no refresh to follow, and its passes
@@ -95,7 +106,7 @@ public:
         int pitch = 0;
         if (SDL_LockTexture(texture_, &area_, &pixels, &pitch) != 0) return false;
         host::w3d::FinishWritesTo(&bitmap);
-        CopyRows(bitmap, x, y, width, height, pixels, pitch, SDL_PIXELFORMAT_ARGB8888);
+        CopyRows(bands_, bitmap, x, y, width, height, pixels, pitch, SDL_PIXELFORMAT_ARGB8888);
         SDL_UnlockTexture(texture_);
         return true;
     }
@@ -141,6 +152,7 @@ private:
     SDL_Texture* texture_ = nullptr;
     int textureWidth_ = 0, textureHeight_ = 0;
     SDL_Rect area_{};
+    std::unique_ptr<BandCopy> bands_;
 };
 
 // A context of the OpenGL driver's: a frame it drew goes from its framebuffer to the window's

@@ -170,7 +170,7 @@ void Video::PrintShares() const {
     std::fprintf(
         stderr,
         "quorvex: a frame of %.3f ms: main thread %.3f ms (%.0f %%), %u rasterizer threads %.3f ms in all (%.0f %% "
-        "of their time), presenting thread %.3f ms (%.0f %%); processor time, spinning included\n",
+        "of their time), presenter %.3f ms (%.0f %%); processor time, spinning included\n",
         frame, main, 100 * main / frame, b.rasterizerThreads, raster, 100 * raster / (frame * threads), presenter,
         100 * presenter / frame);
 }

@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <chrono>
 
-#include "host/exec/frame_roles.h"
-
 namespace host::raster {
 
 namespace {
@@ -60,9 +58,10 @@ void Progress::WaitUntil(const std::function<bool()>& done) {
     waiters_.fetch_sub(1);
 }
 
-ThreadPool::ThreadPool(unsigned workers, std::function<void(unsigned)> work) : work_(std::move(work)) {
+ThreadPool::ThreadPool(unsigned workers, std::function<void(unsigned)> work, FrameRole role) : work_(std::move(work)) {
     if (workers > 1) threads_.reserve(workers - 1);
-    for (unsigned worker = 1; worker < workers; ++worker) threads_.emplace_back([this, worker] { WorkerLoop(worker); });
+    for (unsigned worker = 1; worker < workers; ++worker)
+        threads_.emplace_back([this, worker, role] { WorkerLoop(worker, role); });
 }
 
 ThreadPool::~ThreadPool() {
@@ -97,8 +96,8 @@ void ThreadPool::PassOn(unsigned count) {
     }
 }
 
-void ThreadPool::WorkerLoop(unsigned worker) {
-    CountThreadAs(FrameRole::Rasterizer);
+void ThreadPool::WorkerLoop(unsigned worker, FrameRole role) {
+    CountThreadAs(role);
     for (;;) {
         // Read before looking for work: a wake-up after the look changes it, so none is lost.
         uint32_t seen = epoch_.load();

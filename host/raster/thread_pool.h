@@ -7,13 +7,16 @@
 #include <thread>
 #include <vector>
 
+#include "host/exec/frame_roles.h"
+
 namespace host::raster {
 
 class ThreadPool {
 public:
     // Starts the workers 1..workers-1; each calls work(worker) after every wake-up, and work
-    // returns once it finds nothing more to do. No workers for a count of 0 or 1.
-    ThreadPool(unsigned workers, std::function<void(unsigned)> work);
+    // returns once it finds nothing more to do. No workers for a count of 0 or 1. Their
+    // processor time counts in the role.
+    ThreadPool(unsigned workers, std::function<void(unsigned)> work, FrameRole role = FrameRole::Rasterizer);
     ~ThreadPool();
     ThreadPool(const ThreadPool&) = delete;
     ThreadPool& operator=(const ThreadPool&) = delete;
@@ -25,7 +28,7 @@ public:
     unsigned Workers() const { return static_cast<unsigned>(threads_.size()); }
 
 private:
-    void WorkerLoop(unsigned worker);
+    void WorkerLoop(unsigned worker, FrameRole role);
     // Delivers up to count of the wake-ups owed.
     void PassOn(unsigned count);
 
