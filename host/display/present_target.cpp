@@ -6,33 +6,47 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/display/band_copy.h"
 #include "host/gl/gl_present.h"
+#include "host/raster/piece_runner.h"
+#include "host/raster/settings.h"
 #include "host/w3d/bitmap_sync.h"
 
 namespace host::display {
 
 namespace {
 
+// Below this a copy costs less than waking a helper (some 20 to 40 µs on a virtual machine).
+constexpr size_t kSplitBytes = size_t(4) << 20;
+// A copy takes the memory's bandwidth with a few threads; more would take cores from drawing.
+constexpr unsigned kMostBands = 4;
+
 // Copies rows of 0xAARRGGBB pixels into memory of the given SDL format, a large frame in bands
-// at once (bands made on first need, and again for more).
-void CopyRows(std::unique_ptr<BandCopy>& bands, const BitMap& bitmap, int x, int y, int width, int height, void* target,
-              int pitch, uint32_t format) {
-    const unsigned wanted = BandsFor(size_t(width) * size_t(height) * 4);
-    if (!bands || bands->Bands() < wanted) bands = std::make_unique<BandCopy>(wanted);
+// by several threads at once (made on first need).
+void CopyRows(std::unique_ptr<host::raster::PieceRunner>& bands, const BitMap& bitmap, int x, int y, int width,
+              int height, void* target, int pitch, uint32_t format) {
+    const uint32_t count = size_t(width) * size_t(height) * 4 < kSplitBytes
+                               ? 1u
+                               : std::clamp(host::raster::AllowedCores(), 1u, std::min(kMostBands, uint32_t(height)));
+    if (count > 1 && !bands)
+        bands = std::make_unique<host::raster::PieceRunner>(kMostBands, host::FrameRole::Presenter);
     const size_t stride = bitmap.BytesPerRow / 4;
     const uint32_t* first = bitmap.Pixels + size_t(y) * stride + x;
     const bool same = format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888;
-    bands->Run(height, [&](int row, int rows) {
+    auto band = [&](uint32_t n) {
+        const int row = int(int64_t(height) * n / count), rows = int(int64_t(height) * (n + 1) / count) - row;
         const uint32_t* from = first + size_t(row) * stride;
         uint8_t* to = static_cast<uint8_t*>(target) + size_t(row) * pitch;
         if (!same) {
             SDL_ConvertPixels(width, rows, SDL_PIXELFORMAT_ARGB8888, from, int(bitmap.BytesPerRow), format, to, pitch);
             return;
         }
-        for (int n = 0; n < rows; ++n)
-            std::memcpy(to + size_t(n) * pitch, from + size_t(n) * stride, size_t(width) * 4);
-    });
+        for (int k = 0; k < rows; ++k)
+            std::memcpy(to + size_t(k) * pitch, from + size_t(k) * stride, size_t(width) * 4);
+    };
+    if (count > 1)
+        bands->Run(count, band);
+    else
+        band(0);
 }
 
 // The window's own framebuffer: the copy is the whole cost, and only the copied rectangle is
@@ -60,7 +74,7 @@ public:
 private:
     SDL_Window* window_;
     SDL_Rect area_{};
-    std::unique_ptr<BandCopy> bands_;
+    std::unique_ptr<host::raster::PieceRunner> bands_;
 };
 
 // A GL drawn by the processor (a virtual X server's) has no refresh to follow, and its passes
@@ -152,7 +166,7 @@ private:
     SDL_Texture* texture_ = nullptr;
     int textureWidth_ = 0, textureHeight_ = 0;
     SDL_Rect area_{};
-    std::unique_ptr<BandCopy> bands_;
+    std::unique_ptr<host::raster::PieceRunner> bands_;
 };
 
 // A context of the OpenGL driver's: a frame it drew goes from its framebuffer to the window's
