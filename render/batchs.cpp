@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "assets/objects.h"
+#include "platform/parallel.h"
 #include "platform/workspace.h"
 #include "render/clipping.h"
 #include "render/lights.h"
@@ -47,24 +48,69 @@ bool fitsBuffers(const Sub* sub) {
     return sub->vertexCount <= vertexRoom && 3 * uint64_t(sub->triangleCount) <= indexRoom;
 }
 
-// Transform and lighting take the Sub a piece at a time, so that the lighting finds each piece's
-// records in the core's own cache, where the transform has just left them, instead of reading the
-// mesh and the vertex buffer from memory a second time. A piece is a Sub over a range of the
-// vertices, drawn into the matching range of the buffer: each record gets exactly what one pass
-// of each stage over the whole Sub gives it, since neither stage looks past its own vertex.
-constexpr uint32_t kPieceVertices = 256;
+// The per-vertex stages go over the vertices in parts that the host's threads take at once: a
+// record depends on its own vertex alone, so each gets exactly what one pass of each stage over
+// the whole buffer gives it, whoever computes it and in whatever order. Below a few thousand
+// vertices, handing parts out costs more than it saves.
+constexpr uint32_t kPartVertices = 2048;
+
+uint32_t partsFor(uint32_t count) {
+    const uint32_t threads = IParallel != nullptr ? IParallel->Threads() : 1;
+    return std::max(1u, std::min(count / kPartVertices, 4 * threads));
+}
+
+// Calls stage(first, count) over the vertices 0..count-1 in parts.
+template <typename Stage>
+void inParts(uint32_t count, const Stage& stage) {
+    const uint32_t parts = partsFor(count);
+    runPieces(parts, [&](uint32_t part) {
+        const uint32_t first = uint32_t(uint64_t(count) * part / parts);
+        const uint32_t end = uint32_t(uint64_t(count) * (part + 1) / parts);
+        stage(first, end - first);
+    });
+}
+
+// Within a part, transform and lighting take a run of vertices at a time, so that the lighting
+// finds the run's records in the core's own cache, where the transform has just left them,
+// instead of reading the mesh and the vertex buffer from memory a second time.
+constexpr uint32_t kRunVertices = 256;
 
 void transformAndLight(const Sub* sub) {
-    const uint32_t base = WS->vertexCount;
-    Sub piece = *sub;
-    for (uint32_t first = 0; first < sub->vertexCount; first += kPieceVertices) {
-        piece.vertices = sub->vertices + first;
-        piece.vertexCount = std::min(kPieceVertices, sub->vertexCount - first);
-        WS->vertexCount = base + first;  // where the stages put the piece's first record
-        KOV_Transform(&piece);
-        KOV_Lighting(&piece);
+    DrawVertex* records = WS->vertices + WS->vertexCount;
+    inParts(sub->vertexCount, [&](uint32_t first, uint32_t count) {
+        for (uint32_t at = first; at < first + count; at += kRunVertices) {
+            const uint32_t run = std::min(kRunVertices, first + count - at);
+            transformVertices(sub->vertices + at, run, records + at);
+            lightVertices(sub, sub->vertices + at, run, records + at);
+        }
+    });
+}
+
+// Eye space to the screen, with the depth of this frame's half of the range.
+struct ScreenMapping {
+    float scaleX, offsetX, scaleY, offsetY, depthScale;
+    bool fullPath;  // the light vector into the colour range, and both colours clamped
+};
+
+void project(const ScreenMapping& map, DrawVertex* vertices, uint32_t count) {
+    for (uint32_t i = 0; i < count; i++) {
+        DrawVertex& v = vertices[i];
+        const float w = -1.0f / v.z;
+        v.tex0[2] = w;
+        v.tex1[0] = v.tex0[0];
+        v.tex1[1] = v.tex0[1];
+        v.tex1[2] = w;
+        v.x = (v.x * w) * map.scaleX + map.offsetX;
+        v.y = (v.y * w) * map.scaleY + map.offsetY;
+        v.z = map.depthScale * w + 0.5f;
+        if (map.fullPath) {
+            // The light vector arrives signed; the combiner takes it in the colour range.
+            for (int k = 0; k < 3; k++) {
+                v.color0[k] = clampUnit(toColourRange(v.color0[k]));
+                v.color1[k] = clampUnit(v.color1[k]);
+            }
+        }
     }
-    WS->vertexCount = base;
 }
 
 }  // namespace
@@ -99,29 +145,9 @@ void KOV_RenderBatch() {
     const float c = (T + B) / N, d = (B - T) / N;
     const float offsetY = (H - H * (c / d)) * 0.5f;
     const float scaleY = H / d;
-    const float depthScale = ztrick;
-
-    const bool fullPath = !PAR && KOV_IsNormalMapped(WS->currentMaterial);
+    const ScreenMapping map{scaleX, offsetX, scaleY, offsetY, ztrick, !PAR && KOV_IsNormalMapped(WS->currentMaterial)};
     DrawVertex* vertices = WS->vertices;
-    const uint32_t count = WS->vertexCount;
-    for (uint32_t i = 0; i < count; i++) {
-        DrawVertex& v = vertices[i];
-        const float w = -1.0f / v.z;
-        v.tex0[2] = w;
-        v.tex1[0] = v.tex0[0];
-        v.tex1[1] = v.tex0[1];
-        v.tex1[2] = w;
-        v.x = (v.x * w) * scaleX + offsetX;
-        v.y = (v.y * w) * scaleY + offsetY;
-        v.z = depthScale * w + 0.5f;
-        if (fullPath) {
-            // The light vector arrives signed; the combiner takes it in the colour range.
-            for (int k = 0; k < 3; k++) {
-                v.color0[k] = clampUnit(toColourRange(v.color0[k]));
-                v.color1[k] = clampUnit(v.color1[k]);
-            }
-        }
-    }
+    inParts(WS->vertexCount, [&](uint32_t first, uint32_t count) { project(map, vertices + first, count); });
 
     setBatchStates();
     KOV_BindMaterial(static_cast<int>(WS->currentMaterial));

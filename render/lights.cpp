@@ -76,10 +76,9 @@ void lightRun(const Light& light, const LightReach& reach, const MeshVertex* sou
 
 }  // namespace
 
-void KOV_Lighting(Sub* sub) {
-    const MeshVertex* source = sub->vertices;
-    DrawVertex* target = WS->vertices + WS->vertexCount;
-    const uint32_t count = sub->vertexCount;
+void KOV_Lighting(Sub* sub) { lightVertices(sub, sub->vertices, sub->vertexCount, WS->vertices + WS->vertexCount); }
+
+void lightVertices(const Sub* sub, const MeshVertex* source, uint32_t count, DrawVertex* target) {
     LightReach reach;
     for (uint32_t l = 0; l < WS->lightCount; l++) {
         const Light& light = WS->lights[l];

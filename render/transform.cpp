@@ -11,16 +11,13 @@
 // The matrix is taken by columns, so that a vertex's three coordinates are computed side by side,
 // as one vector sum of three products and the translation: each coordinate's sum keeps the
 // order of its row, ((m0 x + m1 y) + m2 z) + m3.
-void KOV_Transform(Sub* sub) {
+void transformVertices(const MeshVertex* source, uint32_t count, DrawVertex* target) {
     const float* m = WS->matrix->m;
     float column[4][3];
     for (int row = 0; row < 3; row++) {
         for (int c = 0; c < 4; c++) column[c][row] = m[4 * row + c];
     }
 
-    const MeshVertex* source = sub->vertices;
-    DrawVertex* target = WS->vertices + WS->vertexCount;
-    const uint32_t count = sub->vertexCount;
     for (uint32_t i = 0; i < count; i++) {
         const MeshVertex& s = source[i];
         DrawVertex& t = target[i];
@@ -39,6 +36,8 @@ void KOV_Transform(Sub* sub) {
         t.tex0[1] = s.v;
     }
 }
+
+void KOV_Transform(Sub* sub) { transformVertices(sub->vertices, sub->vertexCount, WS->vertices + WS->vertexCount); }
 
 void KOV_TransformParticle(Particle* p) {
     const float* m = WS->matrix->m;

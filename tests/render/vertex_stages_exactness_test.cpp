@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "maths/maths.h"
+#include "platform/parallel.h"
 #include "render/batchs.h"
 #include "render/clipping.h"
 #include "render/lights.h"
@@ -293,39 +294,59 @@ TEST_F(VertexStagesExactness, Projection) {
 }
 
 // The whole per-Sub pipeline, which may take the stages piece by piece, gives each record what
-// the stages give one after the other over the whole Sub: counts over several pieces, and
-// records of an earlier batch before the Sub's.
+// the stages give one after the other over the whole Sub: counts over several pieces and parts,
+// and records of an earlier batch before the Sub's; whether the host's threads take the parts,
+// one thread takes them last first, or there is no one to hand them to.
+ParallelIFace lastFirst{[](uint32_t pieces, void (*work)(void*, uint32_t), void* data) {
+                            for (uint32_t piece = pieces; piece-- > 0;) work(data, piece);
+                        },
+                        [] { return 7u; }};
+
 TEST_F(VertexStagesExactness, RenderSub) {
     kovTranslate(0.25f, -0.5f, -30.0f);
     kovRotateY(0.7f);
     addLight(0.5f, -0.25f, 2.0f, 0.01f, 1.4f, LIGHT_DYNAMIC);
     addLight(0.5f, -0.25f, 2.0f, 0.0f, 3.0f, LIGHT_DYNAMIC, 0.25f);
-    for (uint32_t count : {1u, 203u, 256u, 700u}) {
-        SCOPED_TRACE(count);
-        // Hostile colours and frames, positions within the view so that nothing is clipped.
-        std::vector<MeshVertex> mesh = hostileMesh(count);
-        Draw draw;
-        for (MeshVertex& v : mesh) {
-            v.x = float(int32_t(draw.next() % 2001) - 1000) / 1000.0f;
-            v.y = float(int32_t(draw.next() % 2001) - 1000) / 1000.0f;
-            v.z = float(int32_t(draw.next() % 2001) - 1000) / 1000.0f;
+    // Room for the largest Sub, which the fixture's buffer has not.
+    std::vector<DrawVertex> buffer(kBase + 20011);
+    DrawVertex* const fixtureBuffer = WS->vertices;
+    const uint32_t fixtureCapacity = WS->vertexCapacity;
+    WS->vertices = buffer.data();
+    WS->vertexCapacity = uint32_t(buffer.size());
+    ParallelIFace* const host = IParallel;
+    const std::pair<const char*, ParallelIFace*> providers[] = {
+        {"host", host}, {"last first", &lastFirst}, {"none", nullptr}};
+    for (const auto& [name, provider] : providers)
+        for (uint32_t count : {1u, 203u, 256u, 700u, 9000u, 20011u}) {
+            SCOPED_TRACE(testing::Message() << name << ", " << count << " vertices");
+            IParallel = provider;
+            // Hostile colours and frames, positions within the view so that nothing is clipped.
+            std::vector<MeshVertex> mesh = hostileMesh(count);
+            Draw draw;
+            for (MeshVertex& v : mesh) {
+                v.x = float(int32_t(draw.next() % 2001) - 1000) / 1000.0f;
+                v.y = float(int32_t(draw.next() % 2001) - 1000) / 1000.0f;
+                v.z = float(int32_t(draw.next() % 2001) - 1000) / 1000.0f;
+            }
+            Sub* sub = subOf(mesh, 1);
+            KOV_SetBoundingBox(sub);
+            sub->material = 1;
+
+            std::vector<DrawVertex> expected = hostileRecords(kBase + count);
+            std::memcpy(WS->vertices, expected.data(), expected.size() * sizeof(DrawVertex));
+            reference::transform(WS->matrix->m, mesh, expected.data() + kBase);
+            reference::lighting(WS->lights, WS->lightCount, 1, mesh, expected.data() + kBase);
+            reference::project(*WS, true, expected.data(), kBase + count);
+
+            WS->vertexCount = kBase;
+            WS->indexCount = 0;
+            KOV_RenderSub(sub);
+            IParallel = host;
+            EXPECT_EQ(WS->cullState, 0);
+            expectSameBits(WS->vertices, expected.data(), kBase + count);
         }
-        Sub* sub = subOf(mesh, 1);
-        KOV_SetBoundingBox(sub);
-        sub->material = 1;
-
-        std::vector<DrawVertex> expected = hostileRecords(kBase + count);
-        std::memcpy(WS->vertices, expected.data(), expected.size() * sizeof(DrawVertex));
-        reference::transform(WS->matrix->m, mesh, expected.data() + kBase);
-        reference::lighting(WS->lights, WS->lightCount, 1, mesh, expected.data() + kBase);
-        reference::project(*WS, true, expected.data(), kBase + count);
-
-        WS->vertexCount = kBase;
-        WS->indexCount = 0;
-        KOV_RenderSub(sub);
-        ASSERT_EQ(WS->cullState, 0);
-        expectSameBits(WS->vertices, expected.data(), kBase + count);
-    }
+    WS->vertices = fixtureBuffer;
+    WS->vertexCapacity = fixtureCapacity;
 }
 
 // With nothing straddled every index, stored as a float, is truncated and placed at the base.
