@@ -164,14 +164,14 @@ void Video::PrintShares() const {
     const host::RoleTimes& b = sharesTo_->times;
     const double frame = wall / frames * 1e3;  // milliseconds
     auto perFrame = [&](double from, double to) { return (to - from) / frames * 1e3; };
-    const double main = perFrame(a.main, b.main), raster = perFrame(a.rasterizer, b.rasterizer),
+    const double main = perFrame(a.main, b.main), workers = perFrame(a.worker, b.worker),
                  presenter = perFrame(a.presenter, b.presenter);
-    const uint32_t threads = std::max<uint32_t>(b.rasterizerThreads, 1);
+    const uint32_t threads = std::max<uint32_t>(b.workerThreads, 1);
     std::fprintf(
         stderr,
-        "quorvex: a frame of %.3f ms: main thread %.3f ms (%.0f %%), %u rasterizer threads %.3f ms in all (%.0f %% "
+        "quorvex: a frame of %.3f ms: main thread %.3f ms (%.0f %%), %u worker threads %.3f ms in all (%.0f %% "
         "of their time), presenter %.3f ms (%.0f %%); processor time, spinning included\n",
-        frame, main, 100 * main / frame, b.rasterizerThreads, raster, 100 * raster / (frame * threads), presenter,
+        frame, main, 100 * main / frame, b.workerThreads, workers, 100 * workers / (frame * threads), presenter,
         100 * presenter / frame);
 }
 

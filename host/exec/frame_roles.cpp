@@ -35,7 +35,7 @@ double Seconds(clockid_t clock) {
 }
 
 double& Of(RoleTimes& times, FrameRole role) {
-    return role == FrameRole::Main ? times.main : role == FrameRole::Rasterizer ? times.rasterizer : times.presenter;
+    return role == FrameRole::Main ? times.main : role == FrameRole::Worker ? times.worker : times.presenter;
 }
 
 // Moves the thread's time to the ended ones as it goes.
@@ -66,7 +66,7 @@ void CountThreadAs(FrameRole role) {
     Registry& registry = Roles();
     std::lock_guard guard(registry.mutex);
     registry.alive.push_back({role, clock, pthread_self()});
-    if (role == FrameRole::Rasterizer) ++registry.ended.rasterizerThreads;
+    if (role == FrameRole::Worker) ++registry.ended.workerThreads;
     membership.counted = true;
 }
 

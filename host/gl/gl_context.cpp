@@ -186,7 +186,7 @@ int32_t ClearColor(GlContext& c, const W3D_Color& color) {
 }
 
 int32_t DrawElements(GlContext& c, uint32_t indexType, uint32_t count, const void* indices) {
-    CountThreadAs(FrameRole::Rasterizer);  // the driver's thread, once it draws
+    CountThreadAs(FrameRole::Worker);  // the driver's thread, once it draws
     const Gl& gl = c.device->gl;
     std::string reason;
     const CombinerProgram* program = ProgramFor(gl, c.combiner, On(c, W3D_SPECULAR), &reason);

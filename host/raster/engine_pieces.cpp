@@ -11,7 +11,7 @@ namespace {
 
 PieceRunner& Runner() {
     // Made on first use, when the thread count setting is read; lives to the end of the process.
-    static PieceRunner* runner = new PieceRunner(ThreadCountSetting(), FrameRole::Main);
+    static PieceRunner* runner = new PieceRunner(ThreadCountSetting(), FrameRole::Worker);
     return *runner;
 }
 

@@ -16,7 +16,7 @@ public:
     // Starts the workers 1..workers-1; each calls work(worker) after every wake-up, and work
     // returns once it finds nothing more to do. No workers for a count of 0 or 1. Their
     // processor time counts in the role.
-    ThreadPool(unsigned workers, std::function<void(unsigned)> work, FrameRole role = FrameRole::Rasterizer);
+    ThreadPool(unsigned workers, std::function<void(unsigned)> work, FrameRole role = FrameRole::Worker);
     ~ThreadPool();
     ThreadPool(const ThreadPool&) = delete;
     ThreadPool& operator=(const ThreadPool&) = delete;

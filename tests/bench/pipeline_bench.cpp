@@ -2,7 +2,7 @@
 // data, a generated sphere of some 80k triangles), in microseconds, and the vertices per
 // second through the whole pipeline. The stages run against a rasterizer that does nothing;
 // the draw call alone is timed on the software rasterizer at 1280x720, with the time its caller
-// spends in it and the processor time of the rasterizer's threads per call.
+// spends in it and the processor time of the worker threads per call.
 //
 //   quorvex-pipeline-bench [--benchmark_filter=...]   (Google Benchmark options)
 #include <benchmark/benchmark.h>
@@ -262,7 +262,7 @@ void DrawCall(benchmark::State& state) {
 
 // One draw call drawn to the end, as the demo's frame has it, told apart: the time the caller
 // spends in the call (taking in the indices and vertices, with the workers it wakes), then in
-// the wait for the drawing, and the processor time of the rasterizer's threads in all
+// the wait for the drawing, and the processor time of the worker threads in all
 // (spinning included).
 void DrawCallStages(benchmark::State& state) {
     Frame frame(0);
@@ -282,8 +282,8 @@ void DrawCallStages(benchmark::State& state) {
     const double iterations = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["call us"] = std::chrono::duration<double, std::micro>(calling).count() / iterations;
     state.counters["wait us"] = std::chrono::duration<double, std::micro>(waiting).count() / iterations;
-    state.counters["workers us"] = (after.rasterizer - before.rasterizer) * 1e6 / iterations;
-    state.counters["workers"] = after.rasterizerThreads;
+    state.counters["workers us"] = (after.worker - before.worker) * 1e6 / iterations;
+    state.counters["workers"] = after.workerThreads;
     perFrame(state);
 }
 

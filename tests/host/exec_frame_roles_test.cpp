@@ -28,8 +28,8 @@ TEST(FrameRoles, AThreadsTimeCountsInItsRoleWhileAliveAndAfterItEnds) {
     const host::RoleTimes before = host::RoleTimesNow();
     std::atomic<int> stage{0};
     std::thread worker([&] {
-        host::CountThreadAs(host::FrameRole::Rasterizer);
-        host::CountThreadAs(host::FrameRole::Rasterizer);  // counted once
+        host::CountThreadAs(host::FrameRole::Worker);
+        host::CountThreadAs(host::FrameRole::Worker);  // counted once
         Burn(0.02);
         stage = 1;
         while (stage.load() != 2) std::this_thread::yield();
@@ -37,13 +37,13 @@ TEST(FrameRoles, AThreadsTimeCountsInItsRoleWhileAliveAndAfterItEnds) {
     });
     while (stage.load() != 1) std::this_thread::yield();
     const host::RoleTimes alive = host::RoleTimesNow();
-    EXPECT_GE(alive.rasterizer - before.rasterizer, 0.02);
-    EXPECT_EQ(alive.rasterizerThreads, before.rasterizerThreads + 1);
+    EXPECT_GE(alive.worker - before.worker, 0.02);
+    EXPECT_EQ(alive.workerThreads, before.workerThreads + 1);
     stage = 2;
     worker.join();
     const host::RoleTimes after = host::RoleTimesNow();
-    EXPECT_GE(after.rasterizer - before.rasterizer, 0.04);
-    EXPECT_EQ(after.rasterizerThreads, before.rasterizerThreads + 1);
+    EXPECT_GE(after.worker - before.worker, 0.04);
+    EXPECT_EQ(after.workerThreads, before.workerThreads + 1);
 }
 
 }  // namespace
