@@ -6,6 +6,7 @@
 
 #include "host/gl/gl_device.h"
 #include "host/w3d/driver.h"
+#include "host/w3d/texture_chain.h"
 #include "platform/graphics.h"
 #include "platform/warp3d.h"
 
@@ -23,6 +24,7 @@ struct GlTexture {
     std::vector<bool> present, given, owed;
     // Per level: the decoded texels of a given level while levels below it are owed.
     std::vector<std::vector<uint32_t>> decoded;
+    host::w3d::FirstLevelBytes firstLevel;
 };
 
 // What a context drew into one bitmap (at one y offset): a colour texture in a framebuffer

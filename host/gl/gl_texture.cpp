@@ -99,6 +99,13 @@ W3D_Texture* CreateTexture(const GlDevice& device, const w3d::TextureRequest& re
         *error = W3D_NOMEMORY;
         return nullptr;
     }
+    if (!t->buildsMipmaps) {
+        try {
+            t->firstLevel.Keep(format, image, width, height);
+        } catch (const std::bad_alloc&) {
+            // Only a saving is lost: level 0 given again is uploaded again.
+        }
+    }
     *error = W3D_SUCCESS;
     return reinterpret_cast<W3D_Texture*>(t);
 }
@@ -109,10 +116,15 @@ void DestroyTexture(const GlDevice& device, GlTexture* texture) {
 }
 
 int32_t UpdateTextureLevel(const GlDevice& device, GlTexture* texture, const void* image, int32_t level) {
+    if (level == 0) {
+        if (texture->firstLevel.Same(image)) return W3D_SUCCESS;
+        texture->firstLevel.Forget();
+    }
     return Upload(device, *texture, image, level) ? W3D_SUCCESS : W3D_NOMEMORY;
 }
 
 bool CompleteLevels(const GlDevice& device, GlTexture& texture) {
+    texture.firstLevel.Forget();
     if (std::find(texture.owed.begin(), texture.owed.end(), true) == texture.owed.end()) return true;
     const Gl& gl = device.gl;
     while (gl.GetError() != GL_NO_ERROR) {

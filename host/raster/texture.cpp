@@ -73,6 +73,7 @@ W3D_Texture* CreateTexture(const w3d::TextureRequest& request, int32_t* error) {
         texture->owed.assign(texture->levels.size(), false);
         LoadLevel(*texture, image, 0);
         CountUsableLevels(*texture);
+        if (!texture->buildsMipmaps) texture->firstLevel.Keep(format, image, width, height);
         *error = W3D_SUCCESS;
         return texture.release();
     } catch (const std::bad_alloc&) {
@@ -82,6 +83,10 @@ W3D_Texture* CreateTexture(const w3d::TextureRequest& request, int32_t* error) {
 }
 
 int32_t UpdateTextureLevel(W3D_Texture* texture, const void* image, int32_t level) {
+    if (level == 0) {
+        if (texture->firstLevel.Same(image)) return W3D_SUCCESS;
+        texture->firstLevel.Forget();
+    }
     try {
         LoadLevel(*texture, image, size_t(level));
     } catch (const std::bad_alloc&) {
@@ -94,6 +99,7 @@ int32_t UpdateTextureLevel(W3D_Texture* texture, const void* image, int32_t leve
 }
 
 int32_t CompleteLevels(W3D_Texture& texture) {
+    texture.firstLevel.Forget();
     try {
         w3d::MakeOwedLevels(
             texture.width, texture.height, texture.owed, [&](size_t n) { return LinearTexels(texture.levels[n]); },

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/w3d/texture_chain.h"
 #include "host/w3d/texture_request.h"
 #include "platform/warp3d.h"
 
@@ -38,6 +39,7 @@ struct W3D_Texture {
     uint32_t imageWidth = 0, imageHeight = 0;  // of level 0 as given
     std::vector<bool> given;  // per level: handed over, rather than made from the level above
     std::vector<bool> owed;   // per level: to be made from the level above before drawing
+    host::w3d::FirstLevelBytes firstLevel;
 };
 
 namespace host::raster {

@@ -1,5 +1,7 @@
 #include "host/w3d/texture_chain.h"
 
+#include <cstring>
+
 #include "host/w3d/texel_formats.h"
 #include "host/w3d/texel_resample.h"
 #include "platform/warp3d.h"
@@ -59,6 +61,16 @@ void MakeOwedLevels(uint32_t width, uint32_t height, std::vector<bool>& owed, co
         width = w;
         height = h;
     }
+}
+
+void FirstLevelBytes::Keep(uint32_t format, const void* image, uint32_t width, uint32_t height) {
+    const size_t size = format == W3D_DXT1 ? Dxt1LevelBytes(width, height) : size_t(width) * height * 2;
+    const auto* first = static_cast<const uint8_t*>(image);
+    bytes_.assign(first, first + size);
+}
+
+bool FirstLevelBytes::Same(const void* image) const {
+    return !bytes_.empty() && std::memcmp(bytes_.data(), image, bytes_.size()) == 0;
 }
 
 }  // namespace host::w3d

@@ -33,4 +33,17 @@ using MadeLevel = std::function<void(size_t n, uint32_t width, uint32_t height, 
 void MakeOwedLevels(uint32_t width, uint32_t height, std::vector<bool>& owed, const LevelTexels& texels,
                     const MadeLevel& made);
 
+// The bytes of level 0 as a texture whose levels are given was made with them, until it is
+// drawn: the engine hands level 0 over again right after making the texture, and the same
+// bytes again need no decoding (nor do the levels below change).
+class FirstLevelBytes {
+public:
+    void Keep(uint32_t format, const void* image, uint32_t width, uint32_t height);
+    bool Same(const void* image) const;
+    void Forget() { bytes_ = {}; }
+
+private:
+    std::vector<uint8_t> bytes_;
+};
+
 }  // namespace host::w3d

@@ -251,6 +251,28 @@ TEST(MipChain, AGivenLevelReplacesTheOneMadeBeforeAndTheNextDrawMakesFromIt) {
     EXPECT_EQ(s.Pixel(0, 0) & 0xffffff, 0xff0000u);
 }
 
+TEST(MipChain, Level0GivenAgainRightAfterMakingIsTakenWhenItsBytesChanged) {
+    // The buffer the texture was made with, given again as it was, or changed in place.
+    for (const uint16_t again : {uint16_t(0xf800), uint16_t(0x001f)}) {
+        Session s(HostWarp3DInterface(), 4, 4);
+        s.State(W3D_TEXMAPPING, true);
+        static const TagItem textureOnly[] = {
+            {W3D_BLEND_STAGE, 0}, {W3D_BLEND_COLOR_OP, W3D_COMBINE_MODULATE}, {TAG_DONE, 0}};
+        s.W3D().W3D_SetTextureBlendTags(s.Context(), textureOnly);
+        std::vector<uint8_t> level0 = SolidR5G6B5(4, 4, 0xf800);
+        W3D_Texture* texture = s.Texture(W3D_R5G6B5, 4, 4, {level0});
+        s.W3D().W3D_BindTexture(s.Context(), 0, texture);
+        const std::vector<uint8_t> now = SolidR5G6B5(4, 4, again);
+        std::copy(now.begin(), now.end(), level0.begin());
+        EXPECT_EQ(s.W3D().W3D_UpdateTexImage(s.Context(), texture, level0.data(), 0, nullptr), W3D_SUCCESS);
+        const uint32_t expected = again == 0xf800 ? 0xff0000u : 0x0000ffu;
+        s.Draw(Quad(0, 0, 4, 4, 0.5f));
+        EXPECT_EQ(s.Pixel(1, 1) & 0xffffff, expected);
+        s.Draw(Quad(0, 0, 1, 1, 0.5f));  // the 1x1 level, made from level 0
+        EXPECT_EQ(s.Pixel(0, 0) & 0xffffff, expected);
+    }
+}
+
 // Sides that are not powers of two: each given level keeps its place in the chain, stretched
 // to the kept size, and the level the given chain lacks is made.
 TEST(NonPowerOfTwo, EveryGivenLevelKeepsItsPlaceInTheChain) {
