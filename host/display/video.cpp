@@ -16,6 +16,9 @@ namespace {
 
 constexpr const char* kDefaultCaptureFolder = "quorvex-frames";
 
+// As the program's static objects are made, a few milliseconds after its start.
+const std::chrono::steady_clock::time_point programStarted = std::chrono::steady_clock::now();
+
 bool IsHeadless(const char* driver) {
     return driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
 }
@@ -86,8 +89,11 @@ Video::Video() {
 
 Video::~Video() {
     if (firstFrame_) {
-        std::fprintf(stderr, "quorvex: first drawn frame on view %.0f ms after the display opened, %.0f ms after the first frame began\n",
-                     firstFrame_->fromOpening, firstFrame_->fromLoop);
+        std::fprintf(
+            stderr,
+            "quorvex: first drawn frame on view %.0f ms after the display opened, %.0f ms after the first frame "
+            "began, %.0f ms after the program started\n",
+            firstFrame_->fromOpening, firstFrame_->fromLoop, firstFrame_->fromStart);
     }
     if (frames_ > 0) {
         double seconds = std::chrono::duration<double>(last_ - first_).count();
@@ -139,7 +145,8 @@ void Video::FrameShown(const BitMap& bitmap, int x, int y, int width, int height
     if (framesSinceOpened_ == 1) loopBegan_ = now;
     if (framesSinceOpened_ == 2) {
         firstFrame_ = FirstFrame{std::chrono::duration<double, std::milli>(now - opened_).count(),
-                       std::chrono::duration<double, std::milli>(now - loopBegan_).count()};
+                                 std::chrono::duration<double, std::milli>(now - loopBegan_).count(),
+                                 std::chrono::duration<double, std::milli>(now - programStarted).count()};
     }
     if (frames_ == 0) first_ = now;
     last_ = now;

@@ -44,7 +44,7 @@ private:
     std::chrono::steady_clock::time_point opened_, loopBegan_;
     int framesSinceOpened_ = 0;
     struct FirstFrame {
-        double fromOpening, fromLoop;  // milliseconds
+        double fromOpening, fromLoop, fromStart;  // milliseconds
     };
     std::optional<FirstFrame> firstFrame_;
     // With QUORVEX_FRAME_SHARES: the processor time of each role from the first drawn frame on,
