@@ -14,7 +14,8 @@ PieceRunner::~PieceRunner() { helpers_.reset(); }
 
 void PieceRunner::Run(uint32_t pieces, const Work& work) {
     if (pieces == 0) return;
-    if (pieces == 1 || !helpers_) {
+    std::unique_lock run(running_, std::defer_lock);
+    if (pieces == 1 || !helpers_ || !run.try_lock()) {
         for (uint32_t piece = 0; piece < pieces; ++piece) work(piece);
         return;
     }

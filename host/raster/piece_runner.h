@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include "host/raster/thread_pool.h"
 
@@ -21,7 +22,8 @@ public:
 
     unsigned Threads() const { return threads_; }
     // Calls work(piece) once for each piece 0..pieces-1, in any order and on any of the threads,
-    // and returns once all calls have returned. One caller at a time.
+    // and returns once all calls have returned. While another caller's run lasts, a caller runs
+    // its pieces alone.
     using Work = std::function<void(uint32_t piece)>;
     void Run(uint32_t pieces, const Work& work);
 
@@ -30,6 +32,7 @@ private:
     void Help();
 
     unsigned threads_;
+    std::mutex running_;  // held by the run the helpers serve
     const Work* work_ = nullptr;
     // The current run's pieces in the high half, the next piece to take in the low half: whoever
     // takes one beyond the last reads nothing else, so a helper late for one run takes its piece

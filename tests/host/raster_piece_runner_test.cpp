@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 #include <vector>
 
 #include "host/raster/piece_runner.h"
@@ -31,6 +32,20 @@ TEST(PieceRunner, RunsInTurnEachSeeOnlyTheirOwnWork) {
         runner.Run(64, [&](uint32_t piece) { rows[piece] = round; });
         for (int row = 0; row < 64; ++row) ASSERT_EQ(rows[size_t(row)], round) << "round " << round;
     }
+}
+
+TEST(PieceRunner, CallersAtOnceEachGetAllTheirPieces) {
+    host::raster::PieceRunner runner(4, host::FrameRole::Main);
+    auto caller = [&](std::vector<int>& rows) {
+        for (int round = 1; round <= 500; ++round) {
+            runner.Run(uint32_t(rows.size()), [&](uint32_t piece) { rows[piece] = round; });
+            for (int value : rows) ASSERT_EQ(value, round);
+        }
+    };
+    std::vector<int> first(32), second(48);
+    std::thread other([&] { caller(second); });
+    caller(first);
+    other.join();
 }
 
 }  // namespace
