@@ -8,7 +8,6 @@
 
 #include "host/gl/gl_present.h"
 #include "host/raster/piece_runner.h"
-#include "host/raster/settings.h"
 #include "host/w3d/bitmap_sync.h"
 
 namespace host::display {
@@ -24,11 +23,9 @@ constexpr unsigned kMostBands = 4;
 // by several threads at once (made on first need).
 void CopyRows(std::unique_ptr<host::raster::PieceRunner>& bands, const BitMap& bitmap, int x, int y, int width,
               int height, void* target, int pitch, uint32_t format) {
-    const uint32_t count = size_t(width) * size_t(height) * 4 < kSplitBytes
-                               ? 1u
-                               : std::clamp(host::raster::AllowedCores(), 1u, std::min(kMostBands, uint32_t(height)));
-    if (count > 1 && !bands)
-        bands = std::make_unique<host::raster::PieceRunner>(kMostBands, host::FrameRole::Presenter);
+    const bool split = size_t(width) * size_t(height) * 4 >= kSplitBytes;
+    if (split && !bands) bands = std::make_unique<host::raster::PieceRunner>(kMostBands, host::FrameRole::Presenter);
+    const uint32_t count = split ? std::min(bands->Threads(), uint32_t(height)) : 1u;
     const size_t stride = bitmap.BytesPerRow / 4;
     const uint32_t* first = bitmap.Pixels + size_t(y) * stride + x;
     const bool same = format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888;

@@ -2,9 +2,18 @@
 
 #include <algorithm>
 
+#include "host/raster/settings.h"
+
 namespace host::raster {
 
-PieceRunner::PieceRunner(unsigned threads, FrameRole role) : threads_(std::max(threads, 1u)) {
+namespace {
+
+constexpr unsigned kFewestCores = 4;
+
+}  // namespace
+
+PieceRunner::PieceRunner(unsigned threads, FrameRole role)
+    : threads_(AllowedCores() >= kFewestCores ? std::max(threads, 1u) : 1u) {
     if (threads_ > 1)
         helpers_ = std::make_unique<ThreadPool>(
             threads_, [this](unsigned) { Help(); }, role);

@@ -13,8 +13,10 @@ namespace host::raster {
 
 class PieceRunner {
 public:
-    // Runs pieces on up to `threads` threads, the caller's among them (1: on the caller alone);
-    // the helpers' processor time counts in the role.
+    // Runs pieces on up to `threads` threads, the caller's among them (1: on the caller alone),
+    // and on the caller alone where the process may run on fewer than four cores: there the
+    // rasterizer's threads take them all, and helpers would only take turns with them. The
+    // helpers' processor time counts in the role.
     PieceRunner(unsigned threads, FrameRole role);
     ~PieceRunner();
     PieceRunner(const PieceRunner&) = delete;
