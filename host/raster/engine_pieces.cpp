@@ -1,4 +1,4 @@
-// The engine's work in pieces, on threads of the rasterizer's kind, as many as it draws with.
+// Work in pieces for the engine and the loading, on threads of the rasterizer's kind.
 #include <memory>
 
 #include "host/raster/piece_runner.h"
@@ -7,19 +7,19 @@
 
 namespace host::raster {
 
-namespace {
-
-PieceRunner& Runner() {
+PieceRunner& SharedPieces() {
     // Made on first use, when the thread count setting is read; lives to the end of the process.
     static PieceRunner* runner = new PieceRunner(ThreadCountSetting(), FrameRole::Worker);
     return *runner;
 }
 
+namespace {
+
 void RunPieces(uint32_t pieces, void (*work)(void* data, uint32_t piece), void* data) {
-    Runner().Run(pieces, [&](uint32_t piece) { work(data, piece); });
+    SharedPieces().Run(pieces, [&](uint32_t piece) { work(data, piece); });
 }
 
-uint32_t Threads() { return Runner().Threads(); }
+uint32_t Threads() { return SharedPieces().Threads(); }
 
 ParallelIFace parallelInterface{RunPieces, Threads};
 

@@ -45,4 +45,8 @@ private:
     std::unique_ptr<ThreadPool> helpers_;  // last: its threads use the above
 };
 
+// The runner for work in pieces on behalf of the threads that call the rasterizer: the engine's
+// per-vertex stages, the decoding of textures. As many threads as the rasterizer draws with.
+PieceRunner& SharedPieces();
+
 }  // namespace host::raster

@@ -273,6 +273,40 @@ TEST(MipChain, Level0GivenAgainRightAfterMakingIsTakenWhenItsBytesChanged) {
     }
 }
 
+TEST(TextureLevels, LargeLevelsKeepEveryTexelAsOneDecodingGivesIt) {
+    // Large enough to be decoded and tiled in bands by several threads.
+    struct Case {
+        uint32_t format, width, height;
+    };
+    for (const Case& c : {Case{W3D_DXT1, 512, 256}, Case{W3D_R5G6B5, 128, 256}}) {
+        std::vector<uint8_t> image = PatternDxt1(c.width, c.height, 7);
+        if (c.format == W3D_R5G6B5) {
+            image.resize(size_t(c.width) * c.height * 2);
+            for (size_t i = 0; i < image.size(); ++i) image[i] = uint8_t(i * 37 + i / 509);
+        }
+        const TagItem tags[] = {{W3D_ATO_IMAGE, reinterpret_cast<uintptr_t>(image.data())},
+                                {W3D_ATO_FORMAT, c.format},
+                                {W3D_ATO_WIDTH, c.width},
+                                {W3D_ATO_HEIGHT, c.height},
+                                {TAG_DONE, 0}};
+        Session s(HostWarp3DInterface(), 4, 4);
+        uint32_t error = 0;
+        W3D_Texture* texture = s.W3D().W3D_AllocTexObjTags(s.Context(), &error, tags);
+        ASSERT_NE(texture, nullptr);
+        std::vector<uint32_t> expected(size_t(c.width) * c.height);
+        if (c.format == W3D_DXT1)
+            host::w3d::DecodeDxt1(image.data(), c.width, c.height, expected.data());
+        else
+            host::w3d::DecodeR5G6B5(reinterpret_cast<const uint16_t*>(image.data()), c.width, c.height,
+                                    expected.data());
+        const host::raster::TextureLevel& level = texture->levels[0];
+        for (uint32_t y = 0; y < c.height; ++y)
+            for (uint32_t x = 0; x < c.width; ++x)
+                ASSERT_EQ(level.texels[level.Index(x, y)], expected[size_t(y) * c.width + x]) << x << ", " << y;
+        s.W3D().W3D_FreeTexObj(s.Context(), texture);
+    }
+}
+
 // Sides that are not powers of two: each given level keeps its place in the chain, stretched
 // to the kept size, and the level the given chain lacks is made.
 TEST(NonPowerOfTwo, EveryGivenLevelKeepsItsPlaceInTheChain) {
