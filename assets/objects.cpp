@@ -1,6 +1,7 @@
 #include "assets/objects.h"
 
 #include "platform/exec.h"
+#include "platform/parallel.h"
 
 namespace {
 
@@ -65,18 +66,39 @@ void KOV_ResizeSub(Sub* sub, float scale) {
     sub->maxZ *= scale;
 }
 
+// Each part starts from vertex 0 and keeps the first least and greatest value it meets, as the
+// comparisons are strict; the parts' results taken in order the same way give what one pass over
+// all vertices gives, a NaN at vertex 0 and signed zeros included.
 void KOV_SetBoundingBox(Sub* sub) {
     if (sub->vertexCount == 0) return;  // no vertex 0 to start from: the box stays as it was
     const MeshVertex* v = sub->vertices;
-    float minX = v[0].x, minY = v[0].y, minZ = v[0].z;
-    float maxX = minX, maxY = minY, maxZ = minZ;
-    for (uint32_t i = 0; i < sub->vertexCount; i++) {
-        if (v[i].x < minX) minX = v[i].x;
-        if (v[i].x > maxX) maxX = v[i].x;
-        if (v[i].y < minY) minY = v[i].y;
-        if (v[i].y > maxY) maxY = v[i].y;
-        if (v[i].z < minZ) minZ = v[i].z;
-        if (v[i].z > maxZ) maxZ = v[i].z;
+    struct Box {
+        float minX, minY, minZ, maxX, maxY, maxZ;
+    };
+    const Box start{v[0].x, v[0].y, v[0].z, v[0].x, v[0].y, v[0].z};
+    Box parts[kMostParts];
+    const uint32_t made = inParts(sub->vertexCount, [&](uint32_t part, uint32_t first, uint32_t count) {
+        Box b = start;
+        for (uint32_t i = first; i < first + count; i++) {
+            if (v[i].x < b.minX) b.minX = v[i].x;
+            if (v[i].x > b.maxX) b.maxX = v[i].x;
+            if (v[i].y < b.minY) b.minY = v[i].y;
+            if (v[i].y > b.maxY) b.maxY = v[i].y;
+            if (v[i].z < b.minZ) b.minZ = v[i].z;
+            if (v[i].z > b.maxZ) b.maxZ = v[i].z;
+        }
+        parts[part] = b;
+    });
+    float minX = start.minX, minY = start.minY, minZ = start.minZ;
+    float maxX = start.maxX, maxY = start.maxY, maxZ = start.maxZ;
+    for (uint32_t part = 0; part < made; part++) {
+        const Box& b = parts[part];
+        if (b.minX < minX) minX = b.minX;
+        if (b.maxX > maxX) maxX = b.maxX;
+        if (b.minY < minY) minY = b.minY;
+        if (b.maxY > maxY) maxY = b.maxY;
+        if (b.minZ < minZ) minZ = b.minZ;
+        if (b.maxZ > maxZ) maxZ = b.maxZ;
     }
     sub->minX = minX;
     sub->minY = minY;

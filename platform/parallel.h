@@ -15,6 +15,11 @@ struct ParallelIFace {
 // Provided by the host before main; null runs every piece on the calling thread in turn.
 extern ParallelIFace* IParallel;
 
+// Vertices go out in parts of at least this many, as handing out costs more below; and in no
+// more than this many parts, so that a stage can keep a result per part in its own storage.
+constexpr uint32_t kPartVertices = 2048;
+constexpr uint32_t kMostParts = 64;
+
 // Runs work(piece) for pieces 0..pieces-1 through IParallel, or in turn without it.
 template <typename Work>
 void runPieces(uint32_t pieces, const Work& work) {
@@ -25,4 +30,26 @@ void runPieces(uint32_t pieces, const Work& work) {
     IParallel->RunPieces(
         pieces, [](void* data, uint32_t piece) { (*static_cast<const Work*>(data))(piece); },
         const_cast<void*>(static_cast<const void*>(&work)));
+}
+
+// How many parts inParts makes of count vertices.
+inline uint32_t partsOf(uint32_t count) {
+    const uint32_t threads = IParallel != nullptr ? IParallel->Threads() : 1;
+    uint32_t parts = count / kPartVertices;
+    if (parts > 4 * threads) parts = 4 * threads;
+    if (parts > kMostParts) parts = kMostParts;
+    return parts > 0 ? parts : 1;
+}
+
+// Calls stage(part, first, count) for the partsOf(count) parts of the vertices 0..count-1, in
+// order of their first vertex, each part once; returns how many parts there were.
+template <typename Stage>
+uint32_t inParts(uint32_t count, const Stage& stage) {
+    const uint32_t parts = partsOf(count);
+    runPieces(parts, [&](uint32_t part) {
+        const uint32_t first = uint32_t(uint64_t(count) * part / parts);
+        const uint32_t end = uint32_t(uint64_t(count) * (part + 1) / parts);
+        stage(part, first, end - first);
+    });
+    return parts;
 }

@@ -50,25 +50,7 @@ bool fitsBuffers(const Sub* sub) {
 
 // The per-vertex stages go over the vertices in parts that the host's threads take at once: a
 // record depends on its own vertex alone, so each gets exactly what one pass of each stage over
-// the whole buffer gives it, whoever computes it and in whatever order. Below a few thousand
-// vertices, handing parts out costs more than it saves.
-constexpr uint32_t kPartVertices = 2048;
-
-uint32_t partsFor(uint32_t count) {
-    const uint32_t threads = IParallel != nullptr ? IParallel->Threads() : 1;
-    return std::max(1u, std::min(count / kPartVertices, 4 * threads));
-}
-
-// Calls stage(first, count) over the vertices 0..count-1 in parts.
-template <typename Stage>
-void inParts(uint32_t count, const Stage& stage) {
-    const uint32_t parts = partsFor(count);
-    runPieces(parts, [&](uint32_t part) {
-        const uint32_t first = uint32_t(uint64_t(count) * part / parts);
-        const uint32_t end = uint32_t(uint64_t(count) * (part + 1) / parts);
-        stage(first, end - first);
-    });
-}
+// the whole buffer gives it, whoever computes it and in whatever order.
 
 // Within a part, transform and lighting take a run of vertices at a time, so that the lighting
 // finds the run's records in the core's own cache, where the transform has just left them,
@@ -77,7 +59,7 @@ constexpr uint32_t kRunVertices = 256;
 
 void transformAndLight(const Sub* sub) {
     DrawVertex* records = WS->vertices + WS->vertexCount;
-    inParts(sub->vertexCount, [&](uint32_t first, uint32_t count) {
+    inParts(sub->vertexCount, [&](uint32_t, uint32_t first, uint32_t count) {
         for (uint32_t at = first; at < first + count; at += kRunVertices) {
             const uint32_t run = std::min(kRunVertices, first + count - at);
             transformVertices(sub->vertices + at, run, records + at);
@@ -147,7 +129,7 @@ void KOV_RenderBatch() {
     const float scaleY = H / d;
     const ScreenMapping map{scaleX, offsetX, scaleY, offsetY, ztrick, !PAR && KOV_IsNormalMapped(WS->currentMaterial)};
     DrawVertex* vertices = WS->vertices;
-    inParts(WS->vertexCount, [&](uint32_t first, uint32_t count) { project(map, vertices + first, count); });
+    inParts(WS->vertexCount, [&](uint32_t, uint32_t first, uint32_t count) { project(map, vertices + first, count); });
 
     setBatchStates();
     KOV_BindMaterial(static_cast<int>(WS->currentMaterial));

@@ -349,6 +349,44 @@ TEST_F(VertexStagesExactness, RenderSub) {
     WS->vertexCapacity = fixtureCapacity;
 }
 
+// The box of a Sub, refreshed every frame, whoever takes its parts: a NaN at vertex 0, where the
+// plain pass keeps it, signed zeros as the least and the greatest, NaNs further on.
+TEST_F(VertexStagesExactness, BoundingBox) {
+    ParallelIFace* const host = IParallel;
+    const std::pair<const char*, ParallelIFace*> providers[] = {
+        {"host", host}, {"last first", &lastFirst}, {"none", nullptr}};
+    for (const auto& [name, provider] : providers) {
+        for (float first : {1.0f, kNaN, 0.0f, -0.0f}) {
+            for (uint32_t count : {1u, 700u, 20011u}) {
+                SCOPED_TRACE(testing::Message() << name << ", vertex 0 at " << first << ", " << count << " vertices");
+                std::vector<MeshVertex> mesh = hostileMesh(count);
+                mesh[0].x = mesh[0].y = mesh[0].z = first;
+                if (count > 5000) {
+                    // Only NaNs between vertex 0 and the last, the greatest: parts begin on NaNs.
+                    for (uint32_t i = 1; i + 1 < count; i++) mesh[i].x = kNaN;
+                    mesh[count - 1].x = 1e30f;
+                    mesh[4321].y = -0.0f, mesh[12345].y = 0.0f;
+                }
+                float expected[6] = {mesh[0].x, mesh[0].y, mesh[0].z, mesh[0].x, mesh[0].y, mesh[0].z};
+                for (const MeshVertex& v : mesh) {
+                    const float p[3] = {v.x, v.y, v.z};
+                    for (int k = 0; k < 3; k++) {
+                        if (p[k] < expected[k]) expected[k] = p[k];
+                        if (p[k] > expected[3 + k]) expected[3 + k] = p[k];
+                    }
+                }
+                Sub* sub = subOf(mesh, 1);
+                IParallel = provider;
+                KOV_SetBoundingBox(sub);
+                IParallel = host;
+                const float got[6] = {sub->minX, sub->minY, sub->minZ, sub->maxX, sub->maxY, sub->maxZ};
+                for (int k = 0; k < 6; k++)
+                    EXPECT_TRUE(sameBits(got[k], expected[k])) << "bound " << k << ": " << got[k];
+            }
+        }
+    }
+}
+
 // With nothing straddled every index, stored as a float, is truncated and placed at the base.
 TEST_F(VertexStagesExactness, AcceptedIndices) {
     for (uint32_t count : kCounts) {
