@@ -146,15 +146,14 @@ void Video::FrameShown(const BitMap& bitmap, int x, int y, int width, int height
     // The first frame shown is the one before anything was drawn, as the frame loop begins; the
     // second is the first drawn.
     ++framesSinceOpened_;
-    if (framesSinceOpened_ == 1) {
-        loopBegan_ = now;
-        // The loading is over: what it freed goes back to the system instead of staying resident.
-        malloc_trim(0);
-    }
+    if (framesSinceOpened_ == 1) loopBegan_ = now;
     if (framesSinceOpened_ == 2) {
         firstFrame_ = FirstFrame{std::chrono::duration<double, std::milli>(now - opened_).count(),
                                  std::chrono::duration<double, std::milli>(now - loopBegan_).count(),
                                  std::chrono::duration<double, std::milli>(now - programStarted).count()};
+        // The loading is over: what it freed goes back to the system instead of staying
+        // resident, once the first drawn frame is on its way.
+        malloc_trim(0);
     }
     if (frames_ == 0) first_ = now;
     last_ = now;

@@ -9,6 +9,9 @@ namespace host::raster {
 namespace {
 
 constexpr unsigned kFewestCores = 4;
+// Some 20 µs: the runs of one frame's stages follow each other closer than that, and a helper
+// that spins longer takes a core from the rasterizer's threads.
+constexpr int kIdleSpins = 700;
 
 }  // namespace
 
@@ -16,7 +19,7 @@ PieceRunner::PieceRunner(unsigned threads, FrameRole role)
     : threads_(AllowedCores() >= kFewestCores ? std::max(threads, 1u) : 1u) {
     if (threads_ > 1)
         helpers_ = std::make_unique<ThreadPool>(
-            threads_, [this](unsigned) { Help(); }, role);
+            threads_, [this](unsigned) { Help(); }, role, kIdleSpins);
 }
 
 PieceRunner::~PieceRunner() { helpers_.reset(); }

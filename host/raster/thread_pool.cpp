@@ -11,12 +11,10 @@ namespace host::raster {
 
 namespace {
 
-// Some 60 µs of spinning for an idle worker (a pause is about 30 ns): longer than the gap
-// between two draws of one frame, far shorter than the gap between frames. Waits inside a pass of
-// the command ring spin for as long as a wake-up from sleep may take on a virtual machine (0.1 to 1 ms), as what
+// An idle worker spins for far shorter than the gap between frames. Waits inside a pass of the
+// command ring spin for as long as a wake-up from sleep may take on a virtual machine (0.1 to 1 ms), as what
 // they wait for (a slice's bins, a scene, a tile) is mostly done sooner. They never
 // yield: on a loaded machine, a yield hands the core to another process for milliseconds.
-constexpr int kIdleSpins = 2000;
 constexpr auto kSpinTime = std::chrono::microseconds(250);
 constexpr int kBackoffPauses = 64;
 // Sleeping workers that each woken worker wakes in turn.
@@ -58,7 +56,8 @@ void Progress::WaitUntil(const std::function<bool()>& done) {
     waiters_.fetch_sub(1);
 }
 
-ThreadPool::ThreadPool(unsigned workers, std::function<void(unsigned)> work, FrameRole role) : work_(std::move(work)) {
+ThreadPool::ThreadPool(unsigned workers, std::function<void(unsigned)> work, FrameRole role, int idleSpins)
+    : work_(std::move(work)), idleSpins_(idleSpins) {
     if (workers > 1) threads_.reserve(workers - 1);
     for (unsigned worker = 1; worker < workers; ++worker)
         threads_.emplace_back([this, worker, role] { WorkerLoop(worker, role); });
@@ -104,7 +103,7 @@ void ThreadPool::WorkerLoop(unsigned worker, FrameRole role) {
         if (stopping_.load()) return;
         work_(worker);
         bool woken = false;
-        for (int n = 0; n < kIdleSpins && !woken; ++n) {
+        for (int n = 0; n < idleSpins_ && !woken; ++n) {
             woken = epoch_.load(std::memory_order_relaxed) != seen;
             SpinPause();
         }

@@ -14,9 +14,12 @@ namespace host::raster {
 class ThreadPool {
 public:
     // Starts the workers 1..workers-1; each calls work(worker) after every wake-up, and work
-    // returns once it finds nothing more to do. No workers for a count of 0 or 1. Their
-    // processor time counts in the role.
-    ThreadPool(unsigned workers, std::function<void(unsigned)> work, FrameRole role = FrameRole::Worker);
+    // returns once it finds nothing more to do, then spins for idleSpins pauses (some 30 ns
+    // each) before it sleeps. No workers for a count of 0 or 1. Their processor time counts in
+    // the role.
+    static constexpr int kIdleSpins = 2000;  // some 60 µs: longer than the gap between two draws of a frame
+    ThreadPool(unsigned workers, std::function<void(unsigned)> work, FrameRole role = FrameRole::Worker,
+               int idleSpins = kIdleSpins);
     ~ThreadPool();
     ThreadPool(const ThreadPool&) = delete;
     ThreadPool& operator=(const ThreadPool&) = delete;
@@ -33,6 +36,7 @@ private:
     void PassOn(unsigned count);
 
     std::function<void(unsigned)> work_;
+    int idleSpins_;
     std::atomic<uint32_t> epoch_{0};
     std::atomic<uint32_t> sleepers_{0};
     std::atomic<uint32_t> owed_{0};  // wake-ups asked for and not yet delivered

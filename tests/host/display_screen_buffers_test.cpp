@@ -80,6 +80,35 @@ TEST_F(ScreenBuffers, EachChangeSendsItsMessagesOnceTheBufferIsOnView) {
     EXPECT_NE(screen_->RastPort.BitMap->Pixels, nullptr);  // the own bitmap stays with the screen
 }
 
+// A frame large enough to be copied on view in bands lands whole, every pixel where it was.
+TEST_F(ScreenBuffers, ALargeFrameGoesOnViewWhole) {
+    const uint32_t mode = host::display::ModeIdOf({1920, 1080, 32});
+    const TagItem tags[] = {{SA_DisplayID, mode}, {TAG_DONE, 0}};
+    Screen* large = intuition_->OpenScreenTags(nullptr, tags);
+    ASSERT_NE(large, nullptr);
+    ScreenBuffer* buffer = intuition_->AllocScreenBuffer(large, nullptr, 0);
+    ASSERT_NE(buffer, nullptr);
+    BitMap& bitmap = *buffer->sb_BitMap;
+    const size_t stride = bitmap.BytesPerRow / 4;
+    for (uint32_t y = 0; y < bitmap.Height; ++y)
+        for (uint32_t x = 0; x < bitmap.Width; ++x)
+            bitmap.Pixels[y * stride + x] = (x * 2654435761u ^ y * 40503u) & 0xffffff;
+    intuition_->ChangeScreenBuffer(large, buffer);
+    host::display::HostScreen* host = host::display::FindScreen(large);
+    host->surface->Finish();
+    SDL_Surface* shown = SDL_GetWindowSurface(host->surface->window());
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(shown->w, 1920);
+    ASSERT_EQ(shown->h, 1080);
+    for (int y = 0; y < shown->h; ++y)
+        for (int x = 0; x < shown->w; ++x)
+            ASSERT_EQ(static_cast<const uint32_t*>(shown->pixels)[size_t(y) * (shown->pitch / 4) + x] & 0xffffffu,
+                      bitmap.Pixels[y * stride + x])
+                << x << ", " << y;
+    intuition_->FreeScreenBuffer(large, buffer);
+    intuition_->CloseScreen(large);
+}
+
 TEST_F(ScreenBuffers, BuffersAndTheScreenMayGoWhileChangesAreStillOnTheirWay) {
     ScreenBuffer* buffers[] = {intuition_->AllocScreenBuffer(screen_, nullptr, SB_SCREEN_BITMAP),
                                intuition_->AllocScreenBuffer(screen_, nullptr, 0),
