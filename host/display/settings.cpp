@@ -20,12 +20,4 @@ double CaptureIntervalSetting() { return settings::Seconds("QUORVEX_CAPTURE_INTE
 
 bool FrameSharesSetting() { return settings::Choice("QUORVEX_FRAME_SHARES") == "1"; }
 
-bool FrameSharesSetting() {
-    auto text = Variable("QUORVEX_FRAME_SHARES");
-    if (!text || text->empty() || *text == "0") return false;
-    if (*text == "1") return true;
-    Complain("QUORVEX_FRAME_SHARES", *text);
-    return false;
-}
-
 }  // namespace host::display
