@@ -14,7 +14,10 @@ start_xvfb() {
     shift
     rm -rf "$xvfb_dir" && mkdir -p "$xvfb_dir" || exit 1
     exec 3>"$xvfb_dir/display"
-    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp "$@" >"$xvfb_dir/xvfb.log" 2>&1 &
+    # -noreset: a server that resets when its last client leaves makes its listening socket
+    # anew, and one whose socket file was taken by another server that had the same number
+    # before (removing it as it ended, beside us on a busy machine) then answers no one.
+    Xvfb -displayfd 3 -noreset -screen 0 1920x1080x24 -nolisten tcp "$@" >"$xvfb_dir/xvfb.log" 2>&1 &
     xvfb=$!
     exec 3>&-
     trap 'kill "$xvfb" 2>/dev/null; [ -n "${demo:-}" ] && kill -9 "$demo" 2>/dev/null' EXIT
