@@ -35,14 +35,16 @@ int fail(const std::string& reason) {
     return 1;
 }
 
-// The demo's data: in the folder we are in, else in the build's run folder beside our own.
+// The demo's data: in the folder we are in, else where the build lays it out (run/ beside bin/)
+// or an install puts it (share/quorvex/ beside bin/).
 bool enterDataFolder() {
     std::error_code error;
     if (fs::exists(host::ResolveCaseless(kModel), error)) return true;
-    const fs::path run = fs::read_symlink("/proc/self/exe", error).parent_path().parent_path() / "run";
-    if (!error && chdir(run.c_str()) == 0 && fs::exists(host::ResolveCaseless(kModel), error)) return true;
-    std::fprintf(stderr, "quorvex-record: no %s here or in %s: run it from the demo's data folder\n", kModel,
-                 run.c_str());
+    const fs::path prefix = fs::read_symlink("/proc/self/exe", error).parent_path().parent_path();
+    for (const fs::path& folder : {prefix / "run", prefix / "share" / "quorvex"})
+        if (!error && chdir(folder.c_str()) == 0 && fs::exists(host::ResolveCaseless(kModel), error)) return true;
+    std::fprintf(stderr, "quorvex-record: no %s here, in %s or in %s: run it from the demo's data folder\n", kModel,
+                 (prefix / "run").c_str(), (prefix / "share" / "quorvex").c_str());
     return false;
 }
 
