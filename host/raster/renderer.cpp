@@ -26,6 +26,7 @@ constexpr int64_t kTakeoverFloor = 20000;
 
 Renderer::Renderer(unsigned threads)
     : slots_(std::clamp(threads, 1u, kMaxSlots)),
+      sliceTriangles_(SliceTriangles(slots_)),
       takeover_(TakeoverNanosecondsSetting()),
       scratch_(slots_),
       pool_(slots_, [this](unsigned worker) { Work(worker, nullptr); }) {
@@ -78,7 +79,7 @@ void Renderer::Publish(std::unique_lock<std::mutex>&) {
 void Renderer::Prepare(Pass& pass) {
     pass.scene.Size(pass.fills, pass.hasDraw ? &pass.draw->target.clip : nullptr);
     if (pass.hasDraw) pass.fetch.Start(*pass.draw);
-    pass.slices = pass.hasDraw ? (pass.draw->triangleCount + kSliceTriangles - 1) / kSliceTriangles : 0;
+    pass.slices = pass.hasDraw ? (pass.draw->triangleCount + sliceTriangles_ - 1) / sliceTriangles_ : 0;
     pass.nextSlice.store(0);
     pass.slicesDone.store(0);
     pass.slicesTimed.store(0);
@@ -270,7 +271,8 @@ void Renderer::Bin(Pass& pass, unsigned slot, uint32_t slice, bool redo) {
     Bins* out = TakeBins();
     out->slot = slot;
     state.taken[redo ? 1 : 0] = out;
-    BinSlice(*pass.draw, slice, pass.scene.TilesX(), pass.scene.TilesY(), scratch_[slot], *out);
+    BinSlice(*pass.draw, slice * sliceTriangles_, sliceTriangles_, pass.scene.TilesX(), pass.scene.TilesY(),
+             scratch_[slot], *out);
     Bins* expected = nullptr;
     if (!state.bins.compare_exchange_strong(expected, out)) return;
     if (!redo) {

@@ -134,6 +134,7 @@ private:
     void HelpUntil(const std::function<bool()>& enough);
 
     unsigned slots_;
+    uint32_t sliceTriangles_;
     // A slice held this long by one worker is binned again by an idle one: longer than a heavy
     // slice takes, shorter than a preempted thread waits for its core. Sooner once the pass's
     // slices show what one takes (a few times their mean).
