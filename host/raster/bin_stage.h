@@ -12,8 +12,8 @@ namespace host::raster {
 // Triangles a slice holds for so many threads; a draw has as many slices as that takes. Each
 // slice costs a segment in every tile it reaches, which the scene gathers alone and the tile
 // walks, and a take of the shared slice counter: with several threads, fewer slices pay for
-// themselves until the last ones hold up the scene. One thread does better with half as many
-// triangles in a slice, whose set-up triangles are still in cache when it bins them.
+// themselves until the last ones hold up the scene. One thread, with nothing to share, was
+// measured faster with half as many triangles in a slice.
 constexpr uint32_t SliceTriangles(unsigned threads) { return threads > 1 ? 1024 : 512; }
 
 // One slice's set-up triangles and its bins: for each tile it touches, the indices of its

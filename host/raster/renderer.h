@@ -137,7 +137,7 @@ private:
     uint32_t sliceTriangles_;
     // A slice held this long by one worker is binned again by an idle one: longer than a heavy
     // slice takes, shorter than a preempted thread waits for its core. Sooner once the pass's
-    // slices show what one takes (a few times their mean).
+    // slices show what one takes: twice their mean, at the least a floor.
     int64_t takeover_;
     std::vector<BinScratch> scratch_;  // per slot: 0 for a waiting thread, 1.. for the workers
     Pass ring_[kRing];
