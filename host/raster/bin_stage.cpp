@@ -38,15 +38,16 @@ void Bin(int32_t tilesX, BinScratch& scratch, const SetupTriangle& t, uint32_t t
 
 }  // namespace
 
-void BinSlice(const QueuedDraw& d, uint32_t slice, int32_t tilesX, int32_t tilesY, BinScratch& scratch, Bins& out) {
+void BinSlice(const QueuedDraw& d, uint32_t first, uint32_t count, int32_t tilesX, int32_t tilesY, BinScratch& scratch,
+              Bins& out) {
     out.triangles.clear();
     const size_t tileCount = size_t(tilesX) * tilesY;
     if (scratch.counts.size() < tileCount) scratch.counts.resize(tileCount, 0);
     scratch.pairs.clear();
     scratch.touched.clear();
     const CornerSetup lanes = ChosenCornerSetup();
-    const uint32_t last = std::min(d.triangleCount, (slice + 1) * kSliceTriangles);
-    for (uint32_t n = slice * kSliceTriangles; n < last; n += kCullLanes) {
+    const auto last = static_cast<uint32_t>(std::min<uint64_t>(d.triangleCount, uint64_t(first) + count));
+    for (uint32_t n = first; n < last; n += kCullLanes) {
         const size_t before = out.triangles.size();
         SetupBatch(d, n, std::min<uint32_t>(kCullLanes, last - n), lanes, out.triangles);
         for (size_t k = before; k < out.triangles.size(); ++k)

@@ -9,8 +9,12 @@
 
 namespace host::raster {
 
-// Triangles a slice holds; a draw has as many slices as that takes.
-constexpr uint32_t kSliceTriangles = 512;
+// Triangles a slice holds for so many threads; a draw has as many slices as that takes. Each
+// slice costs a segment in every tile it reaches, which the scene gathers alone and the tile
+// walks, and a take of the shared slice counter: with several threads, fewer slices pay for
+// themselves until the last ones hold up the scene. One thread, with nothing to share, was
+// measured faster with half as many triangles in a slice.
+constexpr uint32_t SliceTriangles(unsigned threads) { return threads > 1 ? 1024 : 512; }
 
 // One slice's set-up triangles and its bins: for each tile it touches, the indices of its
 // triangles there, in order.
@@ -34,7 +38,9 @@ struct alignas(64) BinScratch {
     std::vector<uint32_t> touched;  // tiles with pairs, in first-touch order
 };
 
-// Sets up and bins slice `slice` of the fetched draw over tilesX x tilesY tiles.
-void BinSlice(const QueuedDraw& d, uint32_t slice, int32_t tilesX, int32_t tilesY, BinScratch& scratch, Bins& out);
+// Sets up and bins the fetched draw's triangles first..first+count-1 (those it has) over
+// tilesX x tilesY tiles.
+void BinSlice(const QueuedDraw& d, uint32_t first, uint32_t count, int32_t tilesX, int32_t tilesY, BinScratch& scratch,
+              Bins& out);
 
 }  // namespace host::raster

@@ -15,6 +15,31 @@ constexpr uint32_t kChunkIndices = 16384;
 // fetched one by one instead of the records between them.
 constexpr uint32_t kSparseSlack = 4096;
 
+// The least and the greatest of the indices. On the baseline instruction set an unsigned
+// minimum takes several steps that each wait for the last: signed ones, on indices shifted by
+// half the range, in lanes that run side by side, take half the time.
+void Range(const uint32_t* indices, size_t count, uint32_t& least, uint32_t& greatest) {
+    constexpr size_t kApart = 16;
+    constexpr uint32_t kHalf = 0x80000000u;
+    int32_t lanesLeast[kApart], lanesGreatest[kApart];
+    std::fill(lanesLeast, lanesLeast + kApart, INT32_MAX);
+    std::fill(lanesGreatest, lanesGreatest + kApart, INT32_MIN);
+    size_t n = 0;
+    for (; n + kApart <= count; n += kApart)
+        for (size_t k = 0; k < kApart; ++k) {
+            const int32_t index = int32_t(indices[n + k] ^ kHalf);
+            lanesLeast[k] = std::min(lanesLeast[k], index);
+            lanesGreatest[k] = std::max(lanesGreatest[k], index);
+        }
+    for (; n < count; ++n) {
+        const int32_t index = int32_t(indices[n] ^ kHalf);
+        lanesLeast[0] = std::min(lanesLeast[0], index);
+        lanesGreatest[0] = std::max(lanesGreatest[0], index);
+    }
+    least = uint32_t(*std::min_element(lanesLeast, lanesLeast + kApart)) ^ kHalf;
+    greatest = uint32_t(*std::max_element(lanesGreatest, lanesGreatest + kApart)) ^ kHalf;
+}
+
 }  // namespace
 
 void Queue(const DrawJob& job, QueuedDraw& d) {
@@ -81,13 +106,7 @@ void FetchStage::CopyIndices(QueuedDraw& d, uint32_t chunk) {
             to[n] = index;
         }
     }
-    uint32_t least = UINT32_MAX, greatest = 0;
-    for (size_t n = first; n < last; ++n) {
-        least = std::min(least, to[n]);
-        greatest = std::max(greatest, to[n]);
-    }
-    d.chunkLeast[chunk] = least;
-    d.chunkGreatest[chunk] = greatest;
+    Range(to + first, last - first, d.chunkLeast[chunk], d.chunkGreatest[chunk]);
 }
 
 void FetchStage::PlanVertices(QueuedDraw& d, Progress& progress) {

@@ -17,10 +17,16 @@ int64_t Nanoseconds() {
         .count();
 }
 
+// A slice is binned again once held this many times as long as the pass's slices took on
+// average, but not sooner than the floor, which covers a wake-up and a few cache misses.
+constexpr int64_t kTakeoverTimesMean = 2;
+constexpr int64_t kTakeoverFloor = 20000;
+
 }  // namespace
 
 Renderer::Renderer(unsigned threads)
     : slots_(std::clamp(threads, 1u, kMaxSlots)),
+      sliceTriangles_(SliceTriangles(slots_)),
       takeover_(TakeoverNanosecondsSetting()),
       scratch_(slots_),
       pool_(slots_, [this](unsigned worker) { Work(worker, nullptr); }) {
@@ -73,9 +79,11 @@ void Renderer::Publish(std::unique_lock<std::mutex>&) {
 void Renderer::Prepare(Pass& pass) {
     pass.scene.Size(pass.fills, pass.hasDraw ? &pass.draw->target.clip : nullptr);
     if (pass.hasDraw) pass.fetch.Start(*pass.draw);
-    pass.slices = pass.hasDraw ? (pass.draw->triangleCount + kSliceTriangles - 1) / kSliceTriangles : 0;
+    pass.slices = pass.hasDraw ? (pass.draw->triangleCount + sliceTriangles_ - 1) / sliceTriangles_ : 0;
     pass.nextSlice.store(0);
     pass.slicesDone.store(0);
+    pass.slicesTimed.store(0);
+    pass.sliceNanoseconds.store(0);
     if (pass.sliceCapacity < pass.slices) {
         pass.sliceStates = std::make_unique<SliceState[]>(pass.slices);
         pass.sliceCapacity = pass.slices;
@@ -263,21 +271,30 @@ void Renderer::Bin(Pass& pass, unsigned slot, uint32_t slice, bool redo) {
     Bins* out = TakeBins();
     out->slot = slot;
     state.taken[redo ? 1 : 0] = out;
-    BinSlice(*pass.draw, slice, pass.scene.TilesX(), pass.scene.TilesY(), scratch_[slot], *out);
+    BinSlice(*pass.draw, slice * sliceTriangles_, sliceTriangles_, pass.scene.TilesX(), pass.scene.TilesY(),
+             scratch_[slot], *out);
     Bins* expected = nullptr;
-    if (state.bins.compare_exchange_strong(expected, out) && pass.slicesDone.fetch_add(1) + 1 == pass.slices)
-        BuildScene(pass);
+    if (!state.bins.compare_exchange_strong(expected, out)) return;
+    if (!redo) {
+        pass.sliceNanoseconds.fetch_add(Nanoseconds() - state.started.load());
+        pass.slicesTimed.fetch_add(1);
+    }
+    if (pass.slicesDone.fetch_add(1) + 1 == pass.slices) BuildScene(pass);
 }
 
 Renderer::Redo Renderer::RedoSlice(Pass& pass, unsigned slot) {
     if (pass.nextSlice.load() < pass.slices) return Redo::Later;
     const int64_t now = Nanoseconds();
+    int64_t takeover = takeover_;
+    if (const uint32_t timed = pass.slicesTimed.load(); timed != 0)
+        takeover =
+            std::min(takeover, std::max(kTakeoverFloor, kTakeoverTimesMean * pass.sliceNanoseconds.load() / timed));
     Redo result = Redo::None;
     for (uint32_t slice = 0; slice < pass.slices; ++slice) {
         SliceState& state = pass.sliceStates[slice];
         if (state.bins.load() != nullptr || state.redone.load()) continue;
         int64_t started = state.started.load();
-        if (started == 0 || now - started < takeover_) {
+        if (started == 0 || now - started < takeover) {
             result = Redo::Later;
             continue;
         }

@@ -79,6 +79,9 @@ private:
         FetchStage fetch;
         uint32_t slices = 0;
         std::atomic<uint32_t> nextSlice{0}, slicesDone{0};
+        // Of the slices binned by the worker that first took them: how many, and how long they took.
+        std::atomic<uint32_t> slicesTimed{0};
+        std::atomic<int64_t> sliceNanoseconds{0};
         std::unique_ptr<SliceState[]> sliceStates;
         size_t sliceCapacity = 0;
         std::vector<Bins*> bins;  // per slice, once the scene is built
@@ -131,8 +134,10 @@ private:
     void HelpUntil(const std::function<bool()>& enough);
 
     unsigned slots_;
+    uint32_t sliceTriangles_;
     // A slice held this long by one worker is binned again by an idle one: longer than a heavy
-    // slice takes, shorter than a preempted thread waits for its core.
+    // slice takes, shorter than a preempted thread waits for its core. Sooner once the pass's
+    // slices show what one takes: twice their mean, at the least a floor.
     int64_t takeover_;
     std::vector<BinScratch> scratch_;  // per slot: 0 for a waiting thread, 1.. for the workers
     Pass ring_[kRing];
