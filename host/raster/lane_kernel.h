@@ -709,7 +709,8 @@ struct WideEdges {
     }
 };
 
-template <Program P, int Rows, typename Edges>
+// OneRun: the box is at most one run wide, so that a row is one step with nothing set up for it.
+template <Program P, int Rows, bool OneRun, typename Edges>
 void ShadeRuns(const SetupTriangle& t, const TriangleConstants& constants, const PixelPipeline& pipeline,
                const RenderTarget& target, Edges edges, int32_t xs, int32_t xe, int32_t ys, int32_t ye, int32_t boxEnd,
                FragmentBatch& batch) {
@@ -732,7 +733,7 @@ void ShadeRuns(const SetupTriangle& t, const TriangleConstants& constants, const
     // The lanes' distances from the triangle's box corner, stepped exactly (small integers).
     const F firstColumns = ToFloat(column + (xs - t.minX));
     F fy = ToFloat(rowOfLane + (ys - t.minY));
-    const Bits boxColumns = Shape::Columns(xe - xs + 1);  // of the one run of a two-row box
+    const Bits boxColumns = Shape::Columns(xe - xs + 1);  // of the one run of a narrow box
     float* depthRow = useDepth ? target.depth + size_t(ys) * target.depthStride : nullptr;
     for (int32_t py = ys; py <= ye; py += Rows, fy += float(Rows)) {
         edges.BeginRow();
@@ -741,10 +742,10 @@ void ShadeRuns(const SetupTriangle& t, const TriangleConstants& constants, const
         float* const rowDepths = depthRow;
         float* const nextRowDepths = useDepth && !lastRowsOut ? rowDepths + target.depthStride : rowDepths;
         if (useDepth) depthRow += target.depthStride * Rows;
-        const int32_t lastRun = Rows == 2 ? xs : xe;  // two rows a run: the box is one run wide
+        const int32_t lastRun = OneRun ? xs : xe;
         F fx = firstColumns;
         for (int32_t x = xs; x <= lastRun; x += Shape::kWidth, fx += float(Shape::kWidth)) {
-            Bits inside = edges.Inside() & (Rows == 2 ? boxColumns : Shape::Columns(xe - x + 1));
+            Bits inside = edges.Inside() & (OneRun ? boxColumns : Shape::Columns(xe - x + 1));
             if (lastRowsOut) inside &= (1u << Shape::kWidth) - 1;
             if (inside == 0) continue;
             if (useDepth) {
@@ -780,11 +781,16 @@ void ShadeTriangleLanes(const SetupTriangle& t, const TriangleConstants& constan
                         const RenderTarget& target, int32_t xs, int32_t xe, int32_t ys, int32_t ye, int32_t boxEnd,
                         FragmentBatch& batch) {
     if (!NarrowEdges<2>::Fit(t, xs, xe, ys, ye))
-        ShadeRuns<P, 1>(t, constants, pipeline, target, WideEdges(t, xs, ys), xs, xe, ys, ye, boxEnd, batch);
+        ShadeRuns<P, 1, false>(t, constants, pipeline, target, WideEdges(t, xs, ys), xs, xe, ys, ye, boxEnd, batch);
     else if (xe - xs < N / 2)
-        ShadeRuns<P, 2>(t, constants, pipeline, target, NarrowEdges<2>(t, xs, ys), xs, xe, ys, ye, boxEnd, batch);
+        ShadeRuns<P, 2, true>(t, constants, pipeline, target, NarrowEdges<2>(t, xs, ys), xs, xe, ys, ye, boxEnd,
+                              batch);
+    else if (xe - xs < N)
+        ShadeRuns<P, 1, true>(t, constants, pipeline, target, NarrowEdges<1>(t, xs, ys), xs, xe, ys, ye, boxEnd,
+                              batch);
     else
-        ShadeRuns<P, 1>(t, constants, pipeline, target, NarrowEdges<1>(t, xs, ys), xs, xe, ys, ye, boxEnd, batch);
+        ShadeRuns<P, 1, false>(t, constants, pipeline, target, NarrowEdges<1>(t, xs, ys), xs, xe, ys, ye, boxEnd,
+                               batch);
 }
 
 #endif  // QUORVEX_LANE_HALF

@@ -90,6 +90,18 @@ std::vector<SetupTriangle> Scene(bool ownCoords, bool mixedCoords, bool opaque) 
         // Some small ones twice over: fragments of both in one lane, blending onto one pixel.
         if (n % 6 == 0) SetupTriangles(v[0], v[1], v[2], Cull::None, clip, triangles);
     }
+    // Slim boxes of every width up to past two runs of the widest tier, across the tile edges:
+    // rows of one run and of several, clipped by the tile on either side.
+    for (int width = 1; width <= 18; ++width) {
+        float x = float(kTile * (1 + width % 2)) - 0.5f * float(width) + 0.3f;
+        float y = width % 3 == 0 ? 29.6f : width % 3 == 1 ? 3.2f : 38.4f;
+        auto corner = [&](float cx, float cy) {
+            return MakeVertex(state, cx, cy, Uniform(state, 0.1f, 1.0f), Uniform(state, -2.0f, 2.0f),
+                              Uniform(state, -2.0f, 2.0f), ownCoords, opaque);
+        };
+        SetupTriangles(corner(x, y), corner(x + float(width), y + 0.7f), corner(x + 0.4f, y + 5.3f), Cull::None, clip,
+                       triangles);
+    }
     return triangles;
 }
 
