@@ -13,6 +13,7 @@ start_xvfb "$work"
 if [ "$held" = importing ]; then
     model="$work/held.stl"
     printf 'solid held\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nendloop\nendfacet\nendsolid held\n' >"$model"
+    started=$(date +%s)
     start_program "$work" XDG_CACHE_HOME="$work/cache" QUORVEX_TEST_READER_FAULT=sleep "$view" "$model"
 else
     start_program "$work" XDG_CACHE_HOME="$work/cache" "$view" "$model"
@@ -30,10 +31,11 @@ window_titled() {
     return 1
 }
 
-# The importer gives up on a held reader after a minute: a machine too loaded to close the
-# window before that cannot tell anything.
+# The importer gives up on a held reader a minute after it started: a close sent less than half
+# a minute before that, on a machine too loaded to get the window up sooner, tells nothing.
 too_late() {
-    grep -q "gave up on the reader" "$work/stderr" && { echo "the import ended before the close was seen"; exit 77; }
+    grep -q "gave up on the reader" "$work/stderr" && [ $(( ${sent:-$(date +%s)} - started )) -ge 30 ] &&
+        { echo "the import ended before the close could be seen"; exit 77; }
 }
 
 name=$(basename "$model")
@@ -53,6 +55,7 @@ else
         sleep 0.1
     done
 fi
+sent=$(date +%s)
 "$close" "$window" || { echo "could not send the close"; exit 1; }
 if [ "$held" = importing ]; then
     window_titled "quorvex-view: ending once the import of $name stops" >/dev/null || {
