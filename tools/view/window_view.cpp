@@ -56,8 +56,8 @@ struct Input {
     bool escape = false, reset = false, wireframe = false;
 };
 
-// Esc ends; R resets the camera, W toggles the edges; a drag with the left button turns and
-// tilts the model; the wheel moves it.
+// Esc ends (the window's close button comes as Esc from the host); R resets the camera, W
+// toggles the edges; a drag with the left button turns and tilts the model; the wheel moves it.
 Input readInput(Controls& controls) {
     Input input;
     while (auto* message = reinterpret_cast<IntuiMessage*>(IExec->GetMsg(WS->window->UserPort))) {
