@@ -11,18 +11,6 @@ start_xvfb "$work"
 
 start_program "$work" XDG_CACHE_HOME="$work/cache" "$view" "$model"
 
-# Prints the id of the visible window whose whole title is $1, within the bound.
-window_titled() {
-    began=$(date +%s)
-    while within_bound "$began"; do
-        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        kill -0 "$demo" 2>/dev/null || return 1
-        sleep 0.1
-    done
-    return 1
-}
-
 name=$(basename "$model")
 window=$(window_titled "quorvex-view: $name.*") || { echo "no viewer window"; cat "$work/stderr"; exit 1; }
 eval "$(xdotool getwindowgeometry --shell "$window")"

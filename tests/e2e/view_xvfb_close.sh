@@ -19,18 +19,6 @@ else
     start_program "$work" XDG_CACHE_HOME="$work/cache" "$view" "$model"
 fi
 
-# Prints the id of the visible window whose whole title is $1, within the bound.
-window_titled() {
-    began=$(date +%s)
-    while within_bound "$began"; do
-        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        kill -0 "$demo" 2>/dev/null || return 1
-        sleep 0.1
-    done
-    return 1
-}
-
 # The importer gives up on a held reader a minute after it started: a close sent less than half
 # a minute before that, on a machine too loaded to get the window up sooner, tells nothing.
 too_late() {

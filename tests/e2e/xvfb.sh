@@ -2,7 +2,8 @@
 # server on a free display, with the further arguments given, waits until it answers a client,
 # exports DISPLAY and removes the server at exit;
 # focus_new_window OTHER waits for a visible window titled Quorvex other than OTHER, focuses it
-# and prints its id. The waits are bounds for a loaded machine (several servers and programs
+# and prints its id; window_titled TITLE prints the id of the visible window of that whole title.
+# The waits are bounds for a loaded machine (several servers and programs
 # beside each other on busy cores), not judgements of speed.
 xvfb_bound=180  # seconds
 
@@ -71,4 +72,16 @@ start_program() {
         QUORVEX_CAPTURE_DIR="$out/frames" QUORVEX_CAPTURE_INTERVAL=1 \
         "$@" >"$out/stdout" 2>"$out/stderr" &
     demo=$!
+}
+
+# Prints the id of the visible window whose whole title is $1, within the bound.
+window_titled() {
+    began=$(date +%s)
+    while within_bound "$began"; do
+        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        kill -0 "$demo" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    return 1
 }
