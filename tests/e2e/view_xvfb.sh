@@ -26,12 +26,4 @@ xdotool key --window "$window" r w
 sleep 0.5
 kill -0 "$demo" 2>/dev/null || { echo "the viewer ended before Esc"; cat "$work/stderr"; exit 1; }
 xdotool key --window "$window" Escape
-began=$(date +%s)
-while kill -0 "$demo" 2>/dev/null && within_bound "$began"; do sleep 0.1; done
-kill -0 "$demo" 2>/dev/null && { echo "still running $xvfb_bound s after Esc"; exit 1; }
-wait "$demo"
-status=$?
-demo=
-cat "$work/stderr"
-[ "$status" -eq 0 ] || { echo "exit status $status"; exit 1; }
-exit 0
+expect_clean_end Esc "$work"

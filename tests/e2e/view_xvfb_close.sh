@@ -50,12 +50,4 @@ if [ "$held" = importing ]; then
         too_late; echo "the title never said the window ends after the import"; cat "$work/stderr"; exit 1
     }
 fi
-began=$(date +%s)
-while kill -0 "$demo" 2>/dev/null && within_bound "$began"; do sleep 0.1; done
-kill -0 "$demo" 2>/dev/null && { echo "still running $xvfb_bound s after the close"; exit 1; }
-wait "$demo"
-status=$?
-demo=
-cat "$work/stderr"
-[ "$status" -eq 0 ] || { echo "exit status $status"; exit 1; }
-exit 0
+expect_clean_end "the close" "$work"

@@ -2,7 +2,9 @@
 # server on a free display, with the further arguments given, waits until it answers a client,
 # exports DISPLAY and removes the server at exit;
 # focus_new_window OTHER waits for a visible window titled Quorvex other than OTHER, focuses it
-# and prints its id; window_titled TITLE prints the id of the visible window of that whole title.
+# and prints its id; window_titled TITLE prints the id of the visible window of that whole title;
+# expect_clean_end WHAT WORK_DIR waits for the program to end after WHAT, prints its standard
+# error and exits: 0 when it ended with status 0.
 # The waits are bounds for a loaded machine (several servers and programs
 # beside each other on busy cores), not judgements of speed.
 xvfb_bound=180  # seconds
@@ -84,4 +86,16 @@ window_titled() {
         sleep 0.1
     done
     return 1
+}
+
+expect_clean_end() {
+    began=$(date +%s)
+    while kill -0 "$demo" 2>/dev/null && within_bound "$began"; do sleep 0.1; done
+    kill -0 "$demo" 2>/dev/null && { echo "still running $xvfb_bound s after $1"; exit 1; }
+    wait "$demo"
+    status=$?
+    demo=
+    cat "$2/stderr"
+    [ "$status" -eq 0 ] || { echo "exit status $status"; exit 1; }
+    exit 0
 }
