@@ -616,12 +616,6 @@ struct RunShape {
     static constexpr int kWidth = N / Rows;
     static I Column() { return Iota() % kWidth; }
     static I Row() { return Iota() / kWidth; }
-    // The lanes of the first `columns` columns of every row.
-    static Bits Columns(int32_t columns) {
-        Bits row = columns < kWidth ? (1u << columns) - 1 : (1u << kWidth) - 1, bits = 0;
-        for (int r = 0; r < Rows; ++r) bits |= row << (r * kWidth);
-        return bits;
-    }
 };
 
 // The three edge functions over a run of pixels, stepped run by run and row by row; Inside()
@@ -668,10 +662,10 @@ struct NarrowEdges {
             row[e] += stepY[e];
         }
     }
-    LANE_INLINE Bits Inside() {
-        Bits outside = MaskBits((run[0] | run[1] | run[2]) < 0);
+    LANE_INLINE I Inside() {
+        const I inside = (run[0] | run[1] | run[2]) >= 0;
         for (int e = 0; e < 3; ++e) run[e] += stepRun[e];
-        return ~outside;
+        return inside;
     }
 };
 
@@ -699,13 +693,13 @@ struct WideEdges {
             row[e] += stepY[e];
         }
     }
-    LANE_INLINE Bits Inside() {
+    LANE_INLINE I Inside() {
         Bits outside = NegativeBits(low[0] | low[1] | low[2]) | NegativeBits(high[0] | high[1] | high[2]) << (N / 2);
         for (int e = 0; e < 3; ++e) {
             low[e] += stepRun[e];
             high[e] += stepRun[e];
         }
-        return ~outside;
+        return BitsMask(~outside);
     }
 };
 
@@ -719,7 +713,6 @@ void ShadeRuns(const SetupTriangle& t, const TriangleConstants& constants, const
     const bool test = useDepth && pipeline.depthTest, write = useDepth && pipeline.depthWrite;
     const PixelLanes out(target);
     const I column = Shape::Column(), rowOfLane = Shape::Row();
-    const U laneKey = U(rowOfLane << 16 | column);
     // Covered pixels that passed the depth test, as y << 16 | x.
     uint32_t list[kListSize + N];
     int count = 0;
@@ -733,44 +726,56 @@ void ShadeRuns(const SetupTriangle& t, const TriangleConstants& constants, const
     // The lanes' distances from the triangle's box corner, stepped exactly (small integers).
     const F firstColumns = ToFloat(column + (xs - t.minX));
     F fy = ToFloat(rowOfLane + (ys - t.minY));
-    const Bits boxColumns = Shape::Columns(xe - xs + 1);  // of the one run of a narrow box
+    const I firstRow = rowOfLane == 0;
+    U keys = U(rowOfLane << 16 | column) + (uint32_t(ys) << 16 | uint32_t(xs));  // of the row's first run
     float* depthRow = useDepth ? target.depth + size_t(ys) * target.depthStride : nullptr;
-    for (int32_t py = ys; py <= ye; py += Rows, fy += float(Rows)) {
+    // One run's lanes inside the triangle, at column x (zColumns: the depth plane's part of its
+    // columns); its pixels that pass the depth test go into the list.
+    auto step = [&](I inside, int32_t x, const F& zRow, F zColumns, float* rowDepths, float* nextRowDepths) {
+        Bits bits = MaskBits(inside);
+        if (bits == 0) return;
+        if (useDepth) {
+            const bool whole = Rows == 1 && x + N <= boxEnd;
+            const F z = zRow + zColumns;
+            if (test) {
+                const LaneSet lanes{inside, bits};
+                const F stored = Rows == 2 ? LoadTwoRows(rowDepths + x, nextRowDepths + x, lanes)
+                                           : LoadDepths(rowDepths + x, lanes, whole);
+                const I passed = pipeline.depthCompare == W3D_Z_GEQUAL   ? z >= stored
+                                 : pipeline.depthCompare == W3D_Z_GREATER ? z > stored
+                                                                          : z <= stored;
+                inside &= passed;
+                bits = MaskBits(inside);
+                if (bits == 0) return;
+            }
+            if (write) {
+                const LaneSet lanes{inside, bits};
+                if (Rows == 2)
+                    StoreTwoRows(rowDepths + x, nextRowDepths + x, lanes, z);
+                else
+                    StoreDepths(rowDepths + x, lanes, whole, z);
+            }
+        }
+        count += AppendLanes(list + count, keys + uint32_t(x - xs), bits);
+        if (count > kListSize - N) pass();
+    };
+    const I boxColumns = column < xe - xs + 1;  // of the one run of a narrow box
+    const F zBoxColumns = t.ddx[kAttrZ] * firstColumns;
+    for (int32_t py = ys; py <= ye; py += Rows, fy += float(Rows), keys += uint32_t(Rows) << 16) {
         edges.BeginRow();
         const bool lastRowsOut = Rows == 2 && py == ye;  // the second row lies past the box
         const F zRow = t.value[kAttrZ] + t.ddy[kAttrZ] * fy;
         float* const rowDepths = depthRow;
         float* const nextRowDepths = useDepth && !lastRowsOut ? rowDepths + target.depthStride : rowDepths;
         if (useDepth) depthRow += target.depthStride * Rows;
-        const int32_t lastRun = OneRun ? xs : xe;
-        F fx = firstColumns;
-        for (int32_t x = xs; x <= lastRun; x += Shape::kWidth, fx += float(Shape::kWidth)) {
-            Bits inside = edges.Inside() & (OneRun ? boxColumns : Shape::Columns(xe - x + 1));
-            if (lastRowsOut) inside &= (1u << Shape::kWidth) - 1;
-            if (inside == 0) continue;
-            if (useDepth) {
-                bool whole = Rows == 1 && x + N <= boxEnd;
-                F z = zRow + t.ddx[kAttrZ] * fx;
-                float* const depthRow = rowDepths;
-                float* const nextDepthRow = nextRowDepths;
-                if (test) {
-                    F stored = Rows == 2 ? LoadTwoRows(depthRow + x, nextDepthRow + x, inside)
-                                         : LoadDepths(depthRow + x, inside, whole);
-                    I pass = pipeline.depthCompare == W3D_Z_GEQUAL   ? z >= stored
-                             : pipeline.depthCompare == W3D_Z_GREATER ? z > stored
-                                                                      : z <= stored;
-                    inside &= MaskBits(pass);
-                    if (inside == 0) continue;
-                }
-                if (write) {
-                    if (Rows == 2)
-                        StoreTwoRows(depthRow + x, nextDepthRow + x, inside, z);
-                    else
-                        StoreDepths(depthRow + x, inside, whole, z);
-                }
-            }
-            count += AppendLanes(list + count, (uint32_t(py) << 16 | uint32_t(x)) + laneKey, inside);
-            if (count > kListSize - N) pass();
+        const I rows = lastRowsOut ? firstRow : I{} - 1;
+        if constexpr (OneRun) {
+            step(edges.Inside() & boxColumns & rows, xs, zRow, zBoxColumns, rowDepths, nextRowDepths);
+        } else {
+            F fx = firstColumns;
+            for (int32_t x = xs; x <= xe; x += Shape::kWidth, fx += float(Shape::kWidth))
+                step(edges.Inside() & (column < xe - x + 1) & rows, x, zRow, t.ddx[kAttrZ] * fx, rowDepths,
+                     nextRowDepths);
         }
     }
     if (count > 0) pass();

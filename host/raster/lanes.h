@@ -207,28 +207,35 @@ LANE_INLINE void GatherPairs(const uint32_t* base, U index, Split& left, Split& 
     SplitPairs([&](int i) { return LoadPair(base + index[i]); }, left, right);
 }
 
-// Reads and writes only the lanes whose bit is set.
-LANE_INLINE F LoadLanes(const float* p, Bits bits) {
+// A set of lanes both as a mask (every bit of its lanes set) and as bits, so that each width
+// takes the form its instructions read.
+struct LaneSet {
+    I mask;
+    Bits bits;
+};
+
+// Reads and writes only the lanes of the set.
+LANE_INLINE F LoadLanes(const float* p, LaneSet lanes) {
 #if QUORVEX_LANES == 16
-    return (F)_mm512_maskz_loadu_ps(__mmask16(bits), p);
+    return (F)_mm512_maskz_loadu_ps(__mmask16(lanes.bits), p);
 #elif QUORVEX_LANES == 8
-    return (F)_mm256_maskload_ps(p, (__m256i)BitsMask(bits));
+    return (F)_mm256_maskload_ps(p, (__m256i)lanes.mask);
 #else
     F r = F{};
     for (int i = 0; i < N; ++i)
-        if (bits >> i & 1) r[i] = p[i];
+        if (lanes.bits >> i & 1) r[i] = p[i];
     return r;
 #endif
 }
 
-LANE_INLINE void StoreLanes(float* p, Bits bits, F v) {
+LANE_INLINE void StoreLanes(float* p, LaneSet lanes, F v) {
 #if QUORVEX_LANES == 16
-    _mm512_mask_storeu_ps(p, __mmask16(bits), (__m512)v);
+    _mm512_mask_storeu_ps(p, __mmask16(lanes.bits), (__m512)v);
 #elif QUORVEX_LANES == 8
-    _mm256_maskstore_ps(p, (__m256i)BitsMask(bits), (__m256)v);
+    _mm256_maskstore_ps(p, (__m256i)lanes.mask, (__m256)v);
 #else
     for (int i = 0; i < N; ++i)
-        if (bits >> i & 1) p[i] = v[i];
+        if (lanes.bits >> i & 1) p[i] = v[i];
 #endif
 }
 
@@ -263,7 +270,7 @@ LANE_INLINE int AppendLanes(uint32_t* list, U keys, Bits bits) {
 
 // Depths of a run of N pixels. A run wholly inside the box is read whole and written back
 // whole (its pixels belong to this box's caller alone); one that is not touches its lanes only.
-LANE_INLINE F LoadDepths(const float* p, Bits lanes, bool whole) {
+LANE_INLINE F LoadDepths(const float* p, LaneSet lanes, bool whole) {
 #if QUORVEX_LANES != 16
     if (whole) {
         F v;
@@ -275,12 +282,12 @@ LANE_INLINE F LoadDepths(const float* p, Bits lanes, bool whole) {
     return LoadLanes(p, lanes);
 }
 
-LANE_INLINE void StoreDepths(float* p, Bits lanes, bool whole, F v) {
+LANE_INLINE void StoreDepths(float* p, LaneSet lanes, bool whole, F v) {
 #if QUORVEX_LANES != 16
     if (whole) {
         F old;
         __builtin_memcpy(&old, p, sizeof old);
-        F merged = BitsMask(lanes) ? v : old;
+        F merged = lanes.mask ? v : old;
         __builtin_memcpy(p, &merged, sizeof merged);
         return;
     }
@@ -291,35 +298,35 @@ LANE_INLINE void StoreDepths(float* p, Bits lanes, bool whole, F v) {
 
 // Depths of a run of two rows of N / 2 pixels, its lanes only: those of the first row from
 // first, of the second from second.
-LANE_INLINE F LoadTwoRows(const float* first, const float* second, Bits lanes) {
+LANE_INLINE F LoadTwoRows(const float* first, const float* second, LaneSet lanes) {
 #if QUORVEX_LANES == 16
-    __m256 low = _mm256_maskz_loadu_ps(__mmask8(lanes), first),
-           high = _mm256_maskz_loadu_ps(__mmask8(lanes >> 8), second);
+    __m256 low = _mm256_maskz_loadu_ps(__mmask8(lanes.bits), first),
+           high = _mm256_maskz_loadu_ps(__mmask8(lanes.bits >> 8), second);
     return (F)_mm512_insertf32x8(_mm512_castps256_ps512(low), high, 1);
 #elif QUORVEX_LANES == 8
-    __m256i mask = (__m256i)BitsMask(lanes);
+    const __m256i mask = (__m256i)lanes.mask;
     __m128 low = _mm_maskload_ps(first, _mm256_castsi256_si128(mask));
     __m128 high = _mm_maskload_ps(second, _mm256_extracti128_si256(mask, 1));
     return (F)_mm256_set_m128(high, low);
 #else
     F r = F{};
     for (int i = 0; i < N; ++i)
-        if (lanes >> i & 1) r[i] = (i < N / 2 ? first : second - N / 2)[i];
+        if (lanes.bits >> i & 1) r[i] = (i < N / 2 ? first : second - N / 2)[i];
     return r;
 #endif
 }
 
-LANE_INLINE void StoreTwoRows(float* first, float* second, Bits lanes, F v) {
+LANE_INLINE void StoreTwoRows(float* first, float* second, LaneSet lanes, F v) {
 #if QUORVEX_LANES == 16
-    _mm256_mask_storeu_ps(first, __mmask8(lanes), _mm512_maskz_extractf32x8_ps(0xff, (__m512)v, 0));
-    _mm256_mask_storeu_ps(second, __mmask8(lanes >> 8), _mm512_maskz_extractf32x8_ps(0xff, (__m512)v, 1));
+    _mm256_mask_storeu_ps(first, __mmask8(lanes.bits), _mm512_maskz_extractf32x8_ps(0xff, (__m512)v, 0));
+    _mm256_mask_storeu_ps(second, __mmask8(lanes.bits >> 8), _mm512_maskz_extractf32x8_ps(0xff, (__m512)v, 1));
 #elif QUORVEX_LANES == 8
-    __m256i mask = (__m256i)BitsMask(lanes);
+    const __m256i mask = (__m256i)lanes.mask;
     _mm_maskstore_ps(first, _mm256_castsi256_si128(mask), _mm256_castps256_ps128((__m256)v));
     _mm_maskstore_ps(second, _mm256_extracti128_si256(mask, 1), _mm256_extractf128_ps((__m256)v, 1));
 #else
     for (int i = 0; i < N; ++i)
-        if (lanes >> i & 1) (i < N / 2 ? first : second - N / 2)[i] = v[i];
+        if (lanes.bits >> i & 1) (i < N / 2 ? first : second - N / 2)[i] = v[i];
 #endif
 }
 
