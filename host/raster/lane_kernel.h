@@ -711,6 +711,10 @@ void ShadeRuns(const SetupTriangle& t, const TriangleConstants& constants, const
     using Shape = RunShape<Rows>;
     const bool useDepth = target.depth != nullptr && (pipeline.depthTest || pipeline.depthWrite);
     const bool test = useDepth && pipeline.depthTest, write = useDepth && pipeline.depthWrite;
+    // In locals: the depth stores below could change them, for all the compiler knows.
+    const uint32_t compare = pipeline.depthCompare;
+    const float zValue = t.value[kAttrZ], zStepX = t.ddx[kAttrZ], zStepY = t.ddy[kAttrZ];
+    const size_t depthStride = target.depthStride;
     const PixelLanes out(target);
     const I column = Shape::Column(), rowOfLane = Shape::Row();
     // Covered pixels that passed the depth test, as y << 16 | x.
@@ -728,7 +732,7 @@ void ShadeRuns(const SetupTriangle& t, const TriangleConstants& constants, const
     F fy = ToFloat(rowOfLane + (ys - t.minY));
     const I firstRow = rowOfLane == 0;
     U keys = U(rowOfLane << 16 | column) + (uint32_t(ys) << 16 | uint32_t(xs));  // of the row's first run
-    float* depthRow = useDepth ? target.depth + size_t(ys) * target.depthStride : nullptr;
+    float* depthRow = useDepth ? target.depth + size_t(ys) * depthStride : nullptr;
     // One run's lanes inside the triangle, at column x (zColumns: the depth plane's part of its
     // columns); its pixels that pass the depth test go into the list.
     auto step = [&](I inside, int32_t x, const F& zRow, F zColumns, float* rowDepths, float* nextRowDepths) {
@@ -741,9 +745,9 @@ void ShadeRuns(const SetupTriangle& t, const TriangleConstants& constants, const
                 const LaneSet lanes{inside, bits};
                 const F stored = Rows == 2 ? LoadTwoRows(rowDepths + x, nextRowDepths + x, lanes)
                                            : LoadDepths(rowDepths + x, lanes, whole);
-                const I passed = pipeline.depthCompare == W3D_Z_GEQUAL   ? z >= stored
-                                 : pipeline.depthCompare == W3D_Z_GREATER ? z > stored
-                                                                          : z <= stored;
+                const I passed = compare == W3D_Z_GEQUAL    ? z >= stored
+                                 : compare == W3D_Z_GREATER ? z > stored
+                                                            : z <= stored;
                 inside &= passed;
                 bits = MaskBits(inside);
                 if (bits == 0) return;
@@ -760,21 +764,21 @@ void ShadeRuns(const SetupTriangle& t, const TriangleConstants& constants, const
         if (count > kListSize - N) pass();
     };
     const I boxColumns = column < xe - xs + 1;  // of the one run of a narrow box
-    const F zBoxColumns = t.ddx[kAttrZ] * firstColumns;
+    const F zBoxColumns = zStepX * firstColumns;
     for (int32_t py = ys; py <= ye; py += Rows, fy += float(Rows), keys += uint32_t(Rows) << 16) {
         edges.BeginRow();
         const bool lastRowsOut = Rows == 2 && py == ye;  // the second row lies past the box
-        const F zRow = t.value[kAttrZ] + t.ddy[kAttrZ] * fy;
+        const F zRow = zValue + zStepY * fy;
         float* const rowDepths = depthRow;
-        float* const nextRowDepths = useDepth && !lastRowsOut ? rowDepths + target.depthStride : rowDepths;
-        if (useDepth) depthRow += target.depthStride * Rows;
+        float* const nextRowDepths = useDepth && !lastRowsOut ? rowDepths + depthStride : rowDepths;
+        if (useDepth) depthRow += depthStride * Rows;
         const I rows = lastRowsOut ? firstRow : I{} - 1;
         if constexpr (OneRun) {
             step(edges.Inside() & boxColumns & rows, xs, zRow, zBoxColumns, rowDepths, nextRowDepths);
         } else {
             F fx = firstColumns;
             for (int32_t x = xs; x <= xe; x += Shape::kWidth, fx += float(Shape::kWidth))
-                step(edges.Inside() & (column < xe - x + 1) & rows, x, zRow, t.ddx[kAttrZ] * fx, rowDepths,
+                step(edges.Inside() & (column < xe - x + 1) & rows, x, zRow, zStepX * fx, rowDepths,
                      nextRowDepths);
         }
     }
