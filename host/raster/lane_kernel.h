@@ -12,9 +12,9 @@
 // fragments of many small triangles in submission order, is shaded over full lanes; other
 // combiners shade each triangle's list in lanes of its own.
 //
-// All but ShadeLanes and FlushLanes has internal linkage (and no inline function shared with
-// other files is used), so code built for a wider instruction set cannot stand in for the
-// baseline's.
+// All but FlushLanes has internal linkage (the tier's table points at ShadeTriangleLanes of each
+// program, and no inline function shared with other files is used), so code built for a wider
+// instruction set cannot stand in for the baseline's.
 #include "host/raster/pixel_pipeline.h"
 
 namespace host::raster::QUORVEX_LANE_NAMESPACE {
@@ -807,20 +807,6 @@ void ShadeTriangleLanes(const SetupTriangle& t, const TriangleConstants& constan
 }  // namespace
 
 #if !defined(QUORVEX_LANE_HALF)
-void ShadeLanes(const SetupTriangle& t, const TriangleConstants& constants, const PixelPipeline& pipeline,
-                const RenderTarget& target, int32_t xs, int32_t xe, int32_t ys, int32_t ye, int32_t boxEnd,
-                FragmentBatch& batch) {
-    switch (pipeline.program) {
-        case Program::NormalMapped:
-            return ShadeTriangleLanes<Program::NormalMapped>(t, constants, pipeline, target, xs, xe, ys, ye, boxEnd,
-                                                             batch);
-        case Program::Plain:
-            return ShadeTriangleLanes<Program::Plain>(t, constants, pipeline, target, xs, xe, ys, ye, boxEnd, batch);
-        default:
-            return ShadeTriangleLanes<Program::Generic>(t, constants, pipeline, target, xs, xe, ys, ye, boxEnd, batch);
-    }
-}
-
 void FlushLanes(const PixelPipeline& pipeline, const RenderTarget& target, FragmentBatch& batch) {
     const PixelLanes out(target);
     if (pipeline.program == Program::NormalMapped)

@@ -296,7 +296,8 @@ void BoxShader::Shade(const SetupTriangle& t) {
     const TriangleConstants constants = ConstantsOf(t);
     // The kernels keep a pixel's position in 16 bits a coordinate.
     if (lanes_ != nullptr && xe < 65536 && ye < 65536)
-        return lanes_->triangle(t, constants, pipeline_, target_, xs, xe, ys, ye, x1_, batch_);
+        return lanes_->triangle[size_t(pipeline_.program)](t, constants, pipeline_, target_, xs, xe, ys, ye, x1_,
+                                                           batch_);
     ShadeScalar(t, constants, xs, xe, ys, ye);
 }
 

@@ -27,5 +27,10 @@
 #include "host/raster/tier_table.h"
 
 namespace host::raster::QUORVEX_TIER {
-extern const TierTable kTable = {SetupCorners, ShadeLanes, FlushLanes};
+using Program = PixelPipeline::Program;
+static_assert(int(Program::Generic) == 0 && int(Program::NormalMapped) == 1 && int(Program::Plain) == 2);
+extern const TierTable kTable = {SetupCorners,
+                                 {ShadeTriangleLanes<Program::Generic>, ShadeTriangleLanes<Program::NormalMapped>,
+                                  ShadeTriangleLanes<Program::Plain>},
+                                 FlushLanes};
 }
