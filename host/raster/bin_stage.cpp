@@ -9,9 +9,18 @@ namespace host::raster {
 
 namespace {
 
-// Whether some pixel centre of the box may lie inside all three edges (the corner that
-// maximises each edge is tested).
+// The bits of SetupTriangle::coverage in columns x0..x1, rows y0..y1 of its box.
+uint64_t CoverageBits(const SetupTriangle& t, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    const uint64_t row = ((uint64_t(2) << (x1 - x0)) - 1) << (x0 - t.minX);
+    const int32_t r0 = y0 - t.minY, r1 = y1 - t.minY;
+    const uint64_t below = r1 == kCoverageBox - 1 ? ~uint64_t(0) : (uint64_t(1) << (kCoverageBox * (r1 + 1))) - 1;
+    return row * 0x0101010101010101u & below & ~((uint64_t(1) << (kCoverageBox * r0)) - 1);
+}
+
+// Whether some pixel centre of the box lies inside all three edges: exactly for a triangle of
+// a small box, else it may (the corner that maximises each edge is tested).
 bool MayCover(const SetupTriangle& t, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    if (t.coverage != 0) return (t.coverage & CoverageBits(t, x0, y0, x1, y1)) != 0;
     for (const Edge& e : t.edges) {
         int64_t x = e.stepX > 0 ? x1 : x0, y = e.stepY > 0 ? y1 : y0;
         if (e.stepX * x + e.stepY * y + e.offset < 0) return false;

@@ -24,26 +24,45 @@ LANE_INLINE I Cross(I ax, I ay, I bx, I by) { return I(U(ax) * U(by) - U(bx) * U
 LANE_INLINE I FirstCentre(I lo) { return (lo - kHalf + (kOne - 1)) >> kSubPixelBits; }
 LANE_INLINE I LastCentre(I hi) { return (hi - kHalf) >> kSubPixelBits; }
 
-// Whether one of the (at most 2 x 2) centres of the box lies inside the clockwise triangle,
-// with the top-left rule.
-LANE_INLINE I CoversACentre(const I (&x)[3], const I (&y)[3], I minX, I minY, I maxX, I maxY) {
-    const U cx0 = U(minX) * uint32_t(kOne) + uint32_t(kHalf), cx1 = cx0 + uint32_t(kOne);
-    const U cy0 = U(minY) * uint32_t(kOne) + uint32_t(kHalf), cy1 = cy0 + uint32_t(kOne);
-    I in00 = I{} - 1, in10 = minX < maxX, in01 = minY < maxY, in11 = in10 & in01;
+// The pixels of each lane's box (of at most kCoverageBox pixels each way) inside the clockwise
+// triangle, with the top-left rule: SetupTriangle::coverage in two halves. Only lanes of `lanes`
+// count; the box's positions are stepped through as far as their widest and tallest box.
+LANE_INLINE void CoverPixels(const I (&x)[3], const I (&y)[3], I minX, I minY, I width, I height, Bits lanes, U& low,
+                             U& high) {
+    static_assert(kCoverageBox == 8, "a row of the box is a byte of the mask");
+    I row[3], stepX[3], stepY[3];
+    const U cx = U(minX) * uint32_t(kOne) + uint32_t(kHalf), cy = U(minY) * uint32_t(kOne) + uint32_t(kHalf);
     for (int i = 0; i < 3; ++i) {
         const int j = i == 2 ? 0 : i + 1;
         const I a = y[i] - y[j], b = x[j] - x[i];
         const I topLeft = ((a == 0) & (b > 0)) | (a > 0);
         const I bias = ~topLeft;  // -1 off a top or left edge: a centre on the edge is out there
-        const U ua = U(a), ub = U(b);
-        const U ex0 = ua * (cx0 - U(x[i])), ex1 = ua * (cx1 - U(x[i]));
-        const U ey0 = ub * (cy0 - U(y[i])) + U(bias), ey1 = ub * (cy1 - U(y[i])) + U(bias);
-        in00 &= I(ex0 + ey0) >= 0;
-        in10 &= I(ex1 + ey0) >= 0;
-        in01 &= I(ex0 + ey1) >= 0;
-        in11 &= I(ex1 + ey1) >= 0;
+        row[i] = I(U(a) * (cx - U(x[i])) + U(b) * (cy - U(y[i])) + U(bias));
+        stepX[i] = I(U(a) << kSubPixelBits);
+        stepY[i] = I(U(b) << kSubPixelBits);
     }
-    return in00 | in10 | in01 | in11;
+    int32_t columns = 0, rows = 0;
+    for (Bits bits = lanes; bits != 0; bits &= bits - 1) {
+        const int k = __builtin_ctz(bits);
+        columns = width[k] > columns ? width[k] : columns;
+        rows = height[k] > rows ? height[k] : rows;
+    }
+    const U inRow = ((U{} + 1u) << U(width)) - 1u;
+    low = high = U{};
+    for (int32_t r = 0; r < rows; ++r) {
+        I e[3] = {row[0], row[1], row[2]};
+        U bits = U{};
+        for (int32_t c = 0; c < columns; ++c) {
+            bits |= U((e[0] | e[1] | e[2]) >= 0) & (1u << c);
+            for (int i = 0; i < 3; ++i) e[i] += stepX[i];
+        }
+        bits &= inRow & U(I{} + r < height);
+        if (r < 4)
+            low |= bits << (8 * r);
+        else
+            high |= bits << (8 * (r - 4));
+        for (int i = 0; i < 3; ++i) row[i] += stepY[i];
+    }
 }
 
 // What the lanes worked out for the triangles they keep, lane by lane: the box of pixel
@@ -53,7 +72,8 @@ struct Decided {
     int32_t minX[N], minY[N], maxX[N], maxY[N];
     int64_t edge[3][3][N];  // edge, then step x, step y, offset
     float x10[N], y10[N], x20[N], y20[N], invDet[N], rx[N], ry[N];
-    uint32_t v1[N], v2[N];  // which corners give the second and third vertex
+    uint32_t v1[N], v2[N];                     // which corners give the second and third vertex
+    uint32_t coverageLow[N], coverageHigh[N];  // SetupTriangle::coverage
 };
 
 typedef uint64_t L __attribute__((vector_size(8 * N)));
@@ -86,6 +106,7 @@ LANE_INLINE void SetUp(const Decided& d, int k, const ScreenVertex* const (&v)[3
     t.maxX = d.maxX[k];
     t.maxY = d.maxY[k];
     for (int e = 0; e < 3; ++e) t.edges[e] = {d.edge[e][0][k], d.edge[e][1][k], d.edge[e][2][k]};
+    t.coverage = d.coverageLow[k] | uint64_t(d.coverageHigh[k]) << 32;
     Planes(v[0]->attr, v[d.v1[k]]->attr, v[d.v2[k]]->attr, d.x10[k], d.y10[k], d.x20[k], d.y20[k], d.invDet[k], d.rx[k],
            d.ry[k], t.value, t.ddx, t.ddy);
 }
@@ -149,13 +170,22 @@ void SetupGroup(const CornerLanes& c, int first, Bits lanes, Cull cull, const Cl
     // Counter-clockwise corners are set up in clockwise order, as the scalar set-up does.
     const I x[3] = {x0, Select(counterClockwise, x2, x1), Select(counterClockwise, x1, x2)};
     const I y[3] = {y0, Select(counterClockwise, y2, y1), Select(counterClockwise, y1, y2)};
-    const I small = (maxX - minX < 2) & (maxY - minY < 2);
-    dropped |= small & ~CoversACentre(x, y, minX, minY, maxX, maxY);
-    const Bits keep = lanes & ~MaskBits(outside | (exact & dropped));
+    const Bits kept = lanes & ~MaskBits(outside | (exact & dropped));
+    // Small boxes take their pixels here, and are left out when they cover none.
+    const Bits covering = kept & MaskBits(exact & (maxX - minX < kCoverageBox) & (maxY - minY < kCoverageBox));
+    U low = U{}, high = U{};
+    if (covering != 0) {
+        CoverPixels(x, y, minX, minY, maxX - minX + 1, maxY - minY + 1, covering, low, high);
+        low &= U(BitsMask(covering));
+        high &= U(BitsMask(covering));
+    }
+    const Bits keep = kept & ~(covering & MaskBits((low | high) == 0));
     if (keep == 0) return;
     const Bits decided = MaskBits(exact);
     Decided d;
     Decide(x, y, minX, minY, maxX, maxY, area, counterClockwise, d);
+    StoreVector(d.coverageLow, low);
+    StoreVector(d.coverageHigh, high);
     for (Bits bits = keep; bits != 0; bits &= bits - 1) {
         const int k = __builtin_ctz(bits);
         const uint32_t(&n)[3] = c.vertex[first + k];

@@ -50,15 +50,16 @@ int ClipSide(const ScreenVertex* in, int count, ScreenVertex* out, bool useY, do
 // cull mode keeps.
 enum class Orientation { Clockwise, CounterClockwise, ByCull };
 
-// Whether a pixel centre of the box lies inside the triangle; only small boxes are worth asking.
-bool CoversACentre(const SetupTriangle& t) {
+// The pixels of a small box inside the triangle, as SetupTriangle::coverage.
+uint64_t CoveredPixels(const SetupTriangle& t) {
+    uint64_t covered = 0;
     for (int32_t py = t.minY; py <= t.maxY; ++py)
         for (int32_t px = t.minX; px <= t.maxX; ++px) {
             bool inside = true;
             for (const Edge& e : t.edges) inside &= e.stepX * px + e.stepY * py + e.offset >= 0;
-            if (inside) return true;
+            covered |= uint64_t(inside) << (kCoverageBox * (py - t.minY) + (px - t.minX));
         }
-    return false;
+    return covered;
 }
 
 // The attribute planes of a triangle from its corners' attributes, the corners' offsets from
@@ -123,7 +124,8 @@ void Emit(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVertex* v2
         t.edges[i] = {a * kSubPixel, b * kSubPixel, c};
     }
     // Most triangles of a dense mesh are a few pixels wide; many of them cover no centre at all.
-    if (maxX - minX < 2 && maxY - minY < 2 && !CoversACentre(t)) {
+    t.coverage = CoverageBox(minX, minY, maxX, maxY) ? CoveredPixels(t) : 0;
+    if (t.coverage == 0 && CoverageBox(minX, minY, maxX, maxY)) {
         out.pop_back();
         return;
     }

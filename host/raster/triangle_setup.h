@@ -38,13 +38,26 @@ struct Edge {
     int64_t stepX, stepY, offset;
 };
 
+// Boxes of at most this many pixels each way have their covered pixels set up as a mask.
+constexpr int32_t kCoverageBox = 8;
+
 struct SetupTriangle {
     SetupTriangle() {}  // left unset: the set-up writes every field in place
     Edge edges[3];
     int32_t minX, minY, maxX, maxY;  // covered pixels lie in this box (inclusive), inside the clip
     // attribute = value + ddx * (px - minX) + ddy * (py - minY) at the centre of pixel (px, py)
     float value[kAttributes], ddx[kAttributes], ddy[kAttributes];
+    // In a box of at most kCoverageBox pixels each way, bit kCoverageBox * (py - minY) + (px -
+    // minX) for each covered pixel (px, py): the small triangles of a dense mesh are binned and
+    // covered by it. 0 for larger boxes (a triangle of a small box that covers no pixel is left
+    // out).
+    uint64_t coverage;
 };
+
+// Whether the box is small enough for a coverage mask.
+inline bool CoverageBox(int32_t minX, int32_t minY, int32_t maxX, int32_t maxY) {
+    return maxX - minX < kCoverageBox && maxY - minY < kCoverageBox;
+}
 
 enum class Cull { None, Clockwise, CounterClockwise };  // winding as seen on the y-down screen
 

@@ -115,7 +115,7 @@ bool Same(const SetupTriangle& a, const SetupTriangle& b) {
         if (a.edges[e].stepX != b.edges[e].stepX || a.edges[e].stepY != b.edges[e].stepY ||
             a.edges[e].offset != b.edges[e].offset)
             return false;
-    return a.minX == b.minX && a.minY == b.minY && a.maxX == b.maxX && a.maxY == b.maxY &&
+    return a.minX == b.minX && a.minY == b.minY && a.maxX == b.maxX && a.maxY == b.maxY && a.coverage == b.coverage &&
            std::memcmp(a.value, b.value, sizeof a.value) == 0 && std::memcmp(a.ddx, b.ddx, sizeof a.ddx) == 0 &&
            std::memcmp(a.ddy, b.ddy, sizeof a.ddy) == 0;
 }
