@@ -745,7 +745,7 @@ void ShadeRuns(const SetupTriangle& t, const TriangleConstants& constants, const
                 const LaneSet lanes{inside, bits};
                 const F stored = Rows == 2 ? LoadTwoRows(rowDepths + x, nextRowDepths + x, lanes)
                                            : LoadDepths(rowDepths + x, lanes, whole);
-                const I passed = compare == W3D_Z_GEQUAL    ? z >= stored
+                const I passed = compare == W3D_Z_GEQUAL ? z >= stored
                                  : compare == W3D_Z_GREATER ? z > stored
                                                             : z <= stored;
                 inside &= passed;
@@ -778,8 +778,7 @@ void ShadeRuns(const SetupTriangle& t, const TriangleConstants& constants, const
         } else {
             F fx = firstColumns;
             for (int32_t x = xs; x <= xe; x += Shape::kWidth, fx += float(Shape::kWidth))
-                step(edges.Inside() & (column < xe - x + 1) & rows, x, zRow, zStepX * fx, rowDepths,
-                     nextRowDepths);
+                step(edges.Inside() & (column < xe - x + 1) & rows, x, zRow, zStepX * fx, rowDepths, nextRowDepths);
         }
     }
     if (count > 0) pass();
