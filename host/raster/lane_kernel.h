@@ -623,6 +623,7 @@ struct RunShape {
 // every value in the box fits in them (all but very large triangles)...
 template <int Rows>
 struct NarrowEdges {
+    static constexpr bool kBits = false;  // Inside() gives a mask
     I run[3], row[3], stepY[3];  // row: the lanes of the first run of the next row
     int32_t stepRun[3];
 
@@ -671,6 +672,7 @@ struct NarrowEdges {
 
 // ... else 64-bit lanes, in two halves, a row at a time.
 struct WideEdges {
+    static constexpr bool kBits = false;
     Q low[3], high[3], laneLow[3], laneHigh[3];
     int64_t row[3], stepY[3], stepRun[3];
 
@@ -700,6 +702,25 @@ struct WideEdges {
             high[e] += stepRun[e];
         }
         return BitsMask(~outside);
+    }
+};
+
+// ... or, for a triangle of a small box whose rows in the tile are one run, its coverage mask:
+// nothing to step but the mask.
+template <int Rows>
+struct CoverageRows {
+    static constexpr bool kBits = true;  // Inside() gives bits
+    uint64_t rows;                       // bit 0: the run's first pixel in the next row
+    Bits columns;                        // the bits of a row that lie in the box
+
+    CoverageRows(const SetupTriangle& t, int32_t xs, int32_t xe, int32_t ys)
+        : rows(t.coverage >> (kCoverageBox * (ys - t.minY) + (xs - t.minX))), columns((Bits(2) << (xe - xs)) - 1) {}
+    LANE_INLINE void BeginRow() {}
+    LANE_INLINE Bits Inside() {
+        Bits bits = Bits(rows) & columns;
+        if constexpr (Rows == 2) bits |= (Bits(rows >> kCoverageBox) & columns) << (N / 2);
+        rows >>= kCoverageBox * Rows;
+        return bits;
     }
 };
 
@@ -735,8 +756,8 @@ void ShadeRuns(const SetupTriangle& t, const TriangleConstants& constants, const
     float* depthRow = useDepth ? target.depth + size_t(ys) * depthStride : nullptr;
     // One run's lanes inside the triangle, at column x (zColumns: the depth plane's part of its
     // columns); its pixels that pass the depth test go into the list.
-    auto step = [&](I inside, int32_t x, const F& zRow, F zColumns, float* rowDepths, float* nextRowDepths) {
-        Bits bits = MaskBits(inside);
+    auto step = [&](I inside, Bits bits, int32_t x, const F& zRow, F zColumns, float* rowDepths,
+                    float* nextRowDepths) {
         if (bits == 0) return;
         if (useDepth) {
             const bool whole = Rows == 1 && x + N <= boxEnd;
@@ -772,13 +793,18 @@ void ShadeRuns(const SetupTriangle& t, const TriangleConstants& constants, const
         float* const rowDepths = depthRow;
         float* const nextRowDepths = useDepth && !lastRowsOut ? rowDepths + depthStride : rowDepths;
         if (useDepth) depthRow += depthStride * Rows;
-        const I rows = lastRowsOut ? firstRow : I{} - 1;
-        if constexpr (OneRun) {
-            step(edges.Inside() & boxColumns & rows, xs, zRow, zBoxColumns, rowDepths, nextRowDepths);
+        if constexpr (Edges::kBits) {
+            const Bits bits = edges.Inside() & (lastRowsOut ? (1u << Shape::kWidth) - 1 : kAllLanes);
+            step(BitsMask(bits), bits, xs, zRow, zBoxColumns, rowDepths, nextRowDepths);
+        } else if constexpr (OneRun) {
+            const I inside = edges.Inside() & boxColumns & (lastRowsOut ? firstRow : I{} - 1);
+            step(inside, MaskBits(inside), xs, zRow, zBoxColumns, rowDepths, nextRowDepths);
         } else {
             F fx = firstColumns;
-            for (int32_t x = xs; x <= xe; x += Shape::kWidth, fx += float(Shape::kWidth))
-                step(edges.Inside() & (column < xe - x + 1) & rows, x, zRow, zStepX * fx, rowDepths, nextRowDepths);
+            for (int32_t x = xs; x <= xe; x += Shape::kWidth, fx += float(Shape::kWidth)) {
+                const I inside = edges.Inside() & (column < xe - x + 1) & (lastRowsOut ? firstRow : I{} - 1);
+                step(inside, MaskBits(inside), x, zRow, zStepX * fx, rowDepths, nextRowDepths);
+            }
         }
     }
     if (count > 0) pass();
@@ -788,7 +814,14 @@ template <Program P>
 void ShadeTriangleLanes(const SetupTriangle& t, const TriangleConstants& constants, const PixelPipeline& pipeline,
                         const RenderTarget& target, int32_t xs, int32_t xe, int32_t ys, int32_t ye, int32_t boxEnd,
                         FragmentBatch& batch) {
-    if (!NarrowEdges<2>::Fit(t, xs, xe, ys, ye))
+    if (t.coverage != 0 && xe - xs < N) {
+        if (xe - xs < N / 2)
+            ShadeRuns<P, 2, true>(t, constants, pipeline, target, CoverageRows<2>(t, xs, xe, ys), xs, xe, ys, ye,
+                                  boxEnd, batch);
+        else
+            ShadeRuns<P, 1, true>(t, constants, pipeline, target, CoverageRows<1>(t, xs, xe, ys), xs, xe, ys, ye,
+                                  boxEnd, batch);
+    } else if (!NarrowEdges<2>::Fit(t, xs, xe, ys, ye))
         ShadeRuns<P, 1, false>(t, constants, pipeline, target, WideEdges(t, xs, ys), xs, xe, ys, ye, boxEnd, batch);
     else if (xe - xs < N / 2)
         ShadeRuns<P, 2, true>(t, constants, pipeline, target, NarrowEdges<2>(t, xs, ys), xs, xe, ys, ye, boxEnd,
