@@ -32,23 +32,30 @@ void SetupBatch(const QueuedDraw& d, uint32_t first, uint32_t count, CornerSetup
     const SnappedPosition* const positions = d.positions.data();
     const ScreenVertex* const vertices = d.vertices.data();
     const uint32_t base = d.base;
-    const bool perCorner = d.perCorner, flat = d.flat;
+    const bool flat = d.flat;
     CornerLanes corners;
     corners.vertices = vertices;
     uint32_t snapped = 0;
-    for (uint32_t k = 0; k < count; ++k) {
-        bool all = true;
-        for (uint32_t i = 0; i < 3; ++i) {
-            const uint32_t corner = (first + k) * 3 + i;
-            const uint32_t n = perCorner ? corner : indices[corner] - base;
-            const SnappedPosition& p = positions[n];
-            corners.vertex[k][i] = n;
-            corners.x[i][k] = p.x;
-            corners.y[i][k] = p.y;
-            all &= p.snapped;
+    // A loop for each way of numbering the corners' vertices.
+    auto take = [&](auto vertexOf) {
+        for (uint32_t k = 0; k < count; ++k) {
+            bool all = true;
+            for (uint32_t i = 0; i < 3; ++i) {
+                const uint32_t n = vertexOf((first + k) * 3 + i);
+                const SnappedPosition& p = positions[n];
+                corners.vertex[k][i] = n;
+                corners.x[i][k] = p.x;
+                corners.y[i][k] = p.y;
+                all &= p.snapped;
+            }
+            snapped |= uint32_t(all) << k;
         }
-        snapped |= uint32_t(all && !flat) << k;
-    }
+    };
+    if (d.perCorner)
+        take([](uint32_t corner) { return corner; });
+    else
+        take([&](uint32_t corner) { return indices[corner] - base; });
+    if (flat) snapped = 0;
     for (uint32_t k = count; k < kCullLanes; ++k)  // no area
         for (uint32_t i = 0; i < 3; ++i) corners.x[i][k] = corners.y[i][k] = 0;
     // Flat shading and corners that did not snap take the full set-up, culled on their own;
