@@ -29,18 +29,20 @@ bool MayCover(const SetupTriangle& t, int32_t x0, int32_t y0, int32_t x1, int32_
 }
 
 void Bin(int32_t tilesX, BinScratch& scratch, const SetupTriangle& t, uint32_t triangle) {
-    int32_t tx0 = t.minX >> kTileShift, tx1 = t.maxX >> kTileShift;
-    int32_t ty0 = t.minY >> kTileShift, ty1 = t.maxY >> kTileShift;
-    bool single = tx0 == tx1 && ty0 == ty1;
+    const int32_t tx0 = t.minX >> kTileShift, tx1 = t.maxX >> kTileShift;
+    const int32_t ty0 = t.minY >> kTileShift, ty1 = t.maxY >> kTileShift;
+    auto add = [&](int32_t tx, int32_t ty) {
+        const uint32_t tile = uint32_t(ty) * uint32_t(tilesX) + uint32_t(tx);
+        if (scratch.counts[tile]++ == 0) scratch.touched.push_back(tile);
+        scratch.pairs.push_back({tile, triangle});
+    };
+    if (tx0 == tx1 && ty0 == ty1) return add(tx0, ty0);  // most triangles: nothing to test
     for (int32_t ty = ty0; ty <= ty1; ++ty) {
         for (int32_t tx = tx0; tx <= tx1; ++tx) {
             int32_t px0 = std::max(t.minX, tx << kTileShift), py0 = std::max(t.minY, ty << kTileShift);
             int32_t px1 = std::min(t.maxX, ((tx + 1) << kTileShift) - 1);
             int32_t py1 = std::min(t.maxY, ((ty + 1) << kTileShift) - 1);
-            if (!single && !MayCover(t, px0, py0, px1, py1)) continue;
-            uint32_t tile = uint32_t(ty) * uint32_t(tilesX) + uint32_t(tx);
-            if (scratch.counts[tile]++ == 0) scratch.touched.push_back(tile);
-            scratch.pairs.push_back({tile, triangle});
+            if (MayCover(t, px0, py0, px1, py1)) add(tx, ty);
         }
     }
 }
