@@ -724,16 +724,24 @@ struct CoverageRows {
     }
 };
 
+// Whether the draw tests depth with <= and writes it, as the engine draws: its kernels know so
+// without asking.
+LANE_INLINE bool PlainDepth(const PixelPipeline& pipeline, const RenderTarget& target) {
+    return target.depth != nullptr && pipeline.depthTest && pipeline.depthWrite &&
+           pipeline.depthCompare != W3D_Z_GEQUAL && pipeline.depthCompare != W3D_Z_GREATER;
+}
+
 // OneRun: the box is at most one run wide, so that a row is one step with nothing set up for it.
-template <Program P, int Rows, bool OneRun, typename Edges>
+// Plain: PlainDepth holds.
+template <Program P, bool Plain, int Rows, bool OneRun, typename Edges>
 void ShadeRuns(const SetupTriangle& t, const TriangleConstants& constants, const PixelPipeline& pipeline,
                const RenderTarget& target, Edges edges, int32_t xs, int32_t xe, int32_t ys, int32_t ye, int32_t boxEnd,
                FragmentBatch& batch) {
     using Shape = RunShape<Rows>;
-    const bool useDepth = target.depth != nullptr && (pipeline.depthTest || pipeline.depthWrite);
-    const bool test = useDepth && pipeline.depthTest, write = useDepth && pipeline.depthWrite;
+    const bool useDepth = Plain || (target.depth != nullptr && (pipeline.depthTest || pipeline.depthWrite));
+    const bool test = Plain || (useDepth && pipeline.depthTest), write = Plain || (useDepth && pipeline.depthWrite);
     // In locals: the depth stores below could change them, for all the compiler knows.
-    const uint32_t compare = pipeline.depthCompare;
+    const uint32_t compare = Plain ? W3D_Z_LEQUAL : pipeline.depthCompare;
     const float zValue = t.value[kAttrZ], zStepX = t.ddx[kAttrZ], zStepY = t.ddy[kAttrZ];
     const size_t depthStride = target.depthStride;
     const PixelLanes out(target);
@@ -754,13 +762,13 @@ void ShadeRuns(const SetupTriangle& t, const TriangleConstants& constants, const
     const I firstRow = rowOfLane == 0;
     U keys = U(rowOfLane << 16 | column) + (uint32_t(ys) << 16 | uint32_t(xs));  // of the row's first run
     float* depthRow = useDepth ? target.depth + size_t(ys) * depthStride : nullptr;
+    const bool wholeRun = xs + N <= boxEnd;  // of a box one run wide
     // One run's lanes inside the triangle, at column x (zColumns: the depth plane's part of its
     // columns); its pixels that pass the depth test go into the list.
-    auto step = [&](I inside, Bits bits, int32_t x, const F& zRow, F zColumns, float* rowDepths,
-                    float* nextRowDepths) {
+    auto step = [&](I inside, Bits bits, int32_t x, const F& zRow, F zColumns, float* rowDepths, float* nextRowDepths) {
         if (bits == 0) return;
         if (useDepth) {
-            const bool whole = Rows == 1 && x + N <= boxEnd;
+            const bool whole = Rows == 1 && (OneRun ? wholeRun : x + N <= boxEnd);
             const F z = zRow + zColumns;
             if (test) {
                 const LaneSet lanes{inside, bits};
@@ -810,28 +818,39 @@ void ShadeRuns(const SetupTriangle& t, const TriangleConstants& constants, const
     if (count > 0) pass();
 }
 
+template <Program P, bool Plain>
+LANE_INLINE void ShadeShapes(const SetupTriangle& t, const TriangleConstants& constants, const PixelPipeline& pipeline,
+                             const RenderTarget& target, int32_t xs, int32_t xe, int32_t ys, int32_t ye, int32_t boxEnd,
+                             FragmentBatch& batch) {
+    if (t.coverage != 0 && xe - xs < N) {
+        if (xe - xs < N / 2)
+            ShadeRuns<P, Plain, 2, true>(t, constants, pipeline, target, CoverageRows<2>(t, xs, xe, ys), xs, xe, ys, ye,
+                                         boxEnd, batch);
+        else
+            ShadeRuns<P, Plain, 1, true>(t, constants, pipeline, target, CoverageRows<1>(t, xs, xe, ys), xs, xe, ys, ye,
+                                         boxEnd, batch);
+    } else if (!NarrowEdges<2>::Fit(t, xs, xe, ys, ye))
+        ShadeRuns<P, Plain, 1, false>(t, constants, pipeline, target, WideEdges(t, xs, ys), xs, xe, ys, ye, boxEnd,
+                                      batch);
+    else if (xe - xs < N / 2)
+        ShadeRuns<P, Plain, 2, true>(t, constants, pipeline, target, NarrowEdges<2>(t, xs, ys), xs, xe, ys, ye, boxEnd,
+                                     batch);
+    else if (xe - xs < N)
+        ShadeRuns<P, Plain, 1, true>(t, constants, pipeline, target, NarrowEdges<1>(t, xs, ys), xs, xe, ys, ye, boxEnd,
+                                     batch);
+    else
+        ShadeRuns<P, Plain, 1, false>(t, constants, pipeline, target, NarrowEdges<1>(t, xs, ys), xs, xe, ys, ye, boxEnd,
+                                      batch);
+}
+
 template <Program P>
 void ShadeTriangleLanes(const SetupTriangle& t, const TriangleConstants& constants, const PixelPipeline& pipeline,
                         const RenderTarget& target, int32_t xs, int32_t xe, int32_t ys, int32_t ye, int32_t boxEnd,
                         FragmentBatch& batch) {
-    if (t.coverage != 0 && xe - xs < N) {
-        if (xe - xs < N / 2)
-            ShadeRuns<P, 2, true>(t, constants, pipeline, target, CoverageRows<2>(t, xs, xe, ys), xs, xe, ys, ye,
-                                  boxEnd, batch);
-        else
-            ShadeRuns<P, 1, true>(t, constants, pipeline, target, CoverageRows<1>(t, xs, xe, ys), xs, xe, ys, ye,
-                                  boxEnd, batch);
-    } else if (!NarrowEdges<2>::Fit(t, xs, xe, ys, ye))
-        ShadeRuns<P, 1, false>(t, constants, pipeline, target, WideEdges(t, xs, ys), xs, xe, ys, ye, boxEnd, batch);
-    else if (xe - xs < N / 2)
-        ShadeRuns<P, 2, true>(t, constants, pipeline, target, NarrowEdges<2>(t, xs, ys), xs, xe, ys, ye, boxEnd,
-                              batch);
-    else if (xe - xs < N)
-        ShadeRuns<P, 1, true>(t, constants, pipeline, target, NarrowEdges<1>(t, xs, ys), xs, xe, ys, ye, boxEnd,
-                              batch);
+    if (PlainDepth(pipeline, target))
+        ShadeShapes<P, true>(t, constants, pipeline, target, xs, xe, ys, ye, boxEnd, batch);
     else
-        ShadeRuns<P, 1, false>(t, constants, pipeline, target, NarrowEdges<1>(t, xs, ys), xs, xe, ys, ye, boxEnd,
-                               batch);
+        ShadeShapes<P, false>(t, constants, pipeline, target, xs, xe, ys, ye, boxEnd, batch);
 }
 
 #endif  // QUORVEX_LANE_HALF
