@@ -53,6 +53,7 @@ struct SetupTriangle {
     // out).
     uint64_t coverage;
 };
+static_assert(sizeof(SetupTriangle) == 256, "four cache lines, read by every tile of the triangle");
 
 // Whether the box is small enough for a coverage mask.
 inline bool CoverageBox(int32_t minX, int32_t minY, int32_t maxX, int32_t maxY) {
