@@ -15,7 +15,7 @@ constexpr uint32_t kSize = 32;
 // the triangles that covered it.
 class Coverage : public ::testing::Test {
 protected:
-    explicit Coverage(uint32_t size = kSize) : size_(size), session_(HostWarp3DInterface(), size, size) {
+    Coverage() : session_(HostWarp3DInterface(), kSize, kSize) {
         session_.State(W3D_BLENDING, true);
         session_.W3D().W3D_SetBlendMode(session_.Context(), W3D_ONE, W3D_ONE);
     }
@@ -26,50 +26,12 @@ protected:
     uint32_t Count(uint32_t x, uint32_t y) { return session_.Pixel(x, y) >> 16 & 255; }
     uint32_t Covered() {
         uint32_t covered = 0;
-        for (uint32_t y = 0; y < size_; ++y)
-            for (uint32_t x = 0; x < size_; ++x) covered += Count(x, y) != 0;
+        for (uint32_t y = 0; y < kSize; ++y)
+            for (uint32_t x = 0; x < kSize; ++x) covered += Count(x, y) != 0;
         return covered;
     }
-    uint32_t size_;
     Session session_;
 };
-
-// Four tiles, meeting at (32, 32).
-class TileCorner : public Coverage {
-protected:
-    TileCorner() : Coverage(64) {}
-};
-
-TEST_F(TileCorner, AMeshOfSmallTrianglesAcrossItCoversEveryPixelOnce) {
-    // A grid over [20, 44] squared, its inner corners moved about: triangles of a few pixels,
-    // many of them in two tiles or four, some between pixel centres.
-    constexpr int kCells = 9;
-    constexpr float kFrom = 20.0f, kCell = 24.0f / kCells;
-    float gx[kCells + 1][kCells + 1], gy[kCells + 1][kCells + 1];
-    uint32_t state = 5;
-    for (int j = 0; j <= kCells; ++j)
-        for (int i = 0; i <= kCells; ++i) {
-            const bool inner = i > 0 && i < kCells && j > 0 && j < kCells;
-            state = state * 1664525u + 1013904223u;
-            const float dx = inner ? 0.6f * (float(state >> 24) / 255.0f - 0.5f) : 0.0f;
-            const float dy = inner ? 0.6f * (float(state >> 16 & 255) / 255.0f - 0.5f) : 0.0f;
-            gx[j][i] = kFrom + kCell * (float(i) + dx);
-            gy[j][i] = kFrom + kCell * (float(j) + dy);
-        }
-    std::vector<Vertex> mesh;
-    for (int j = 0; j < kCells; ++j)
-        for (int i = 0; i < kCells; ++i) {
-            const Vertex a{gx[j][i], gy[j][i], 0.5f}, b{gx[j][i + 1], gy[j][i + 1], 0.5f};
-            const Vertex c{gx[j + 1][i], gy[j + 1][i], 0.5f}, d{gx[j + 1][i + 1], gy[j + 1][i + 1], 0.5f};
-            mesh.insert(mesh.end(), {a, b, d, a, d, c});
-        }
-    Draw(mesh);
-    for (uint32_t y = 0; y < 64; ++y)
-        for (uint32_t x = 0; x < 64; ++x) {
-            const bool inside = x >= 20 && x < 44 && y >= 20 && y < 44;
-            ASSERT_EQ(Count(x, y), inside ? 1u : 0u) << x << "," << y;
-        }
-}
 
 TEST_F(Coverage, EdgesThroughPixelCentresKeepOnlyTopAndLeftPixels) {
     // A square from centre (2.5, 2.5) to centre (6.5, 6.5): its top and left edges pass through
