@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "assets/objects.h"
+#include "platform/hand_over.h"
 #include "platform/parallel.h"
 #include "platform/workspace.h"
 #include "render/clipping.h"
@@ -95,6 +96,30 @@ void project(const ScreenMapping& map, DrawVertex* vertices, uint32_t count) {
     }
 }
 
+// The rasterizer takes each run of records as soon as it is projected, while it is in the
+// core's cache, and the indices alongside, so that the draw call need not read them again.
+void projectAndHandOver(const ScreenMapping& map) {
+    DrawVertex* vertices = WS->vertices;
+    const uint32_t vertexCount = WS->vertexCount, indexCount = WS->indexCount;
+    W3D_HandOver* handOver =
+        IHandOver != nullptr && indexCount != 0
+            ? IHandOver->Begin(WS->context, vertices, sizeof(DrawVertex), vertexCount, WS->indices, indexCount)
+            : nullptr;
+    const uint32_t parts = partsOf(vertexCount);
+    inParts(vertexCount, [&](uint32_t part, uint32_t first, uint32_t count) {
+        for (uint32_t at = first; at < first + count; at += kRunVertices) {
+            const uint32_t run = std::min(kRunVertices, first + count - at);
+            project(map, vertices + at, run);
+            if (handOver) IHandOver->Vertices(handOver, at, run);
+        }
+        if (handOver) {
+            const uint32_t from = uint32_t(uint64_t(indexCount) * part / parts);
+            const uint32_t to = uint32_t(uint64_t(indexCount) * (part + 1) / parts);
+            IHandOver->Indices(handOver, from, to - from);
+        }
+    });
+}
+
 }  // namespace
 
 void KOV_RenderSub(Sub* sub) {
@@ -128,8 +153,7 @@ void KOV_RenderBatch() {
     const float offsetY = (H - H * (c / d)) * 0.5f;
     const float scaleY = H / d;
     const ScreenMapping map{scaleX, offsetX, scaleY, offsetY, ztrick, !PAR && KOV_IsNormalMapped(WS->currentMaterial)};
-    DrawVertex* vertices = WS->vertices;
-    inParts(WS->vertexCount, [&](uint32_t, uint32_t first, uint32_t count) { project(map, vertices + first, count); });
+    projectAndHandOver(map);
 
     setBatchStates();
     KOV_BindMaterial(static_cast<int>(WS->currentMaterial));
