@@ -41,6 +41,17 @@ void setBatchStates() {
     IWarp3D->W3D_SetState(context, W3D_ZBUFFERUPDATE, particles ? W3D_DISABLE : W3D_ENABLE);
 }
 
+// The batch's states and material, its draw, and the buffers emptied.
+void submit() {
+    setBatchStates();
+    KOV_BindMaterial(static_cast<int>(WS->currentMaterial));
+    if (WS->indexCount != 0) {
+        IWarp3D->W3D_DrawElements(WS->context, W3D_PRIMITIVE_TRIANGLES, W3D_INDEX_ULONG, WS->indexCount, WS->indices);
+    }
+    WS->vertexCount = 0;
+    WS->indexCount = 0;
+}
+
 // Whether the Sub's own vertices and triangles fit what is left of the buffers; the
 // vertices that clipping adds are bounded by the clipper itself.
 bool fitsBuffers(const Sub* sub) {
@@ -96,15 +107,36 @@ void project(const ScreenMapping& map, DrawVertex* vertices, uint32_t count) {
     }
 }
 
-// The rasterizer takes each run of records as soon as it is projected, while it is in the
-// core's cache, and the indices alongside, so that the draw call need not read them again.
+ScreenMapping screenMapping() {
+    const float W = static_cast<float>(WS->width);
+    const float H = static_cast<float>(WS->height);
+    const float L = WS->frustumLeft, R = WS->frustumRight;
+    const float B = WS->frustumBottom, T = WS->frustumTop, N = WS->frustumNear;
+    const float a = (L + R) / N, b = (R - L) / N;
+    const float offsetX = (W - W * (a / b)) * 0.5f;
+    const float scaleX = W / b;
+    const float c = (T + B) / N, d = (B - T) / N;
+    const float offsetY = (H - H * (c / d)) * 0.5f;
+    const float scaleY = H / d;
+    return {scaleX, offsetX, scaleY, offsetY, ztrick, !PAR && KOV_IsNormalMapped(WS->currentMaterial)};
+}
+
+// The rasterizer takes each run of records as soon as it is final, while it is in the core's
+// cache, and the indices alongside, so that the draw call need not read them again. Null when
+// it takes none.
+W3D_HandOver* beginHandOver() {
+    if (IHandOver == nullptr || WS->indexCount == 0) return nullptr;
+    return IHandOver->Begin(WS->context, WS->vertices, sizeof(DrawVertex), WS->vertexCount, WS->indices,
+                            WS->indexCount);
+}
+
+// Where part `part` of `parts` begins among count items, as inParts cuts them.
+uint32_t partStart(uint32_t count, uint32_t part, uint32_t parts) { return uint32_t(uint64_t(count) * part / parts); }
+
 void projectAndHandOver(const ScreenMapping& map) {
     DrawVertex* vertices = WS->vertices;
     const uint32_t vertexCount = WS->vertexCount, indexCount = WS->indexCount;
-    W3D_HandOver* handOver =
-        IHandOver != nullptr && indexCount != 0
-            ? IHandOver->Begin(WS->context, vertices, sizeof(DrawVertex), vertexCount, WS->indices, indexCount)
-            : nullptr;
+    W3D_HandOver* handOver = beginHandOver();
     const uint32_t parts = partsOf(vertexCount);
     inParts(vertexCount, [&](uint32_t part, uint32_t first, uint32_t count) {
         for (uint32_t at = first; at < first + count; at += kRunVertices) {
@@ -113,11 +145,37 @@ void projectAndHandOver(const ScreenMapping& map) {
             if (handOver) IHandOver->Vertices(handOver, at, run);
         }
         if (handOver) {
-            const uint32_t from = uint32_t(uint64_t(indexCount) * part / parts);
-            const uint32_t to = uint32_t(uint64_t(indexCount) * (part + 1) / parts);
+            const uint32_t from = partStart(indexCount, part, parts), to = partStart(indexCount, part + 1, parts);
             IHandOver->Indices(handOver, from, to - from);
         }
     });
+}
+
+// A Sub that no plane cuts, alone in the buffers: each run of vertices goes through every stage
+// at once, from the mesh to the rasterizer, while in the core's cache, and each part writes the
+// indices of its share of the triangles as clipping would. What each record and index gets
+// is what the stages one after the other give it.
+void renderUncut(const Sub* sub) {
+    WS->vertexCount = sub->vertexCount;
+    WS->indexCount = 3 * sub->triangleCount;
+    const ScreenMapping map = screenMapping();
+    DrawVertex* records = WS->vertices;
+    W3D_HandOver* handOver = beginHandOver();
+    const uint32_t parts = partsOf(sub->vertexCount);
+    inParts(sub->vertexCount, [&](uint32_t part, uint32_t first, uint32_t count) {
+        for (uint32_t at = first; at < first + count; at += kRunVertices) {
+            const uint32_t run = std::min(kRunVertices, first + count - at);
+            transformVertices(sub->vertices + at, run, records + at);
+            lightVertices(sub, sub->vertices + at, run, records + at);
+            project(map, records + at, run);
+            if (handOver) IHandOver->Vertices(handOver, at, run);
+        }
+        const uint32_t from = partStart(sub->triangleCount, part, parts);
+        const uint32_t to = partStart(sub->triangleCount, part + 1, parts);
+        acceptTriangles(sub->triangles, from, to - from, 0, WS->indices);
+        if (handOver) IHandOver->Indices(handOver, 3 * from, 3 * (to - from));
+    });
+    submit();
 }
 
 }  // namespace
@@ -136,33 +194,18 @@ void KOV_RenderSub(Sub* sub) {
         return;
     }
     WS->currentMaterial = sub->material;
+    if (WS->cullState == 0 && WS->vertexCount == 0 && WS->indexCount == 0) {
+        renderUncut(sub);
+        return;
+    }
     transformAndLight(sub);
     KOV_ClipFrustum(sub);
     KOV_RenderBatch();
 }
 
 void KOV_RenderBatch() {
-    const float W = static_cast<float>(WS->width);
-    const float H = static_cast<float>(WS->height);
-    const float L = WS->frustumLeft, R = WS->frustumRight;
-    const float B = WS->frustumBottom, T = WS->frustumTop, N = WS->frustumNear;
-    const float a = (L + R) / N, b = (R - L) / N;
-    const float offsetX = (W - W * (a / b)) * 0.5f;
-    const float scaleX = W / b;
-    const float c = (T + B) / N, d = (B - T) / N;
-    const float offsetY = (H - H * (c / d)) * 0.5f;
-    const float scaleY = H / d;
-    const ScreenMapping map{scaleX, offsetX, scaleY, offsetY, ztrick, !PAR && KOV_IsNormalMapped(WS->currentMaterial)};
-    projectAndHandOver(map);
-
-    setBatchStates();
-    KOV_BindMaterial(static_cast<int>(WS->currentMaterial));
-    if (WS->indexCount != 0) {
-        IWarp3D->W3D_DrawElements(WS->context, W3D_PRIMITIVE_TRIANGLES, W3D_INDEX_ULONG, WS->indexCount,
-                                  WS->indices);
-    }
-    WS->vertexCount = 0;
-    WS->indexCount = 0;
+    projectAndHandOver(screenMapping());
+    submit();
 }
 
 void KOV_RenderParticle(Particle* p) {

@@ -67,17 +67,20 @@ void clipAgainst(const Plane& plane, const Polygon& in, Polygon& out) {
 // 3 * t cannot wrap, which lets the compiler convert several indices at once.
 // Each triangle's indices have their own place: the host's threads write them in parts at once.
 uint32_t acceptAll(const Triangle* triangles, uint32_t triangleCount, uint32_t base, uint32_t* indices) {
-    inParts(triangleCount, [&](uint32_t, uint32_t first, uint32_t count) {
-        for (uint32_t t = first; t < first + count; t++) {
-            for (int c = 0; c < 3; c++) {
-                indices[3 * t + c] = base + static_cast<uint32_t>(static_cast<int32_t>(triangles[t].index[c]));
-            }
-        }
-    });
+    inParts(triangleCount,
+            [&](uint32_t, uint32_t first, uint32_t count) { acceptTriangles(triangles, first, count, base, indices); });
     return 3 * triangleCount;
 }
 
 }  // namespace
+
+void acceptTriangles(const Triangle* triangles, uint32_t first, uint32_t count, uint32_t base, uint32_t* indices) {
+    for (uint32_t t = first; t < first + count; t++) {
+        for (int c = 0; c < 3; c++) {
+            indices[3 * t + c] = base + static_cast<uint32_t>(static_cast<int32_t>(triangles[t].index[c]));
+        }
+    }
+}
 
 void KOV_CheckBounding(Sub* sub) {
     const float* m = WS->matrix->m;
