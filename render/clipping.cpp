@@ -75,7 +75,7 @@ uint32_t acceptAll(const Triangle* triangles, uint32_t triangleCount, uint32_t b
 }  // namespace
 
 void acceptTriangles(const Triangle* triangles, uint32_t first, uint32_t count, uint32_t base, uint32_t* indices) {
-    for (uint32_t t = first; t < first + count; t++) {
+    for (size_t t = first; t < size_t(first) + count; t++) {
         for (int c = 0; c < 3; c++) {
             indices[3 * t + c] = base + static_cast<uint32_t>(static_cast<int32_t>(triangles[t].index[c]));
         }

@@ -26,15 +26,17 @@ void W3D_HandOver::Begin(const uint8_t* records, uint32_t stride, uint32_t verte
     open_ = true;
 }
 
+// Ranges outside what was begun, or given once the hand-over has ended, are not taken; the
+// draw then finds the hand-over incomplete, or ended, and fetches.
 void W3D_HandOver::Vertices(uint32_t first, uint32_t count) {
-    if (count == 0 || first >= vertices_.size() || count > vertices_.size() - first) return;
+    if (!open_ || count == 0 || first >= vertices_.size() || count > vertices_.size() - first) return;
     for (uint32_t n = first; n < first + count; ++n)
         host::raster::FetchSnapped(records_ + size_t(n) * stride_, perspective_, vertices_[n], positions_[n]);
     verticesIn_.fetch_add(count);
 }
 
 void W3D_HandOver::Indices(uint32_t first, uint32_t count) {
-    if (count == 0 || first >= indices_.size() || count > indices_.size() - first) return;
+    if (!open_ || count == 0 || first >= indices_.size() || count > indices_.size() - first) return;
     std::memcpy(indices_.data() + first, source_ + first, size_t(count) * sizeof(uint32_t));
     uint32_t least, greatest;
     host::raster::IndexRange(indices_.data() + first, count, least, greatest);
