@@ -121,9 +121,8 @@ ScreenMapping screenMapping() {
     return {scaleX, offsetX, scaleY, offsetY, ztrick, !PAR && KOV_IsNormalMapped(WS->currentMaterial)};
 }
 
-// The rasterizer takes each run of records as soon as it is final, while it is in the core's
-// cache, and the indices alongside, so that the draw call need not read them again. Null when
-// it takes none.
+// The rasterizer takes the batch as it is finished (platform/hand_over.h); null when it takes
+// none.
 W3D_HandOver* beginHandOver() {
     if (IHandOver == nullptr || WS->indexCount == 0) return nullptr;
     return IHandOver->Begin(WS->context, WS->vertices, sizeof(DrawVertex), WS->vertexCount, WS->indices,
@@ -133,48 +132,43 @@ W3D_HandOver* beginHandOver() {
 // Where part `part` of `parts` begins among count items, as inParts cuts them.
 uint32_t partStart(uint32_t count, uint32_t part, uint32_t parts) { return uint32_t(uint64_t(count) * part / parts); }
 
-void projectAndHandOver(const ScreenMapping& map) {
-    DrawVertex* vertices = WS->vertices;
-    const uint32_t vertexCount = WS->vertexCount, indexCount = WS->indexCount;
+// Finishes the batch in parts: each part its vertices a run at a time (finishRun(at, run)) and
+// its share of the triangles (finishTriangles(first, count)), handing each over to the
+// rasterizer as soon as it is final, while it is in the core's cache, so that the draw call
+// need not read the buffers again.
+template <typename FinishRun, typename FinishTriangles>
+void finishAndHandOver(const FinishRun& finishRun, const FinishTriangles& finishTriangles) {
+    const uint32_t vertexCount = WS->vertexCount, triangleCount = WS->indexCount / 3;
     W3D_HandOver* handOver = beginHandOver();
     const uint32_t parts = partsOf(vertexCount);
     inParts(vertexCount, [&](uint32_t part, uint32_t first, uint32_t count) {
         for (uint32_t at = first; at < first + count; at += kRunVertices) {
             const uint32_t run = std::min(kRunVertices, first + count - at);
-            project(map, vertices + at, run);
+            finishRun(at, run);
             if (handOver) IHandOver->Vertices(handOver, at, run);
         }
-        if (handOver) {
-            const uint32_t from = partStart(indexCount, part, parts), to = partStart(indexCount, part + 1, parts);
-            IHandOver->Indices(handOver, from, to - from);
-        }
+        const uint32_t from = partStart(triangleCount, part, parts), to = partStart(triangleCount, part + 1, parts);
+        finishTriangles(from, to - from);
+        if (handOver) IHandOver->Indices(handOver, 3 * from, 3 * (to - from));
     });
 }
 
 // A Sub that no plane cuts, alone in the buffers: each run of vertices goes through every stage
-// at once, from the mesh to the rasterizer, while in the core's cache, and each part writes the
-// indices of its share of the triangles as clipping would. What each record and index gets
-// is what the stages one after the other give it.
+// at once, from the mesh to the rasterizer, and each part writes the indices of its share of
+// the triangles as clipping would. What each record and index gets is what the stages one after
+// the other give it.
 void renderUncut(const Sub* sub) {
     WS->vertexCount = sub->vertexCount;
     WS->indexCount = 3 * sub->triangleCount;
     const ScreenMapping map = screenMapping();
     DrawVertex* records = WS->vertices;
-    W3D_HandOver* handOver = beginHandOver();
-    const uint32_t parts = partsOf(sub->vertexCount);
-    inParts(sub->vertexCount, [&](uint32_t part, uint32_t first, uint32_t count) {
-        for (uint32_t at = first; at < first + count; at += kRunVertices) {
-            const uint32_t run = std::min(kRunVertices, first + count - at);
+    finishAndHandOver(
+        [&](uint32_t at, uint32_t run) {
             transformVertices(sub->vertices + at, run, records + at);
             lightVertices(sub, sub->vertices + at, run, records + at);
             project(map, records + at, run);
-            if (handOver) IHandOver->Vertices(handOver, at, run);
-        }
-        const uint32_t from = partStart(sub->triangleCount, part, parts);
-        const uint32_t to = partStart(sub->triangleCount, part + 1, parts);
-        acceptTriangles(sub->triangles, from, to - from, 0, WS->indices);
-        if (handOver) IHandOver->Indices(handOver, 3 * from, 3 * (to - from));
-    });
+        },
+        [&](uint32_t first, uint32_t count) { acceptTriangles(sub->triangles, first, count, 0, WS->indices); });
     submit();
 }
 
@@ -204,7 +198,9 @@ void KOV_RenderSub(Sub* sub) {
 }
 
 void KOV_RenderBatch() {
-    projectAndHandOver(screenMapping());
+    const ScreenMapping map = screenMapping();
+    DrawVertex* records = WS->vertices;
+    finishAndHandOver([&](uint32_t at, uint32_t run) { project(map, records + at, run); }, [](uint32_t, uint32_t) {});
     submit();
 }
 
