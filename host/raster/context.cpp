@@ -120,7 +120,7 @@ int32_t DrawElements(SoftContext& context, uint32_t indexType, uint32_t count, c
     PreparePipeline(pipeline);
     job.bitmap = context.bitmap;
     try {
-        context.renderer->Draw(job);  // copies the indices and vertices it is given
+        context.renderer->Draw(job);  // copies the indices and vertices it is given, or takes those handed over
     } catch (const std::bad_alloc&) {
         return W3D_NOMEMORY;
     }

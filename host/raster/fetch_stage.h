@@ -1,6 +1,7 @@
 // The vertex fetch stage: a draw's indices, and then the vertices they name, taken in chunk by
 // chunk by whoever is free while the draw call waits, since the caller may change its arrays
-// once the call returns. What it leaves is plain data the set-up reads.
+// once the call returns; a draw of what its writer handed over (hand_over.h) comes fetched.
+// What it leaves is plain data the set-up reads.
 #pragma once
 #include <atomic>
 #include <cstdint>
