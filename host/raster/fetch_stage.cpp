@@ -91,9 +91,12 @@ void FetchStage::TakeChunks(QueuedDraw& d, Progress& progress) {
     for (uint32_t chunk; (chunk = nextChunk_.fetch_add(1)) < chunks_;) {
         const uint32_t count = static_cast<uint32_t>(d.vertices.size());
         const uint32_t first = chunk * kChunkVertices, last = std::min(count, first + kChunkVertices);
-        for (uint32_t n = first; n < last; ++n) {
-            size_t index = d.perCorner ? d.indices[n] : size_t(d.base) + n;
-            FetchSnapped(d.records + index * d.stride, d.perspective, d.vertices[n], d.positions[n]);
+        if (d.perCorner) {
+            for (uint32_t n = first; n < last; ++n)
+                FetchSnapped(d.records + size_t(d.indices[n]) * d.stride, d.perspective, d.vertices[n], d.positions[n]);
+        } else {
+            FetchSnappedRun(d.records + (size_t(d.base) + first) * d.stride, d.stride, last - first, d.perspective,
+                            d.vertices.data() + first, d.positions.data() + first);
         }
         if (chunksDone_.fetch_add(1) + 1 == chunks_) progress.Advance();
     }

@@ -30,8 +30,8 @@ void W3D_HandOver::Begin(const uint8_t* records, uint32_t stride, uint32_t verte
 // draw then finds the hand-over incomplete, or ended, and fetches.
 void W3D_HandOver::Vertices(uint32_t first, uint32_t count) {
     if (!open_ || count == 0 || first >= vertices_.size() || count > vertices_.size() - first) return;
-    for (uint32_t n = first; n < first + count; ++n)
-        host::raster::FetchSnapped(records_ + size_t(n) * stride_, perspective_, vertices_[n], positions_[n]);
+    host::raster::FetchSnappedRun(records_ + size_t(first) * stride_, stride_, count, perspective_,
+                                  vertices_.data() + first, positions_.data() + first);
     verticesIn_.fetch_add(count);
 }
 
