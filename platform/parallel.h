@@ -15,9 +15,12 @@ struct ParallelIFace {
 // Provided by the host before main; null runs every piece on the calling thread in turn.
 extern ParallelIFace* IParallel;
 
-// Vertices go out in parts of at least this many, as handing out costs more below; and in no
-// more than this many parts, so that a stage can keep a result per part in its own storage.
+// Vertices go out in parts from twice this many on, as waking the host's threads costs more
+// below; then in parts of at least kFinestPart, small enough that the threads end at about the
+// same time, and no more than kMostParts, so that a stage can keep a result per part in its own
+// storage.
 constexpr uint32_t kPartVertices = 2048;
+constexpr uint32_t kFinestPart = 512;
 constexpr uint32_t kMostParts = 64;
 
 // Runs work(piece) for pieces 0..pieces-1 through IParallel, or in turn without it.
@@ -34,11 +37,12 @@ void runPieces(uint32_t pieces, const Work& work) {
 
 // How many parts inParts makes of count vertices.
 inline uint32_t partsOf(uint32_t count) {
+    if (count < 2 * kPartVertices) return 1;
     const uint32_t threads = IParallel != nullptr ? IParallel->Threads() : 1;
-    uint32_t parts = count / kPartVertices;
+    uint32_t parts = count / kFinestPart;
     if (parts > 4 * threads) parts = 4 * threads;
     if (parts > kMostParts) parts = kMostParts;
-    return parts > 0 ? parts : 1;
+    return parts;
 }
 
 // Calls stage(part, first, count) for the partsOf(count) parts of the vertices 0..count-1, in

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "assets/objects.h"
+#include "platform/hand_over.h"
 #include "platform/parallel.h"
 #include "platform/workspace.h"
 #include "render/clipping.h"
@@ -38,6 +39,17 @@ void setBatchStates() {
     IWarp3D->W3D_SetBlendMode(context, W3D_SRC_ALPHA, particles ? W3D_ONE : W3D_ONE_MINUS_SRC_ALPHA);
     IWarp3D->W3D_SetState(context, W3D_SPECULAR, particles ? W3D_DISABLE : W3D_ENABLE);
     IWarp3D->W3D_SetState(context, W3D_ZBUFFERUPDATE, particles ? W3D_DISABLE : W3D_ENABLE);
+}
+
+// The batch's states and material, its draw, and the buffers emptied.
+void submit() {
+    setBatchStates();
+    KOV_BindMaterial(static_cast<int>(WS->currentMaterial));
+    if (WS->indexCount != 0) {
+        IWarp3D->W3D_DrawElements(WS->context, W3D_PRIMITIVE_TRIANGLES, W3D_INDEX_ULONG, WS->indexCount, WS->indices);
+    }
+    WS->vertexCount = 0;
+    WS->indexCount = 0;
 }
 
 // Whether the Sub's own vertices and triangles fit what is left of the buffers; the
@@ -95,6 +107,71 @@ void project(const ScreenMapping& map, DrawVertex* vertices, uint32_t count) {
     }
 }
 
+ScreenMapping screenMapping() {
+    const float W = static_cast<float>(WS->width);
+    const float H = static_cast<float>(WS->height);
+    const float L = WS->frustumLeft, R = WS->frustumRight;
+    const float B = WS->frustumBottom, T = WS->frustumTop, N = WS->frustumNear;
+    const float a = (L + R) / N, b = (R - L) / N;
+    const float offsetX = (W - W * (a / b)) * 0.5f;
+    const float scaleX = W / b;
+    const float c = (T + B) / N, d = (B - T) / N;
+    const float offsetY = (H - H * (c / d)) * 0.5f;
+    const float scaleY = H / d;
+    return {scaleX, offsetX, scaleY, offsetY, ztrick, !PAR && KOV_IsNormalMapped(WS->currentMaterial)};
+}
+
+// The rasterizer takes the batch as it is finished (platform/hand_over.h); null when it takes
+// none.
+W3D_HandOver* beginHandOver() {
+    if (IHandOver == nullptr || WS->indexCount == 0) return nullptr;
+    return IHandOver->Begin(WS->context, WS->vertices, sizeof(DrawVertex), WS->vertexCount, WS->indices,
+                            WS->indexCount);
+}
+
+// Where part `part` of `parts` begins among count items, as inParts cuts them.
+uint32_t partStart(uint32_t count, uint32_t part, uint32_t parts) { return uint32_t(uint64_t(count) * part / parts); }
+
+// Finishes the batch in parts: each part its vertices a run at a time (finishRun(at, run)) and
+// its share of the triangles (finishTriangles(first, count)), handing each over to the
+// rasterizer as soon as it is final, while it is in the core's cache, so that the draw call
+// need not read the buffers again.
+template <typename FinishRun, typename FinishTriangles>
+void finishAndHandOver(const FinishRun& finishRun, const FinishTriangles& finishTriangles) {
+    const uint32_t vertexCount = WS->vertexCount, triangleCount = WS->indexCount / 3;
+    W3D_HandOver* handOver = beginHandOver();
+    const uint32_t parts = partsOf(vertexCount);
+    inParts(vertexCount, [&](uint32_t part, uint32_t first, uint32_t count) {
+        for (uint32_t at = first; at < first + count; at += kRunVertices) {
+            const uint32_t run = std::min(kRunVertices, first + count - at);
+            finishRun(at, run);
+            if (handOver) IHandOver->Vertices(handOver, at, run);
+        }
+        const uint32_t from = partStart(triangleCount, part, parts), to = partStart(triangleCount, part + 1, parts);
+        finishTriangles(from, to - from);
+        if (handOver) IHandOver->Indices(handOver, 3 * from, 3 * (to - from));
+    });
+}
+
+// A Sub that no plane cuts, alone in the buffers: each run of vertices goes through every stage
+// at once, from the mesh to the rasterizer, and each part writes the indices of its share of
+// the triangles as clipping would. What each record and index gets is what the stages one after
+// the other give it.
+void renderUncut(const Sub* sub) {
+    WS->vertexCount = sub->vertexCount;
+    WS->indexCount = 3 * sub->triangleCount;
+    const ScreenMapping map = screenMapping();
+    DrawVertex* records = WS->vertices;
+    finishAndHandOver(
+        [&](uint32_t at, uint32_t run) {
+            transformVertices(sub->vertices + at, run, records + at);
+            lightVertices(sub, sub->vertices + at, run, records + at);
+            project(map, records + at, run);
+        },
+        [&](uint32_t first, uint32_t count) { acceptTriangles(sub->triangles, first, count, 0, WS->indices); });
+    submit();
+}
+
 }  // namespace
 
 void KOV_RenderSub(Sub* sub) {
@@ -111,34 +188,20 @@ void KOV_RenderSub(Sub* sub) {
         return;
     }
     WS->currentMaterial = sub->material;
+    if (WS->cullState == 0 && WS->vertexCount == 0 && WS->indexCount == 0) {
+        renderUncut(sub);
+        return;
+    }
     transformAndLight(sub);
     KOV_ClipFrustum(sub);
     KOV_RenderBatch();
 }
 
 void KOV_RenderBatch() {
-    const float W = static_cast<float>(WS->width);
-    const float H = static_cast<float>(WS->height);
-    const float L = WS->frustumLeft, R = WS->frustumRight;
-    const float B = WS->frustumBottom, T = WS->frustumTop, N = WS->frustumNear;
-    const float a = (L + R) / N, b = (R - L) / N;
-    const float offsetX = (W - W * (a / b)) * 0.5f;
-    const float scaleX = W / b;
-    const float c = (T + B) / N, d = (B - T) / N;
-    const float offsetY = (H - H * (c / d)) * 0.5f;
-    const float scaleY = H / d;
-    const ScreenMapping map{scaleX, offsetX, scaleY, offsetY, ztrick, !PAR && KOV_IsNormalMapped(WS->currentMaterial)};
-    DrawVertex* vertices = WS->vertices;
-    inParts(WS->vertexCount, [&](uint32_t, uint32_t first, uint32_t count) { project(map, vertices + first, count); });
-
-    setBatchStates();
-    KOV_BindMaterial(static_cast<int>(WS->currentMaterial));
-    if (WS->indexCount != 0) {
-        IWarp3D->W3D_DrawElements(WS->context, W3D_PRIMITIVE_TRIANGLES, W3D_INDEX_ULONG, WS->indexCount,
-                                  WS->indices);
-    }
-    WS->vertexCount = 0;
-    WS->indexCount = 0;
+    const ScreenMapping map = screenMapping();
+    DrawVertex* records = WS->vertices;
+    finishAndHandOver([&](uint32_t at, uint32_t run) { project(map, records + at, run); }, [](uint32_t, uint32_t) {});
+    submit();
 }
 
 void KOV_RenderParticle(Particle* p) {

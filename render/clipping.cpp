@@ -2,6 +2,7 @@
 #include "render/clipping.h"
 
 #include "assets/objects.h"
+#include "platform/parallel.h"
 #include "platform/workspace.h"
 
 namespace {
@@ -64,16 +65,22 @@ void clipAgainst(const Plane& plane, const Polygon& in, Polygon& out) {
 
 // Nothing straddled: every triangle is accepted as it stands. The count is a size_t so that
 // 3 * t cannot wrap, which lets the compiler convert several indices at once.
-uint32_t acceptAll(const Triangle* triangles, size_t triangleCount, uint32_t base, uint32_t* indices) {
-    for (size_t t = 0; t < triangleCount; t++) {
+// Each triangle's indices have their own place: the host's threads write them in parts at once.
+uint32_t acceptAll(const Triangle* triangles, uint32_t triangleCount, uint32_t base, uint32_t* indices) {
+    inParts(triangleCount,
+            [&](uint32_t, uint32_t first, uint32_t count) { acceptTriangles(triangles, first, count, base, indices); });
+    return 3 * triangleCount;
+}
+
+}  // namespace
+
+void acceptTriangles(const Triangle* triangles, uint32_t first, uint32_t count, uint32_t base, uint32_t* indices) {
+    for (size_t t = first; t < size_t(first) + count; t++) {
         for (int c = 0; c < 3; c++) {
             indices[3 * t + c] = base + static_cast<uint32_t>(static_cast<int32_t>(triangles[t].index[c]));
         }
     }
-    return static_cast<uint32_t>(3 * triangleCount);
 }
-
-}  // namespace
 
 void KOV_CheckBounding(Sub* sub) {
     const float* m = WS->matrix->m;

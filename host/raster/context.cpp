@@ -34,6 +34,7 @@ W3D_Context* CreateContext(const w3d::ContextRequest& request, uint32_t* error) 
         context->depthWidth = request.bitmap->Width;
         context->depthHeight = request.bitmap->Height;
         context->renderer = std::make_unique<Renderer>(ThreadCountSetting());
+        AcceptHandOvers(*context);
         *error = W3D_SUCCESS;
         return context.release();
     } catch (const std::exception&) {
@@ -79,6 +80,10 @@ int32_t DrawElements(SoftContext& context, uint32_t indexType, uint32_t count, c
     job.indices = indices;
     job.triangleCount = count / 3;
     job.perspective = On(context, W3D_PERSPECTIVE);
+    // Every draw ends the hand-over; only the one of exactly what was handed over takes it.
+    const bool handedOver =
+        context.handOver.Claim(context.vertices, context.vertexStride, job.perspective, indexType, count, indices);
+    job.handOver = handedOver ? &context.handOver : nullptr;
     job.gouraud = On(context, W3D_GOURAUD);
     // Front faces turn counter-clockwise as the viewer sees them (y up in eye space); their
     // signed area in y-down pixel coordinates is negative, so culling drops the positive ones.
@@ -115,7 +120,7 @@ int32_t DrawElements(SoftContext& context, uint32_t indexType, uint32_t count, c
     PreparePipeline(pipeline);
     job.bitmap = context.bitmap;
     try {
-        context.renderer->Draw(job);  // copies the indices and vertices it is given
+        context.renderer->Draw(job);  // copies the indices and vertices it is given, or takes those handed over
     } catch (const std::bad_alloc&) {
         return W3D_NOMEMORY;
     }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "host/raster/hand_over.h"
 #include "host/raster/renderer.h"
 #include "host/w3d/driver.h"
 
@@ -15,6 +16,7 @@ struct SoftContext : W3D_Context {
     uint32_t depthWidth = 0, depthHeight = 0;  // the size of the bitmap the context was made with
     std::vector<float> depth;                  // empty while there is no depth buffer
     std::unique_ptr<Renderer> renderer;
+    W3D_HandOver handOver;  // for the next draw
 };
 
 inline SoftContext& AsSoft(W3D_Context& context) { return static_cast<SoftContext&>(context); }

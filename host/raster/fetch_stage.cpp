@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/raster/hand_over.h"
 #include "platform/warp3d.h"
 
 namespace host::raster {
@@ -15,10 +16,12 @@ constexpr uint32_t kChunkIndices = 16384;
 // fetched one by one instead of the records between them.
 constexpr uint32_t kSparseSlack = 4096;
 
-// The least and the greatest of the indices. On the baseline instruction set an unsigned
-// minimum takes several steps that each wait for the last: signed ones, on indices shifted by
-// half the range, in lanes that run side by side, take half the time.
-void Range(const uint32_t* indices, size_t count, uint32_t& least, uint32_t& greatest) {
+}  // namespace
+
+// On the baseline instruction set an unsigned minimum takes several steps that each wait for
+// the last: signed ones, on indices shifted by half the range, in lanes that run side by side,
+// take half the time.
+void IndexRange(const uint32_t* indices, size_t count, uint32_t& least, uint32_t& greatest) {
     constexpr size_t kApart = 16;
     constexpr uint32_t kHalf = 0x80000000u;
     int32_t lanesLeast[kApart], lanesGreatest[kApart];
@@ -40,18 +43,21 @@ void Range(const uint32_t* indices, size_t count, uint32_t& least, uint32_t& gre
     greatest = uint32_t(*std::max_element(lanesGreatest, lanesGreatest + kApart)) ^ kHalf;
 }
 
-}  // namespace
-
 void Queue(const DrawJob& job, QueuedDraw& d) {
     const size_t corners = size_t(job.triangleCount) * 3;
     d.source = job.indices;
     d.wideIndices = job.indexType == W3D_INDEX_ULONG;
-    // The vertices never outnumber the corners by more than kSparseSlack, so the fetch only
-    // resizes within the capacity.
-    d.indices.resize(corners);
-    d.vertices.reserve(corners + kSparseSlack);
-    d.positions.reserve(corners + kSparseSlack);
-    const size_t indexChunks = (corners + kChunkIndices - 1) / kChunkIndices;
+    d.handedOver = false;
+    if (job.handOver != nullptr) {
+        job.handOver->Into(d);
+    } else {
+        // The vertices never outnumber the corners by more than kSparseSlack, so the fetch only
+        // resizes within the capacity.
+        d.indices.resize(corners);
+        d.vertices.reserve(corners + kSparseSlack);
+        d.positions.reserve(corners + kSparseSlack);
+    }
+    const size_t indexChunks = d.handedOver ? 0 : (corners + kChunkIndices - 1) / kChunkIndices;
     d.chunkLeast.resize(indexChunks);
     d.chunkGreatest.resize(indexChunks);
     d.records = job.vertices;
@@ -69,7 +75,7 @@ void FetchStage::Start(const QueuedDraw& d) {
     indexChunks_ = uint32_t(d.chunkLeast.size());
     nextIndexChunk_.store(0);
     indexChunksDone_.store(0);
-    vertexPlan_.store(false);
+    vertexPlan_.store(d.handedOver);  // with nothing left to fetch
     chunks_ = 0;
     nextChunk_.store(0);
     chunksDone_.store(0);
@@ -85,9 +91,12 @@ void FetchStage::TakeChunks(QueuedDraw& d, Progress& progress) {
     for (uint32_t chunk; (chunk = nextChunk_.fetch_add(1)) < chunks_;) {
         const uint32_t count = static_cast<uint32_t>(d.vertices.size());
         const uint32_t first = chunk * kChunkVertices, last = std::min(count, first + kChunkVertices);
-        for (uint32_t n = first; n < last; ++n) {
-            size_t index = d.perCorner ? d.indices[n] : size_t(d.base) + n;
-            FetchSnapped(d.records + index * d.stride, d.perspective, d.vertices[n], d.positions[n]);
+        if (d.perCorner) {
+            for (uint32_t n = first; n < last; ++n)
+                FetchSnapped(d.records + size_t(d.indices[n]) * d.stride, d.perspective, d.vertices[n], d.positions[n]);
+        } else {
+            FetchSnappedRun(d.records + (size_t(d.base) + first) * d.stride, d.stride, last - first, d.perspective,
+                            d.vertices.data() + first, d.positions.data() + first);
         }
         if (chunksDone_.fetch_add(1) + 1 == chunks_) progress.Advance();
     }
@@ -106,7 +115,7 @@ void FetchStage::CopyIndices(QueuedDraw& d, uint32_t chunk) {
             to[n] = index;
         }
     }
-    Range(to + first, last - first, d.chunkLeast[chunk], d.chunkGreatest[chunk]);
+    IndexRange(to + first, last - first, d.chunkLeast[chunk], d.chunkGreatest[chunk]);
 }
 
 void FetchStage::PlanVertices(QueuedDraw& d, Progress& progress) {

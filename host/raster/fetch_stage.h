@@ -1,6 +1,7 @@
 // The vertex fetch stage: a draw's indices, and then the vertices they name, taken in chunk by
 // chunk by whoever is free while the draw call waits, since the caller may change its arrays
-// once the call returns. What it leaves is plain data the set-up reads.
+// once the call returns; a draw of what its writer handed over (hand_over.h) comes fetched.
+// What it leaves is plain data the set-up reads.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -12,6 +13,8 @@
 #include "host/raster/thread_pool.h"
 #include "host/raster/triangle_setup.h"
 #include "host/raster/vertex_fetch.h"
+
+struct W3D_HandOver;
 
 namespace host::raster {
 
@@ -28,6 +31,7 @@ struct DrawJob {
     RenderTarget target;
     PixelPipeline pipeline;
     const BitMap* bitmap;  // the one target.pixels lies in
+    W3D_HandOver* handOver;  // claimed for this draw, or null: fetch
 };
 
 // A draw as queued: its state, and once fetched its indices and vertices.
@@ -46,7 +50,8 @@ struct QueuedDraw {
     PixelPipeline pipeline;
     std::shared_ptr<BitmapContent> content;
 
-    // Fetched.
+    // Fetched, or with handedOver, as the writer handed them over (hand_over.h).
+    bool handedOver = false;
     std::vector<uint32_t> chunkLeast, chunkGreatest;  // of each chunk of indices
     std::vector<uint32_t> indices;
     bool perCorner = false;
@@ -55,9 +60,12 @@ struct QueuedDraw {
     std::vector<SnappedPosition> positions;  // of the vertices
 };
 
-// Takes the job in; every allocation the fetch needs is made here, where a failure reaches the
-// caller.
+// Takes the job in, with the hand-over it was claimed from, if any; every allocation the fetch
+// needs is made here, where a failure reaches the caller.
 void Queue(const DrawJob& job, QueuedDraw& d);
+
+// The least and the greatest of count indices (at least one).
+void IndexRange(const uint32_t* indices, size_t count, uint32_t& least, uint32_t& greatest);
 
 // Who fetches which chunk: the indices' chunks, then once they are all in, the vertices'.
 class FetchStage {

@@ -17,7 +17,10 @@ const std::string& Name() {
     return name;
 }
 
-void DestroyContext(W3D_Context& context) { delete &AsSoft(context); }
+void DestroyContext(W3D_Context& context) {
+    RefuseHandOvers(AsSoft(context));
+    delete &AsSoft(context);
+}
 
 void WaitIdle(W3D_Context& context) { AsSoft(context).renderer->Finish(); }
 

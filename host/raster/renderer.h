@@ -1,6 +1,7 @@
 // Draws on all cores, behind the caller's back, in stages:
 //   vertex fetch  each draw call's indices and vertices are taken in, in chunks, by every free
-//                 worker while the call waits (fetch_stage);
+//                 worker while the call waits (fetch_stage), unless the threads that wrote
+//                 them handed them over as they finished them (hand_over);
 //   set-up, bin   workers take slices of the draw's triangles, reject in lanes those that give
 //                 nothing, set up the rest and bin them into per-tile lists (bin_stage), while
 //                 the draw before is still shaded; a slice whose worker stalls is binned again

@@ -59,14 +59,24 @@ int32_t SubPixel(float v) {
     return static_cast<int32_t>((double(v) * double(kSubPixel) + kRound) - kRound);
 }
 
-}  // namespace
-
-void FetchSnapped(const uint8_t* record, bool perspective, ScreenVertex& screen, SnappedPosition& position) {
+// Inlined into the run's loop, where most vertices are fetched.
+LANE_INLINE void Fetch(const uint8_t* record, bool perspective, ScreenVertex& screen, SnappedPosition& position) {
     const bool finite = Convert(record, perspective, screen);
     const bool snapped = finite && InsideGuardBand(screen.x, screen.y);
     position.x = snapped ? SubPixel(screen.x) : 0;
     position.y = snapped ? SubPixel(screen.y) : 0;
     position.snapped = snapped;
+}
+
+}  // namespace
+
+void FetchSnapped(const uint8_t* record, bool perspective, ScreenVertex& screen, SnappedPosition& position) {
+    Fetch(record, perspective, screen, position);
+}
+
+void FetchSnappedRun(const uint8_t* records, uint32_t stride, uint32_t count, bool perspective, ScreenVertex* screen,
+                     SnappedPosition* positions) {
+    for (uint32_t n = 0; n < count; ++n) Fetch(records + size_t(n) * stride, perspective, screen[n], positions[n]);
 }
 
 }  // namespace host::raster

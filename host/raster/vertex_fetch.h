@@ -18,5 +18,8 @@ struct SnappedPosition {
 // Converts one record, once for every triangle that shares it. With perspective correction the
 // attributes are multiplied by tex0 w, the perspective weight.
 void FetchSnapped(const uint8_t* record, bool perspective, ScreenVertex& screen, SnappedPosition& position);
+// FetchSnapped of count records one after another, stride bytes apart.
+void FetchSnappedRun(const uint8_t* records, uint32_t stride, uint32_t count, bool perspective, ScreenVertex* screen,
+                     SnappedPosition* positions);
 
 }  // namespace host::raster

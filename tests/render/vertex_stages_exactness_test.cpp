@@ -293,9 +293,10 @@ TEST_F(VertexStagesExactness, Projection) {
     }
 }
 
-// The whole per-Sub pipeline, which may take the stages piece by piece, gives each record what
-// the stages give one after the other over the whole Sub: counts over several pieces and parts,
-// and records of an earlier batch before the Sub's; whether the host's threads take the parts,
+// The whole per-Sub pipeline, which may take the stages piece by piece, gives each record and
+// index what the stages give one after the other over the whole Sub: counts over several pieces
+// and parts, with records of an earlier batch before the Sub's or alone in the buffers (where
+// every stage of a vertex follows the last at once); whether the host's threads take the parts,
 // one thread takes them last first, or there is no one to hand them to.
 ParallelIFace lastFirst{[](uint32_t pieces, void (*work)(void*, uint32_t), void* data) {
                             for (uint32_t piece = pieces; piece-- > 0;) work(data, piece);
@@ -307,46 +308,65 @@ TEST_F(VertexStagesExactness, RenderSub) {
     kovRotateY(0.7f);
     addLight(0.5f, -0.25f, 2.0f, 0.01f, 1.4f, LIGHT_DYNAMIC);
     addLight(0.5f, -0.25f, 2.0f, 0.0f, 3.0f, LIGHT_DYNAMIC, 0.25f);
-    // Room for the largest Sub, which the fixture's buffer has not.
+    // Room for the largest Sub, which the fixture's buffers have not.
     std::vector<DrawVertex> buffer(kBase + 20011);
+    std::vector<uint32_t> indexBuffer(3 * 20011);
     DrawVertex* const fixtureBuffer = WS->vertices;
-    const uint32_t fixtureCapacity = WS->vertexCapacity;
+    uint32_t* const fixtureIndices = WS->indices;
+    const uint32_t fixtureCapacity = WS->vertexCapacity, fixtureIndexCapacity = WS->indexCapacity;
     WS->vertices = buffer.data();
     WS->vertexCapacity = uint32_t(buffer.size());
+    WS->indices = indexBuffer.data();
+    WS->indexCapacity = uint32_t(indexBuffer.size());
     ParallelIFace* const host = IParallel;
     const std::pair<const char*, ParallelIFace*> providers[] = {
         {"host", host}, {"last first", &lastFirst}, {"none", nullptr}};
     for (const auto& [name, provider] : providers)
-        for (uint32_t count : {1u, 203u, 256u, 700u, 9000u, 20011u}) {
-            SCOPED_TRACE(testing::Message() << name << ", " << count << " vertices");
-            IParallel = provider;
-            // Hostile colours and frames, positions within the view so that nothing is clipped.
-            std::vector<MeshVertex> mesh = hostileMesh(count);
-            Draw draw;
-            for (MeshVertex& v : mesh) {
-                v.x = float(int32_t(draw.next() % 2001) - 1000) / 1000.0f;
-                v.y = float(int32_t(draw.next() % 2001) - 1000) / 1000.0f;
-                v.z = float(int32_t(draw.next() % 2001) - 1000) / 1000.0f;
+        for (uint32_t base : {kBase, 0u})
+            for (uint32_t count : {1u, 203u, 256u, 700u, 9000u, 20011u}) {
+                SCOPED_TRACE(testing::Message() << name << ", " << count << " vertices after " << base);
+                IParallel = provider;
+                // Hostile colours and frames, positions within the view so that nothing is clipped.
+                std::vector<MeshVertex> mesh = hostileMesh(count);
+                Draw draw;
+                for (MeshVertex& v : mesh) {
+                    v.x = float(int32_t(draw.next() % 2001) - 1000) / 1000.0f;
+                    v.y = float(int32_t(draw.next() % 2001) - 1000) / 1000.0f;
+                    v.z = float(int32_t(draw.next() % 2001) - 1000) / 1000.0f;
+                }
+                // Fans over the vertices, their indices stored as floats that truncate.
+                std::vector<Triangle> triangles(count);
+                for (uint32_t t = 0; t < count; t++)
+                    triangles[t] =
+                        Triangle{{0.5f, float(t) + 0.9f * float(t + 1 < count), float(count - 1 - t) + 0.25f}};
+                Sub* sub = subOf(mesh, 1);
+                sub->triangles = triangles.data();
+                sub->triangleCount = count;
+                KOV_SetBoundingBox(sub);
+                sub->material = 1;
+
+                std::vector<DrawVertex> expected = hostileRecords(base + count);
+                std::memcpy(WS->vertices, expected.data(), expected.size() * sizeof(DrawVertex));
+                reference::transform(WS->matrix->m, mesh, expected.data() + base);
+                reference::lighting(WS->lights, WS->lightCount, 1, mesh, expected.data() + base);
+                reference::project(*WS, true, expected.data(), base + count);
+
+                raster_.calls.clear();
+                WS->vertexCount = base;
+                WS->indexCount = 0;
+                KOV_RenderSub(sub);
+                IParallel = host;
+                EXPECT_EQ(WS->cullState, 0);
+                expectSameBits(WS->vertices, expected.data(), base + count);
+                std::vector<uint32_t> indices;
+                for (const Triangle& t : triangles)
+                    for (float index : t.index) indices.push_back(base + uint32_t(index));
+                EXPECT_TRUE(!raster_.calls.empty() && raster_.calls.back().indices == indices) << "other indices drawn";
             }
-            Sub* sub = subOf(mesh, 1);
-            KOV_SetBoundingBox(sub);
-            sub->material = 1;
-
-            std::vector<DrawVertex> expected = hostileRecords(kBase + count);
-            std::memcpy(WS->vertices, expected.data(), expected.size() * sizeof(DrawVertex));
-            reference::transform(WS->matrix->m, mesh, expected.data() + kBase);
-            reference::lighting(WS->lights, WS->lightCount, 1, mesh, expected.data() + kBase);
-            reference::project(*WS, true, expected.data(), kBase + count);
-
-            WS->vertexCount = kBase;
-            WS->indexCount = 0;
-            KOV_RenderSub(sub);
-            IParallel = host;
-            EXPECT_EQ(WS->cullState, 0);
-            expectSameBits(WS->vertices, expected.data(), kBase + count);
-        }
     WS->vertices = fixtureBuffer;
     WS->vertexCapacity = fixtureCapacity;
+    WS->indices = fixtureIndices;
+    WS->indexCapacity = fixtureIndexCapacity;
 }
 
 // The box of a Sub, refreshed every frame, whoever takes its parts: a NaN at vertex 0, where the
