@@ -29,11 +29,12 @@ LANE_INLINE F Clamp01(F a) { return Min(Max(a, F{}), F{} + 1.0f); }
 // std::clamp(x, 0, 1): x < 0 ? 0 : (1 < x ? 1 : x), which keeps NaN.
 LANE_INLINE F ClampStd01(F x) { return Max(F{}, Min(F{} + 1.0f, x)); }
 
-LANE_INLINE I SafeFloor(F value) {
-    I inRange = (value > -1.0e9f) & (value < 1.0e9f);
-    I i = Truncate(value);
-    U floor = U(i) + U(ToFloat(i) > value);  // -1 where truncation went up; wraps harmlessly out of range
-    return inRange ? I(floor) : I{};
+// The scalar TexelCoordinate and TexelFloor: max and min send NaN to the lower end.
+LANE_INLINE F TexelCoordinate(F x) { return Min(Max(x, F{} - 1073741824.0f), F{} + 1073741824.0f); }
+
+LANE_INLINE I TexelFloor(F x) {
+    I i = Truncate(x);
+    return i + ((I)(ToFloat(i) > x));  // -1 where truncation went up
 }
 
 LANE_INLINE F FastLog2(F x) {
@@ -42,6 +43,8 @@ LANE_INLINE F FastLog2(F x) {
     F m = (F)((bits & 0x007fffffu) | 0x3f800000u);
     return exponent + (-0.34484843f * m + 2.02466578f) * m - 0.67487759f;
 }
+
+LANE_INLINE U FractionWeight(F fraction) { return U((fraction < 1.0f) & Truncate(fraction * 256.0f)); }
 
 LANE_INLINE U FilterWeight(F fraction) {
     I ok = (fraction >= 0.0f) & (fraction < 1.0f);
@@ -72,8 +75,8 @@ using Views = const TextureView* const (&)[K];
 template <int K>
 LANE_INLINE void SampleNearest(Views<K> views, F u, F v, Split (&out)[K]) {
     const TextureView::Level& first = views[0]->levels[0];
-    U x = U(SafeFloor(u * first.scaleU)) & (first.width - 1);
-    U y = U(SafeFloor(v * first.scaleV)) & (first.height - 1);
+    U x = U(TexelFloor(TexelCoordinate(u * first.scaleU))) & (first.width - 1);
+    U y = U(TexelFloor(TexelCoordinate(v * first.scaleV))) & (first.height - 1);
     U index = ColumnPart(x) + RowPart(y, U{} + first.tileRowSize);
     for (int k = 0; k < K; ++k) out[k] = SplitTexels(Gather(views[k]->levels[0].texels, index));
 }
@@ -88,9 +91,9 @@ struct LevelLanes {
 // k's texel pairs.
 template <int K, typename Pairs>
 LANE_INLINE void Bilinear(const LevelLanes& level, Pairs pairs, F u, F v, Split (&out)[K]) {
-    F x = u * level.width - 0.5f, y = v * level.height - 0.5f;
-    I ix = SafeFloor(x), iy = SafeFloor(y);
-    U wx = BothHalves(FilterWeight(x - ToFloat(ix))), wy = BothHalves(FilterWeight(y - ToFloat(iy)));
+    F x = TexelCoordinate(u * level.width - 0.5f), y = TexelCoordinate(v * level.height - 0.5f);
+    I ix = TexelFloor(x), iy = TexelFloor(y);
+    U wx = BothHalves(FractionWeight(x - ToFloat(ix))), wy = BothHalves(FractionWeight(y - ToFloat(iy)));
     U c = ColumnPart(U(ix) & level.maskX);
     U r0 = RowPart(U(iy) & level.maskY, level.tileRowSize) + c,
       r1 = RowPart(U(iy + 1) & level.maskY, level.tileRowSize) + c;
