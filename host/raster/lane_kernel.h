@@ -46,11 +46,6 @@ LANE_INLINE F FastLog2(F x) {
 
 LANE_INLINE U FractionWeight(F fraction) { return U((fraction < 1.0f) & Truncate(fraction * 256.0f)); }
 
-LANE_INLINE U FilterWeight(F fraction) {
-    I ok = (fraction >= 0.0f) & (fraction < 1.0f);
-    return U(ok ? Truncate(fraction * 256.0f) : I{});
-}
-
 // ---- texels
 
 // (a * (256 - w) + b * w + 128) >> 8 on 16-bit halves, as a + ((b - a) * w + 128) >> 8: the
@@ -145,31 +140,30 @@ LANE_INLINE void SampleBilinear(Views<K> views, I n, F u, F v, Split (&out)[K]) 
 }
 
 // The scalar SampleTexels for every lane. Lanes may want different levels: each lane then
-// filters at its own two. A lane past the largest level, or magnified, filters one level
-// twice at weight 0, which gives that level.
+// filters at its own two. A lane of one level filters it twice at weight 0, which gives it.
 template <int K>
 LANE_INLINE void SampleTexels(Views<K> views, F u, F v, F lod, Split (&out)[K]) {
     const TextureView& first = *views[0];
-    I minified = lod > 0.0f;
     I nearest = I{};
     Bits nearestBits = 0;
     if (first.nearestFilter) {
+        const I minified = lod > 0.0f;
         nearest = minified ? I{} - (first.minFilter == W3D_NEAREST) : I{} - (first.magFilter == W3D_NEAREST);
         nearestBits = MaskBits(nearest);
         if (nearestBits == (1u << N) - 1) return SampleNearest(views, u, v, out);
     }
 
-    // Levels that exist for every lane: nearest ones filter one, to be replaced below.
+    // Levels that exist for every lane: with the lod limited to [0, the last level] (NaN to 0),
+    // magnified lanes and nearest ones (replaced below) filter level 0 and those past the last
+    // level that one; a lane of weight 0 filters one level.
     I upper = I{}, lower = I{};
     U weight = U{};
     if (first.minFilter == W3D_LINEAR_MIP_LINEAR) {
-        int32_t last = int32_t(first.usableLevels) - 1;
-        I top = lod >= float(last);
-        I n = Truncate(lod);
-        I trilinear = minified & ~top & ~nearest;
-        upper = trilinear ? n : (minified & top) ? I{} + last : I{};
-        lower = trilinear ? n + 1 : upper;
-        weight = BothHalves(trilinear ? FilterWeight(lod - ToFloat(n)) : U{});
+        const F limited = Min(Max(lod, F{}), F{} + float(int32_t(first.usableLevels) - 1));
+        upper = Truncate(limited);
+        const U w = U(Truncate((limited - ToFloat(upper)) * 256.0f));
+        lower = upper - (I)(w != 0u);
+        weight = BothHalves(w);
     }
     const int32_t from = upper[0], to = lower[0];
     const bool oneLevel = MaskBits(lower == upper) == (1u << N) - 1;  // the weight is 0 throughout
