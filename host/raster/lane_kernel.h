@@ -506,6 +506,29 @@ LANE_INLINE U LoadKey(const uint32_t* list) {
     return key;
 }
 
+// How many lanes of fragments ahead of their shading the texels of a lane are asked for: the
+// shading waits on the texel loads more than on anything else (some 5 % of the sphere frame).
+constexpr int kPrefetchAhead = 4;
+
+// Asks for the lines of the texels that every fourth fragment of a lane falls in (the others
+// mostly share them) at the upper level of the first one: any address will do for a prefetch.
+LANE_INLINE void PrefetchTexels(const PixelPipeline& pipeline, const FragmentBatch& b, int start) {
+    const TextureView& view = pipeline.views[0];
+    const float lod = b.value[FragmentBatch::kLod0][start];
+    const int32_t last = int32_t(view.usableLevels) - 1;
+    const int32_t n = lod > 0.0f ? (lod < float(last) ? int32_t(lod) : last) : 0;
+    const TextureView::Level& level = view.levels[n];
+    const U x = U(Truncate(Load(b, FragmentBatch::kU0, start) * level.scaleU)) & (level.width - 1);
+    const U y = U(Truncate(Load(b, FragmentBatch::kV0, start) * level.scaleV)) & (level.height - 1);
+    const U index = ColumnPart(x) + RowPart(y, U{} + level.tileRowSize);
+    // The second unit's texels lie alike where the units are alike at the same coordinates.
+    const bool second = pipeline.program == Program::NormalMapped && pipeline.alikeUnits && !b.ownCoords;
+    for (int k = 0; k < N; k += 4) {
+        __builtin_prefetch(level.texels + index[k]);
+        if (second) __builtin_prefetch(pipeline.views[1].levels[n].texels + index[k]);
+    }
+}
+
 // Shades queued fragments start.. start + count - 1 in lanes (spare ones repeat a fragment).
 template <Program P>
 void ShadeQueue(const PixelPipeline& pipeline, const PixelLanes& out, const FragmentBatch& b, int start, int count) {
@@ -517,8 +540,10 @@ void ShadeQueue(const PixelPipeline& pipeline, const PixelLanes& out, const Frag
     const int tail = 0;
 #endif
     const int end = start + count - tail;
-    for (int i = start; i < end; i += N)
+    for (int i = start; i < end; i += N) {
+        if (i + kPrefetchAhead * N < end) PrefetchTexels(pipeline, b, i + kPrefetchAhead * N);
         Land(pipeline, out, LoadKey(b.key + i), end - i < N ? end - i : N, ShadeQueued<P>(pipeline, b, i), true);
+    }
 #if defined(QUORVEX_HALF_NAMESPACE)
     if (tail != 0) QUORVEX_HALF_NAMESPACE::ShadeFewQueued(pipeline, out.target, b, end, tail);
 #endif
