@@ -123,18 +123,19 @@ LANE_INLINE void SampleBilinear(Views<K> views, uint32_t n, F u, F v, Split (&ou
 template <int K>
 LANE_INLINE void SampleBilinear(Views<K> views, I n, F u, F v, Split (&out)[K]) {
     U width = U{}, height = U{}, tileRowSize = U{};
+    const uint32_t* texels[K][N];  // each lane's level of each texture, for both rows
     for (int i = 0; i < N; ++i) {
         const TextureView::Level& lane = views[0]->levels[n[i]];
         width[i] = lane.width;
         height[i] = lane.height;
         tileRowSize[i] = lane.tileRowSize;
+        for (int k = 0; k < K; ++k) texels[k][i] = views[k]->levels[n[i]].texels;
     }
     const LevelLanes level{ToFloat(I(width)), ToFloat(I(height)), width - 1, height - 1, tileRowSize};
     Bilinear(
         level,
         [&](int k, U index, Split& left, Split& right) {
-            const TextureView::Level* levels = views[k]->levels;
-            SplitPairs([&](int i) { return LoadPair(levels[n[i]].texels + index[i]); }, left, right);
+            SplitPairs([&](int i) { return LoadPair(texels[k][i] + index[i]); }, left, right);
         },
         u, v, out);
 }
