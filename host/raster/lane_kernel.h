@@ -70,8 +70,8 @@ using Views = const TextureView* const (&)[K];
 template <int K>
 LANE_INLINE void SampleNearest(Views<K> views, F u, F v, Split (&out)[K]) {
     const TextureView::Level& first = views[0]->levels[0];
-    U x = U(TexelFloor(TexelCoordinate(u * first.scaleU))) & (first.width - 1);
-    U y = U(TexelFloor(TexelCoordinate(v * first.scaleV))) & (first.height - 1);
+    U x = U(TexelFloor(TexelCoordinate(u * first.scaleU))) & first.maskX;
+    U y = U(TexelFloor(TexelCoordinate(v * first.scaleV))) & first.maskY;
     U index = ColumnPart(x) + RowPart(y, U{} + first.tileRowSize);
     for (int k = 0; k < K; ++k) out[k] = SplitTexels(Gather(views[k]->levels[0].texels, index));
 }
@@ -111,7 +111,7 @@ LANE_INLINE void Bilinear(const LevelLanes& level, Pairs pairs, F u, F v, Split 
 template <int K>
 LANE_INLINE void SampleBilinear(Views<K> views, uint32_t n, F u, F v, Split (&out)[K]) {
     const TextureView::Level& first = views[0]->levels[n];
-    const LevelLanes level{F{} + first.scaleU, F{} + first.scaleV, U{} + (first.width - 1), U{} + (first.height - 1),
+    const LevelLanes level{F{} + first.scaleU, F{} + first.scaleV, U{} + first.maskX, U{} + first.maskY,
                            U{} + first.tileRowSize};
     Bilinear(
         level,
@@ -122,16 +122,16 @@ LANE_INLINE void SampleBilinear(Views<K> views, uint32_t n, F u, F v, Split (&ou
 // Each lane at its own level.
 template <int K>
 LANE_INLINE void SampleBilinear(Views<K> views, I n, F u, F v, Split (&out)[K]) {
-    U width = U{}, height = U{}, tileRowSize = U{};
+    U maskX = U{}, maskY = U{}, tileRowSize = U{};
     const uint32_t* texels[K][N];  // each lane's level of each texture, for both rows
     for (int i = 0; i < N; ++i) {
         const TextureView::Level& lane = views[0]->levels[n[i]];
-        width[i] = lane.width;
-        height[i] = lane.height;
+        maskX[i] = lane.maskX;
+        maskY[i] = lane.maskY;
         tileRowSize[i] = lane.tileRowSize;
         for (int k = 0; k < K; ++k) texels[k][i] = views[k]->levels[n[i]].texels;
     }
-    const LevelLanes level{ToFloat(I(width)), ToFloat(I(height)), width - 1, height - 1, tileRowSize};
+    const LevelLanes level{ToFloat(I(maskX + 1u)), ToFloat(I(maskY + 1u)), maskX, maskY, tileRowSize};
     Bilinear(
         level,
         [&](int k, U index, Split& left, Split& right) {
@@ -306,7 +306,7 @@ LANE_INLINE Colour Combine(const PixelPipeline& pipeline, const Fragments& at) {
         Colour texel{one, one, one, one};
         if (pipeline.readsTexture[n] && pipeline.stageTexture[n] != nullptr) {
             const TextureView* const unit[1] = {&pipeline.views[n]};
-            UnitCoords c = Coords(at, n, float(unit[0]->levels[0].width), float(unit[0]->levels[0].height));
+            UnitCoords c = Coords(at, n, unit[0]->levels[0].scaleU, unit[0]->levels[0].scaleV);
             Split sampled[1];
             SampleTexels(unit, c.u, c.v, c.lod, sampled);
             texel = ToColour(sampled[0]);
@@ -519,8 +519,8 @@ LANE_INLINE void PrefetchTexels(const PixelPipeline& pipeline, const FragmentBat
     const int32_t last = int32_t(view.usableLevels) - 1;
     const int32_t n = lod > 0.0f ? (lod < float(last) ? int32_t(lod) : last) : 0;
     const TextureView::Level& level = view.levels[n];
-    const U x = U(Truncate(Load(b, FragmentBatch::kU0, start) * level.scaleU)) & (level.width - 1);
-    const U y = U(Truncate(Load(b, FragmentBatch::kV0, start) * level.scaleV)) & (level.height - 1);
+    const U x = U(Truncate(Load(b, FragmentBatch::kU0, start) * level.scaleU)) & level.maskX;
+    const U y = U(Truncate(Load(b, FragmentBatch::kV0, start) * level.scaleV)) & level.maskY;
     const U index = ColumnPart(x) + RowPart(y, U{} + level.tileRowSize);
     // The second unit's texels lie alike where the units are alike at the same coordinates.
     const bool second = pipeline.program == Program::NormalMapped && pipeline.alikeUnits && !b.ownCoords;

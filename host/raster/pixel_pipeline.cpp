@@ -132,7 +132,7 @@ bool MakeView(const W3D_Texture& texture, TextureView& view) {
     view = {};
     for (size_t n = 0; n < texture.levels.size(); ++n) {
         const TextureLevel& level = texture.levels[n];
-        view.levels[n] = {level.texels.data(), level.width,        level.height,
+        view.levels[n] = {level.texels.data(), level.width - 1,    level.height - 1,
                           level.tileRowSize,   float(level.width), float(level.height)};
     }
     view.usableLevels = texture.usableLevels;
