@@ -61,7 +61,8 @@ LANE_INLINE Split Lerp(Split a, Split b, U w7) { return {LerpHalves(a.even, b.ev
 LANE_INLINE U BothHalves(U w) { return w << 7 | w << 23; }
 
 // TextureLevel's layout
-LANE_INLINE U ColumnPart(U x) { return (x >> 2) * 20u + (x & 3); }
+// (x >> 2) * 20 + (x & 3), as x + (x >> 2) * 16
+LANE_INLINE U ColumnPart(U x) { return x + (x >> 2 << 4); }
 LANE_INLINE U RowPart(U y, U tileRowSize) { return (y >> 2) * tileRowSize + (y & 3) * 5u; }
 
 template <int K>
