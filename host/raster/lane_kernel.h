@@ -63,7 +63,8 @@ LANE_INLINE U BothHalves(U w) { return w << 7 | w << 23; }
 // TextureLevel's layout
 // (x >> 2) * 20 + (x & 3), as x + (x >> 2) * 16
 LANE_INLINE U ColumnPart(U x) { return x + (x >> 2 << 4); }
-LANE_INLINE U RowPart(U y, U tileRowSize) { return (y >> 2) * tileRowSize + (y & 3) * 5u; }
+// (y >> 2) * tileRowSize + (y & 3) * 5, as (y >> 2) * (tileRowSize - 20) + y * 5
+LANE_INLINE U RowPart(U y, U tileRowStep) { return (y >> 2) * tileRowStep + (y << 2) + y; }
 
 template <int K>
 using Views = const TextureView* const (&)[K];
@@ -73,14 +74,14 @@ LANE_INLINE void SampleNearest(Views<K> views, F u, F v, Split (&out)[K]) {
     const TextureView::Level& first = views[0]->levels[0];
     U x = U(TexelFloor(TexelCoordinate(u * first.scaleU))) & first.maskX;
     U y = U(TexelFloor(TexelCoordinate(v * first.scaleV))) & first.maskY;
-    U index = ColumnPart(x) + RowPart(y, U{} + first.tileRowSize);
+    U index = ColumnPart(x) + RowPart(y, U{} + first.tileRowStep);
     for (int k = 0; k < K; ++k) out[k] = SplitTexels(Gather(views[k]->levels[0].texels, index));
 }
 
 // A level's size and layout in every lane.
 struct LevelLanes {
     F width, height;
-    U maskX, maskY, tileRowSize;
+    U maskX, maskY, tileRowStep;
 };
 
 // Bilinear filtering at the level of each lane; pairs(k, index, left, right) gathers texture
@@ -91,8 +92,8 @@ LANE_INLINE void Bilinear(const LevelLanes& level, Pairs pairs, F u, F v, Split 
     I ix = TexelFloor(x), iy = TexelFloor(y);
     U wx = BothHalves(FractionWeight(x - ToFloat(ix))), wy = BothHalves(FractionWeight(y - ToFloat(iy)));
     U c = ColumnPart(U(ix) & level.maskX);
-    U r0 = RowPart(U(iy) & level.maskY, level.tileRowSize) + c,
-      r1 = RowPart(U(iy + 1) & level.maskY, level.tileRowSize) + c;
+    U r0 = RowPart(U(iy) & level.maskY, level.tileRowStep) + c,
+      r1 = RowPart(U(iy + 1) & level.maskY, level.tileRowStep) + c;
     // Row by row, so that each row's addresses serve every texture while they are at hand.
     Split top[K], bottom[K];
     for (int k = 0; k < K; ++k) {
@@ -113,7 +114,7 @@ template <int K>
 LANE_INLINE void SampleBilinear(Views<K> views, uint32_t n, F u, F v, Split (&out)[K]) {
     const TextureView::Level& first = views[0]->levels[n];
     const LevelLanes level{F{} + first.scaleU, F{} + first.scaleV, U{} + first.maskX, U{} + first.maskY,
-                           U{} + first.tileRowSize};
+                           U{} + first.tileRowStep};
     Bilinear(
         level,
         [&](int k, U index, Split& left, Split& right) { GatherPairs(views[k]->levels[n].texels, index, left, right); },
@@ -123,16 +124,16 @@ LANE_INLINE void SampleBilinear(Views<K> views, uint32_t n, F u, F v, Split (&ou
 // Each lane at its own level.
 template <int K>
 LANE_INLINE void SampleBilinear(Views<K> views, I n, F u, F v, Split (&out)[K]) {
-    U maskX = U{}, maskY = U{}, tileRowSize = U{};
+    U maskX = U{}, maskY = U{}, tileRowStep = U{};
     const uint32_t* texels[K][N];  // each lane's level of each texture, for both rows
     for (int i = 0; i < N; ++i) {
         const TextureView::Level& lane = views[0]->levels[n[i]];
         maskX[i] = lane.maskX;
         maskY[i] = lane.maskY;
-        tileRowSize[i] = lane.tileRowSize;
+        tileRowStep[i] = lane.tileRowStep;
         for (int k = 0; k < K; ++k) texels[k][i] = views[k]->levels[n[i]].texels;
     }
-    const LevelLanes level{ToFloat(I(maskX + 1u)), ToFloat(I(maskY + 1u)), maskX, maskY, tileRowSize};
+    const LevelLanes level{ToFloat(I(maskX + 1u)), ToFloat(I(maskY + 1u)), maskX, maskY, tileRowStep};
     Bilinear(
         level,
         [&](int k, U index, Split& left, Split& right) {
@@ -522,7 +523,7 @@ LANE_INLINE void PrefetchTexels(const PixelPipeline& pipeline, const FragmentBat
     const TextureView::Level& level = view.levels[n];
     const U x = U(Truncate(Load(b, FragmentBatch::kU0, start) * level.scaleU)) & level.maskX;
     const U y = U(Truncate(Load(b, FragmentBatch::kV0, start) * level.scaleV)) & level.maskY;
-    const U index = ColumnPart(x) + RowPart(y, U{} + level.tileRowSize);
+    const U index = ColumnPart(x) + RowPart(y, U{} + level.tileRowStep);
     // The second unit's texels lie alike where the units are alike at the same coordinates.
     const bool second = pipeline.program == Program::NormalMapped && pipeline.alikeUnits && !b.ownCoords;
     for (int k = 0; k < N; k += 4) {
