@@ -29,12 +29,18 @@ LANE_INLINE F Clamp01(F a) { return Min(Max(a, F{}), F{} + 1.0f); }
 // std::clamp(x, 0, 1): x < 0 ? 0 : (1 < x ? 1 : x), which keeps NaN.
 LANE_INLINE F ClampStd01(F x) { return Max(F{}, Min(F{} + 1.0f, x)); }
 
-// The scalar TexelCoordinate and TexelFloor: max and min send NaN to the lower end.
+// The scalar TexelCoordinate: max and min send NaN to the lower end.
 LANE_INLINE F TexelCoordinate(F x) { return Min(Max(x, F{} - 1073741824.0f), F{} + 1073741824.0f); }
 
-LANE_INLINE I TexelFloor(F x) {
-    I i = Truncate(x);
-    return i + ((I)(ToFloat(i) > x));  // -1 where truncation went up
+// floor, which of a limited coordinate is TexelFloor's exactly
+LANE_INLINE F Floor(F x) {
+#if QUORVEX_LANES == 16
+    return (F)_mm512_maskz_roundscale_ps(0xffff, (__m512)x, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+#elif QUORVEX_LANES == 8
+    return (F)_mm256_floor_ps((__m256)x);
+#else
+    return (F)_mm_floor_ps((__m128)x);
+#endif
 }
 
 LANE_INLINE F FastLog2(F x) {
@@ -72,8 +78,8 @@ using Views = const TextureView* const (&)[K];
 template <int K>
 LANE_INLINE void SampleNearest(Views<K> views, F u, F v, Split (&out)[K]) {
     const TextureView::Level& first = views[0]->levels[0];
-    U x = U(TexelFloor(TexelCoordinate(u * first.scaleU))) & first.maskX;
-    U y = U(TexelFloor(TexelCoordinate(v * first.scaleV))) & first.maskY;
+    U x = U(Truncate(Floor(TexelCoordinate(u * first.scaleU)))) & first.maskX;
+    U y = U(Truncate(Floor(TexelCoordinate(v * first.scaleV)))) & first.maskY;
     U index = ColumnPart(x) + RowPart(y, U{} + first.tileRowStep);
     for (int k = 0; k < K; ++k) out[k] = SplitTexels(Gather(views[k]->levels[0].texels, index));
 }
@@ -89,8 +95,9 @@ struct LevelLanes {
 template <int K, typename Pairs>
 LANE_INLINE void Bilinear(const LevelLanes& level, Pairs pairs, F u, F v, Split (&out)[K]) {
     F x = TexelCoordinate(u * level.width - 0.5f), y = TexelCoordinate(v * level.height - 0.5f);
-    I ix = TexelFloor(x), iy = TexelFloor(y);
-    U wx = BothHalves(FractionWeight(x - ToFloat(ix))), wy = BothHalves(FractionWeight(y - ToFloat(iy)));
+    const F floorX = Floor(x), floorY = Floor(y);
+    I ix = Truncate(floorX), iy = Truncate(floorY);
+    U wx = BothHalves(FractionWeight(x - floorX)), wy = BothHalves(FractionWeight(y - floorY));
     U c = ColumnPart(U(ix) & level.maskX);
     U r0 = RowPart(U(iy) & level.maskY, level.tileRowStep) + c,
       r1 = RowPart(U(iy + 1) & level.maskY, level.tileRowStep) + c;
