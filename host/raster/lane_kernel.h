@@ -29,11 +29,18 @@ LANE_INLINE F Clamp01(F a) { return Min(Max(a, F{}), F{} + 1.0f); }
 // std::clamp(x, 0, 1): x < 0 ? 0 : (1 < x ? 1 : x), which keeps NaN.
 LANE_INLINE F ClampStd01(F x) { return Max(F{}, Min(F{} + 1.0f, x)); }
 
-LANE_INLINE I SafeFloor(F value) {
-    I inRange = (value > -1.0e9f) & (value < 1.0e9f);
-    I i = Truncate(value);
-    U floor = U(i) + U(ToFloat(i) > value);  // -1 where truncation went up; wraps harmlessly out of range
-    return inRange ? I(floor) : I{};
+// The scalar TexelCoordinate: max and min send NaN to the lower end.
+LANE_INLINE F TexelCoordinate(F x) { return Min(Max(x, F{} - 1073741824.0f), F{} + 1073741824.0f); }
+
+// floor, which of a limited coordinate is TexelFloor's exactly
+LANE_INLINE F Floor(F x) {
+#if QUORVEX_LANES == 16
+    return (F)_mm512_maskz_roundscale_ps(0xffff, (__m512)x, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+#elif QUORVEX_LANES == 8
+    return (F)_mm256_floor_ps((__m256)x);
+#else
+    return (F)_mm_floor_ps((__m128)x);
+#endif
 }
 
 LANE_INLINE F FastLog2(F x) {
@@ -43,10 +50,7 @@ LANE_INLINE F FastLog2(F x) {
     return exponent + (-0.34484843f * m + 2.02466578f) * m - 0.67487759f;
 }
 
-LANE_INLINE U FilterWeight(F fraction) {
-    I ok = (fraction >= 0.0f) & (fraction < 1.0f);
-    return U(ok ? Truncate(fraction * 256.0f) : I{});
-}
+LANE_INLINE U FractionWeight(F fraction) { return U((fraction < 1.0f) & Truncate(fraction * 256.0f)); }
 
 // ---- texels
 
@@ -63,8 +67,10 @@ LANE_INLINE Split Lerp(Split a, Split b, U w7) { return {LerpHalves(a.even, b.ev
 LANE_INLINE U BothHalves(U w) { return w << 7 | w << 23; }
 
 // TextureLevel's layout
-LANE_INLINE U ColumnPart(U x) { return (x >> 2) * 20u + (x & 3); }
-LANE_INLINE U RowPart(U y, U tileRowSize) { return (y >> 2) * tileRowSize + (y & 3) * 5u; }
+// (x >> 2) * 20 + (x & 3), as x + (x >> 2) * 16
+LANE_INLINE U ColumnPart(U x) { return x + (x >> 2 << 4); }
+// (y >> 2) * tileRowSize + (y & 3) * 5, as (y >> 2) * (tileRowSize - 20) + y * 5
+LANE_INLINE U RowPart(U y, U tileRowStep) { return (y >> 2) * tileRowStep + (y << 2) + y; }
 
 template <int K>
 using Views = const TextureView* const (&)[K];
@@ -72,28 +78,29 @@ using Views = const TextureView* const (&)[K];
 template <int K>
 LANE_INLINE void SampleNearest(Views<K> views, F u, F v, Split (&out)[K]) {
     const TextureView::Level& first = views[0]->levels[0];
-    U x = U(SafeFloor(u * first.scaleU)) & (first.width - 1);
-    U y = U(SafeFloor(v * first.scaleV)) & (first.height - 1);
-    U index = ColumnPart(x) + RowPart(y, U{} + first.tileRowSize);
+    U x = U(Truncate(Floor(TexelCoordinate(u * first.scaleU)))) & first.maskX;
+    U y = U(Truncate(Floor(TexelCoordinate(v * first.scaleV)))) & first.maskY;
+    U index = ColumnPart(x) + RowPart(y, U{} + first.tileRowStep);
     for (int k = 0; k < K; ++k) out[k] = SplitTexels(Gather(views[k]->levels[0].texels, index));
 }
 
 // A level's size and layout in every lane.
 struct LevelLanes {
     F width, height;
-    U maskX, maskY, tileRowSize;
+    U maskX, maskY, tileRowStep;
 };
 
 // Bilinear filtering at the level of each lane; pairs(k, index, left, right) gathers texture
 // k's texel pairs.
 template <int K, typename Pairs>
 LANE_INLINE void Bilinear(const LevelLanes& level, Pairs pairs, F u, F v, Split (&out)[K]) {
-    F x = u * level.width - 0.5f, y = v * level.height - 0.5f;
-    I ix = SafeFloor(x), iy = SafeFloor(y);
-    U wx = BothHalves(FilterWeight(x - ToFloat(ix))), wy = BothHalves(FilterWeight(y - ToFloat(iy)));
+    F x = TexelCoordinate(u * level.width - 0.5f), y = TexelCoordinate(v * level.height - 0.5f);
+    const F floorX = Floor(x), floorY = Floor(y);
+    I ix = Truncate(floorX), iy = Truncate(floorY);
+    U wx = BothHalves(FractionWeight(x - floorX)), wy = BothHalves(FractionWeight(y - floorY));
     U c = ColumnPart(U(ix) & level.maskX);
-    U r0 = RowPart(U(iy) & level.maskY, level.tileRowSize) + c,
-      r1 = RowPart(U(iy + 1) & level.maskY, level.tileRowSize) + c;
+    U r0 = RowPart(U(iy) & level.maskY, level.tileRowStep) + c,
+      r1 = RowPart(U(iy + 1) & level.maskY, level.tileRowStep) + c;
     // Row by row, so that each row's addresses serve every texture while they are at hand.
     Split top[K], bottom[K];
     for (int k = 0; k < K; ++k) {
@@ -113,8 +120,8 @@ LANE_INLINE void Bilinear(const LevelLanes& level, Pairs pairs, F u, F v, Split 
 template <int K>
 LANE_INLINE void SampleBilinear(Views<K> views, uint32_t n, F u, F v, Split (&out)[K]) {
     const TextureView::Level& first = views[0]->levels[n];
-    const LevelLanes level{F{} + first.scaleU, F{} + first.scaleV, U{} + (first.width - 1), U{} + (first.height - 1),
-                           U{} + first.tileRowSize};
+    const LevelLanes level{F{} + first.scaleU, F{} + first.scaleV, U{} + first.maskX, U{} + first.maskY,
+                           U{} + first.tileRowStep};
     Bilinear(
         level,
         [&](int k, U index, Split& left, Split& right) { GatherPairs(views[k]->levels[n].texels, index, left, right); },
@@ -124,49 +131,49 @@ LANE_INLINE void SampleBilinear(Views<K> views, uint32_t n, F u, F v, Split (&ou
 // Each lane at its own level.
 template <int K>
 LANE_INLINE void SampleBilinear(Views<K> views, I n, F u, F v, Split (&out)[K]) {
-    U width = U{}, height = U{}, tileRowSize = U{};
+    U maskX = U{}, maskY = U{}, tileRowStep = U{};
+    const uint32_t* texels[K][N];  // each lane's level of each texture, for both rows
     for (int i = 0; i < N; ++i) {
         const TextureView::Level& lane = views[0]->levels[n[i]];
-        width[i] = lane.width;
-        height[i] = lane.height;
-        tileRowSize[i] = lane.tileRowSize;
+        maskX[i] = lane.maskX;
+        maskY[i] = lane.maskY;
+        tileRowStep[i] = lane.tileRowStep;
+        for (int k = 0; k < K; ++k) texels[k][i] = views[k]->levels[n[i]].texels;
     }
-    const LevelLanes level{ToFloat(I(width)), ToFloat(I(height)), width - 1, height - 1, tileRowSize};
+    const LevelLanes level{ToFloat(I(maskX + 1u)), ToFloat(I(maskY + 1u)), maskX, maskY, tileRowStep};
     Bilinear(
         level,
         [&](int k, U index, Split& left, Split& right) {
-            const TextureView::Level* levels = views[k]->levels;
-            SplitPairs([&](int i) { return LoadPair(levels[n[i]].texels + index[i]); }, left, right);
+            SplitPairs([&](int i) { return LoadPair(texels[k][i] + index[i]); }, left, right);
         },
         u, v, out);
 }
 
 // The scalar SampleTexels for every lane. Lanes may want different levels: each lane then
-// filters at its own two. A lane past the largest level, or magnified, filters one level
-// twice at weight 0, which gives that level.
+// filters at its own two. A lane of one level filters it twice at weight 0, which gives it.
 template <int K>
 LANE_INLINE void SampleTexels(Views<K> views, F u, F v, F lod, Split (&out)[K]) {
     const TextureView& first = *views[0];
-    I minified = lod > 0.0f;
     I nearest = I{};
     Bits nearestBits = 0;
     if (first.nearestFilter) {
+        const I minified = lod > 0.0f;
         nearest = minified ? I{} - (first.minFilter == W3D_NEAREST) : I{} - (first.magFilter == W3D_NEAREST);
         nearestBits = MaskBits(nearest);
         if (nearestBits == (1u << N) - 1) return SampleNearest(views, u, v, out);
     }
 
-    // Levels that exist for every lane: nearest ones filter one, to be replaced below.
+    // Levels that exist for every lane: with the lod limited to [0, the last level] (NaN to 0),
+    // magnified lanes and nearest ones (replaced below) filter level 0 and those past the last
+    // level that one; a lane of weight 0 filters one level.
     I upper = I{}, lower = I{};
     U weight = U{};
     if (first.minFilter == W3D_LINEAR_MIP_LINEAR) {
-        int32_t last = int32_t(first.usableLevels) - 1;
-        I top = lod >= float(last);
-        I n = Truncate(lod);
-        I trilinear = minified & ~top & ~nearest;
-        upper = trilinear ? n : (minified & top) ? I{} + last : I{};
-        lower = trilinear ? n + 1 : upper;
-        weight = BothHalves(trilinear ? FilterWeight(lod - ToFloat(n)) : U{});
+        const F limited = Min(Max(lod, F{}), F{} + float(int32_t(first.usableLevels) - 1));
+        upper = Truncate(limited);
+        const U w = U(Truncate((limited - ToFloat(upper)) * 256.0f));
+        lower = upper - (I)(w != 0u);
+        weight = BothHalves(w);
     }
     const int32_t from = upper[0], to = lower[0];
     const bool oneLevel = MaskBits(lower == upper) == (1u << N) - 1;  // the weight is 0 throughout
@@ -308,7 +315,7 @@ LANE_INLINE Colour Combine(const PixelPipeline& pipeline, const Fragments& at) {
         Colour texel{one, one, one, one};
         if (pipeline.readsTexture[n] && pipeline.stageTexture[n] != nullptr) {
             const TextureView* const unit[1] = {&pipeline.views[n]};
-            UnitCoords c = Coords(at, n, float(unit[0]->levels[0].width), float(unit[0]->levels[0].height));
+            UnitCoords c = Coords(at, n, unit[0]->levels[0].scaleU, unit[0]->levels[0].scaleV);
             Split sampled[1];
             SampleTexels(unit, c.u, c.v, c.lod, sampled);
             texel = ToColour(sampled[0]);
@@ -509,6 +516,29 @@ LANE_INLINE U LoadKey(const uint32_t* list) {
     return key;
 }
 
+// How many lanes of fragments ahead of their shading the texels of a lane are asked for: the
+// shading waits on the texel loads more than on anything else (some 5 % of the sphere frame).
+constexpr int kPrefetchAhead = 4;
+
+// Asks for the lines of the texels that every fourth fragment of a lane falls in (the others
+// mostly share them) at the upper level of the first one: any address will do for a prefetch.
+LANE_INLINE void PrefetchTexels(const PixelPipeline& pipeline, const FragmentBatch& b, int start) {
+    const TextureView& view = pipeline.views[0];
+    const float lod = b.value[FragmentBatch::kLod0][start];
+    const int32_t last = int32_t(view.usableLevels) - 1;
+    const int32_t n = lod > 0.0f ? (lod < float(last) ? int32_t(lod) : last) : 0;
+    const TextureView::Level& level = view.levels[n];
+    const U x = U(Truncate(Load(b, FragmentBatch::kU0, start) * level.scaleU)) & level.maskX;
+    const U y = U(Truncate(Load(b, FragmentBatch::kV0, start) * level.scaleV)) & level.maskY;
+    const U index = ColumnPart(x) + RowPart(y, U{} + level.tileRowStep);
+    // The second unit's texels lie alike where the units are alike at the same coordinates.
+    const bool second = pipeline.program == Program::NormalMapped && pipeline.alikeUnits && !b.ownCoords;
+    for (int k = 0; k < N; k += 4) {
+        __builtin_prefetch(level.texels + index[k]);
+        if (second) __builtin_prefetch(pipeline.views[1].levels[n].texels + index[k]);
+    }
+}
+
 // Shades queued fragments start.. start + count - 1 in lanes (spare ones repeat a fragment).
 template <Program P>
 void ShadeQueue(const PixelPipeline& pipeline, const PixelLanes& out, const FragmentBatch& b, int start, int count) {
@@ -520,8 +550,10 @@ void ShadeQueue(const PixelPipeline& pipeline, const PixelLanes& out, const Frag
     const int tail = 0;
 #endif
     const int end = start + count - tail;
-    for (int i = start; i < end; i += N)
+    for (int i = start; i < end; i += N) {
+        if (i + kPrefetchAhead * N < end) PrefetchTexels(pipeline, b, i + kPrefetchAhead * N);
         Land(pipeline, out, LoadKey(b.key + i), end - i < N ? end - i : N, ShadeQueued<P>(pipeline, b, i), true);
+    }
 #if defined(QUORVEX_HALF_NAMESPACE)
     if (tail != 0) QUORVEX_HALF_NAMESPACE::ShadeFewQueued(pipeline, out.target, b, end, tail);
 #endif

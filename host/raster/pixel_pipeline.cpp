@@ -132,8 +132,10 @@ bool MakeView(const W3D_Texture& texture, TextureView& view) {
     view = {};
     for (size_t n = 0; n < texture.levels.size(); ++n) {
         const TextureLevel& level = texture.levels[n];
-        view.levels[n] = {level.texels.data(), level.width,        level.height,
-                          level.tileRowSize,   float(level.width), float(level.height)};
+        // A level not given (never read) keeps no rows.
+        const uint32_t rowStep = level.texels.empty() ? 0 : level.tileRowSize - TextureLevel::kTile;
+        view.levels[n] = {level.texels.data(), level.width - 1,    level.height - 1, rowStep,
+                          float(level.width),  float(level.height)};
     }
     view.usableLevels = texture.usableLevels;
     view.minFilter = texture.minFilter;

@@ -33,7 +33,8 @@ struct TextureView {
     static constexpr int kMaxLevels = 13;  // 4096 texels down to 1
     struct Level {
         const uint32_t* texels;  // tiled as TextureLevel keeps them
-        uint32_t width, height, tileRowSize;
+        uint32_t maskX, maskY;   // width - 1 and height - 1: the sizes are powers of two
+        uint32_t tileRowStep;    // TextureLevel's tileRowSize less a tile: the lanes' row part takes it
         float scaleU, scaleV;  // width and height as the coordinates are scaled by
     };
     Level levels[kMaxLevels];

@@ -11,11 +11,19 @@
 
 namespace host::raster {
 
-// floor(value) for texel addressing; NaN and far-out values give 0 instead of undefined behaviour.
-inline int32_t SafeFloor(float value) {
-    if (!(value > -1.0e9f && value < 1.0e9f)) return 0;
-    int32_t i = static_cast<int32_t>(value);
-    return i - (static_cast<float>(i) > value);
+// A texel coordinate limited to [-2^30, 2^30], NaN to the lower end, as the lanes' max and min
+// instructions limit it: its floor is then exact, and coordinates beyond a billion texels
+// address the first column or row.
+inline float TexelCoordinate(float x) {
+    constexpr float kLimit = 1073741824.0f;
+    x = x > -kLimit ? x : -kLimit;
+    return x < kLimit ? x : kLimit;
+}
+
+// floor of a limited coordinate
+inline int32_t TexelFloor(float x) {
+    int32_t i = static_cast<int32_t>(x);
+    return i - (static_cast<float>(i) > x);
 }
 
 // A fast log2 (error about 0.005): the exponent plus a quadratic in the mantissa.
@@ -32,6 +40,12 @@ inline float FastLog2(float x) {
 // A fraction in [0, 1) as a weight of 0 to 255 (in 256ths); anything else weighs 0.
 inline uint32_t FilterWeight(float fraction) {
     return fraction >= 0.0f && fraction < 1.0f ? static_cast<uint32_t>(static_cast<int32_t>(fraction * 256.0f)) : 0;
+}
+
+// A coordinate's fraction, which is never negative, as FilterWeight gives it: it rounds up to 1
+// just left of a texel.
+inline uint32_t FractionWeight(float fraction) {
+    return fraction < 1.0f ? static_cast<uint32_t>(static_cast<int32_t>(fraction * 256.0f)) : 0;
 }
 
 // Per channel (a * (256 - w) + b * w + 128) >> 8. Two channels share each 32-bit product:
@@ -51,8 +65,8 @@ using Textures = const W3D_Texture* const (&)[N];
 template <int N>
 inline void SampleNearest(Textures<N> textures, uint32_t n, float u, float v, uint32_t (&out)[N]) {
     const TextureLevel& first = textures[0]->levels[n];
-    uint32_t x = uint32_t(SafeFloor(u * float(first.width))) & (first.width - 1);
-    uint32_t y = uint32_t(SafeFloor(v * float(first.height))) & (first.height - 1);
+    uint32_t x = uint32_t(TexelFloor(TexelCoordinate(u * float(first.width)))) & (first.width - 1);
+    uint32_t y = uint32_t(TexelFloor(TexelCoordinate(v * float(first.height)))) & (first.height - 1);
     uint32_t index = first.Index(x, y);
     for (int k = 0; k < N; ++k) out[k] = textures[k]->levels[n].texels[index];
 }
@@ -60,9 +74,9 @@ inline void SampleNearest(Textures<N> textures, uint32_t n, float u, float v, ui
 template <int N>
 inline void SampleBilinear(Textures<N> textures, uint32_t n, float u, float v, uint32_t (&out)[N]) {
     const TextureLevel& first = textures[0]->levels[n];
-    float x = u * float(first.width) - 0.5f, y = v * float(first.height) - 0.5f;
-    int32_t ix = SafeFloor(x), iy = SafeFloor(y);
-    uint32_t wx = FilterWeight(x - float(ix)), wy = FilterWeight(y - float(iy));
+    float x = TexelCoordinate(u * float(first.width) - 0.5f), y = TexelCoordinate(v * float(first.height) - 0.5f);
+    int32_t ix = TexelFloor(x), iy = TexelFloor(y);
+    uint32_t wx = FractionWeight(x - float(ix)), wy = FractionWeight(y - float(iy));
     uint32_t maskX = first.width - 1, maskY = first.height - 1;
     uint32_t c = TextureLevel::ColumnPart(uint32_t(ix) & maskX);
     uint32_t r0 = first.RowPart(uint32_t(iy) & maskY), r1 = first.RowPart(uint32_t(iy + 1) & maskY);
