@@ -51,6 +51,7 @@ TEST_F(DisplayPresent, ASmallerFrameIsCentredOnBlack) {
 TEST_F(DisplayPresent, OnlyBandsTheWindowDoesNotHoldAreCopied) {
     constexpr int kWidth = 64, kHeight = 16;
     constexpr uint32_t kClear = 0xff808090u, kOther = 0xff102030u, kModel = 0xff3366ccu;
+    ASSERT_NE(host::display::Video::Get(), nullptr);
     SDL_Window* window = SDL_CreateWindow("bands", 0, 0, kWidth, kHeight, SDL_WINDOW_HIDDEN);
     ASSERT_NE(window, nullptr);
     std::vector<uint32_t> pixels(kWidth * kHeight);
