@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "host/gl/gl_present.h"
+#include "host/raster/bitmap_content.h"
 #include "host/raster/piece_runner.h"
 #include "host/w3d/bitmap_sync.h"
 
@@ -46,6 +48,69 @@ void CopyRows(std::unique_ptr<host::raster::PieceRunner>& bands, const BitMap& b
         band(0);
 }
 
+// What a framebuffer holds of the frames copied into it, band by band (8 rows of a 32-pixel
+// tile, as the rasterizer knows its bitmaps): a band that the next frame holds in the same single
+// colour is there already. Only the bands that differ are copied, mostly where the model is.
+class ShownBands {
+public:
+    void Forget() { shown_.clear(); }
+
+    // Copies the top-left width x height of the bitmap, whose writes are all in, into target.
+    void Copy(std::unique_ptr<host::raster::PieceRunner>& bands, const BitMap& bitmap, int width, int height,
+              uint8_t* target, int pitch, uint32_t format) {
+        using namespace host::raster;
+        const int32_t tilesX = (width + kTileSize - 1) >> kTileShift, rows = (height + kBandRows - 1) >> kBandShift;
+        auto content = KnownContentOf(bitmap, 0);
+        if (content == nullptr || content->TilesX() < tilesX || content->Bands() < rows) {
+            Forget();
+            CopyRows(bands, bitmap, 0, 0, width, height, target, pitch, format);
+            return;
+        }
+        if (shown_.size() != size_t(tilesX) * rows || width != width_ || height != height_) {
+            shown_.assign(size_t(tilesX) * rows, kUnknown);
+            width_ = width, height_ = height;
+        }
+        const int bytesPerPixel = SDL_BYTESPERPIXEL(format);
+        auto copyBands = [&](uint32_t n, uint32_t count) {
+            for (int32_t band = int32_t(int64_t(rows) * n / count); band < int32_t(int64_t(rows) * (n + 1) / count);
+                 ++band) {
+                const int y = band << kBandShift, bandRows = std::min(kBandRows, height - y);
+                uint64_t* shown = &shown_[size_t(band) * tilesX];
+                for (int32_t tile = 0; tile < tilesX;) {
+                    const int32_t first = tile;
+                    for (uint32_t value; tile < tilesX; ++tile) {
+                        const bool uniform = content->Uniform(tile, band, value);
+                        if (uniform && shown[tile] == value) break;
+                        shown[tile] = uniform ? value : kUnknown;
+                    }
+                    if (tile > first) {
+                        const int x = first << kTileShift, w = std::min(tile << kTileShift, width) - x;
+                        CopyRows(bands, bitmap, x, y, w, bandRows,
+                                 target + size_t(y) * pitch + size_t(x) * bytesPerPixel, pitch, format);
+                    }
+                    for (uint32_t value; tile < tilesX && content->Uniform(tile, band, value) && shown[tile] == value;)
+                        ++tile;
+                }
+            }
+        };
+        // A large frame in bands of rows by several threads, each band small enough for one.
+        if (size_t(width) * size_t(height) * 4 >= kSplitBytes && !bands)
+            bands = std::make_unique<PieceRunner>(kMostBands, host::FrameRole::Presenter);
+        const uint32_t count = bands && size_t(width) * size_t(height) * 4 >= kSplitBytes
+                                   ? std::min(bands->Threads(), uint32_t(rows))
+                                   : 1u;
+        if (count > 1)
+            bands->Run(count, [&](uint32_t n) { copyBands(n, count); });
+        else
+            copyBands(0, 1);
+    }
+
+private:
+    static constexpr uint64_t kUnknown = ~uint64_t(0);  // no pixel value: the band holds no known single colour
+    std::vector<uint64_t> shown_;                       // per band, the colour it holds all over
+    int width_ = 0, height_ = 0;
+};
+
 // The window's own framebuffer: the copy is the whole cost, and only the copied rectangle is
 // sent to the display. A framebuffer larger than the frame (a screen mode the display would not
 // switch to) shows it centred on black.
@@ -73,7 +138,17 @@ public:
         host::w3d::FinishWritesTo(&bitmap);
         uint8_t* corner = static_cast<uint8_t*>(framebuffer->pixels) + size_t(area_.y) * framebuffer->pitch +
                           size_t(area_.x) * framebuffer->format->BytesPerPixel;
-        CopyRows(bands_, bitmap, x, y, area_.w, area_.h, corner, framebuffer->pitch, framebuffer->format->format);
+        // A framebuffer SDL made afresh (after a resize), one cleared, or a frame moved holds
+        // nothing known. The mark is ours: SDL leaves a surface's user data alone.
+        if (whole_ || framebuffer->userdata != this || !SDL_RectEquals(&area, &shownArea_)) shown_.Forget();
+        framebuffer->userdata = this;
+        shownArea_ = area;
+        if (x == 0 && y == 0) {
+            shown_.Copy(bands_, bitmap, area_.w, area_.h, corner, framebuffer->pitch, framebuffer->format->format);
+        } else {
+            shown_.Forget();
+            CopyRows(bands_, bitmap, x, y, area_.w, area_.h, corner, framebuffer->pitch, framebuffer->format->format);
+        }
         if (SDL_MUSTLOCK(framebuffer)) SDL_UnlockSurface(framebuffer);
         return true;
     }
@@ -89,6 +164,8 @@ private:
     SDL_Window* window_;
     SDL_Rect area_{};
     std::unique_ptr<host::raster::PieceRunner> bands_;
+    ShownBands shown_;
+    SDL_Rect shownArea_{};
     bool whole_ = false;
     const SDL_Surface* cleared_ = nullptr;
     int clearedWidth_ = 0, clearedHeight_ = 0;

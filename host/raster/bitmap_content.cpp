@@ -63,11 +63,28 @@ void BitmapContent::Drawn(int32_t tileX, int32_t band) {
     if (Band* b = At(tileX, band)) b->clear = false;
 }
 
+bool BitmapContent::Uniform(int32_t tileX, int32_t band, uint32_t& value) const {
+    const Band* b = At(tileX, band);
+    if (b == nullptr || !b->clear) return false;
+    const int32_t x = tileX << kTileShift, y = band << kBandShift;
+    const int64_t rows = std::clamp<int64_t>(int64_t(height_) - yOffset_, 0, INT32_MAX);
+    value = b->value;
+    return b->x0 == 0 && b->y0 == 0 && b->x1 >= std::min<int64_t>(kTileSize, int64_t(width_) - x) &&
+           b->y1 >= std::min<int64_t>(kBandRows, rows - y);
+}
+
 std::shared_ptr<BitmapContent> ContentOf(const BitMap& bitmap, int32_t yOffset) {
     std::lock_guard lock(registryMutex);
     std::shared_ptr<BitmapContent>& content = Registry()[&bitmap];
     if (content == nullptr || !content->Matches(bitmap, yOffset)) content = std::make_shared<BitmapContent>(bitmap, yOffset);
     return content;
+}
+
+std::shared_ptr<const BitmapContent> KnownContentOf(const BitMap& bitmap, int32_t yOffset) {
+    std::lock_guard lock(registryMutex);
+    auto it = Registry().find(&bitmap);
+    if (it == Registry().end() || !it->second->Matches(bitmap, yOffset)) return nullptr;
+    return it->second;
 }
 
 void ForgetContent(const BitMap* bitmap) {

@@ -32,6 +32,10 @@ public:
     void Filled(int32_t tileX, int32_t band, const PixelRect& rect, uint32_t value);
     // Something was drawn into the band.
     void Drawn(int32_t tileX, int32_t band);
+    // Whether the whole band (as far as the bitmap reaches) holds one value, and which.
+    bool Uniform(int32_t tileX, int32_t band, uint32_t& value) const;
+    int32_t TilesX() const { return tilesX_; }
+    int32_t Bands() const { return bands_; }
 
 private:
     struct Band {
@@ -53,6 +57,8 @@ private:
 // The record of a bitmap drawn into with this y offset, made afresh when there is none or the
 // bitmap changed. Several contexts drawing into one bitmap share it.
 std::shared_ptr<BitmapContent> ContentOf(const BitMap& bitmap, int32_t yOffset);
+// The bitmap's record with this y offset, or null when there is none.
+std::shared_ptr<const BitmapContent> KnownContentOf(const BitMap& bitmap, int32_t yOffset);
 // Drops the bitmap's record: its pixels are no longer what the rasterizer left there.
 void ForgetContent(const BitMap* bitmap);
 

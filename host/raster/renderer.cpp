@@ -94,6 +94,7 @@ void Renderer::Prepare(Pass& pass) {
         state.started.store(0, std::memory_order_relaxed);
         state.redone.store(false, std::memory_order_relaxed);
         state.bins.store(nullptr, std::memory_order_relaxed);
+        state.wonBack = false;
     }
     pass.bins.clear();
     pass.sceneReady.store(false);
@@ -215,8 +216,13 @@ void Renderer::Work(unsigned slot, const std::function<bool()>& enough) {
         if (seq >= published_.load()) return;
         Pass& pass = ring_[seq % kRing];
         pass.users.fetch_add(1);
-        // Not through its fence yet: its slot cannot be taken for another pass while we are in it.
-        if (done_.load() <= seq) WorkOn(pass, seq, slot, enough);
+        // Not through its fence yet: its slot cannot be taken for another pass while we are in it,
+        // nor its draw data while we are inside.
+        if (done_.load() <= seq) {
+            pass.inside.fetch_add(1);
+            if (done_.load() <= seq) WorkOn(pass, seq, slot, enough);
+            pass.inside.fetch_sub(1);
+        }
         if (pass.users.fetch_sub(1) == 1) progress_.Advance();
     }
 }
@@ -327,13 +333,25 @@ Bins* Renderer::TakeBins() {
 
 void Renderer::ReturnBins(Pass& pass) {
     std::lock_guard lock(binsMutex_);
-    for (uint32_t slice = 0; slice < pass.slices; ++slice)
-        for (Bins*& bins : pass.sliceStates[slice].taken)
-            if (bins != nullptr) {
-                spareBins_.push_back(bins);
-                bins = nullptr;
-            }
+    for (uint32_t slice = 0; slice < pass.slices; ++slice) {
+        SliceState& state = pass.sliceStates[slice];
+        for (Bins*& bins : state.taken) {
+            if (bins != nullptr && !(state.wonBack && bins == state.bins.load())) spareBins_.push_back(bins);
+            bins = nullptr;
+        }
+        state.wonBack = false;
+    }
     pass.bins.clear();
+}
+
+void Renderer::ReturnWinningBins(Pass& pass) {
+    std::lock_guard lock(binsMutex_);
+    for (uint32_t slice = 0; slice < pass.slices; ++slice) {
+        SliceState& state = pass.sliceStates[slice];
+        if (state.wonBack) continue;
+        spareBins_.push_back(state.bins.load());
+        state.wonBack = true;
+    }
 }
 
 void Renderer::TaskDrawn(Pass& pass, uint64_t seq, const TileTask& task) {
@@ -390,10 +408,14 @@ bool Renderer::FollowsTiles(const Pass& before, const Pass& after) {
 void Renderer::ReclaimDrawData() {
     for (Pass& pass : ring_) {
         uint64_t seq = pass.seq.load();
-        if (pass.hasDraw && !pass.drawReturned && seq < done_.load() && pass.users.load() == 0) {
+        if (!pass.hasDraw || pass.drawReturned || seq >= done_.load()) continue;
+        // The next pass's workers may still peek at its fence: that reads neither the draw nor its bins.
+        if (pass.inside.load() == 0) {
             spare_.push_back(pass.draw);
             pass.drawReturned = true;
             ReturnBins(pass);
+        } else {
+            ReturnWinningBins(pass);
         }
     }
 }

@@ -67,12 +67,14 @@ private:
         std::atomic<bool> redone{false};
         std::atomic<Bins*> bins{nullptr};
         Bins* taken[2] = {};  // the first attempt's and the redo's, returned with the pass
+        bool wonBack = false;  // under mutex_: the bins that won went back before the pass did
     };
     // A slot of the command ring: fills, then at most one draw, which the workers go through
     // together, stage by stage.
     struct Pass {
         std::atomic<uint64_t> seq{~uint64_t(0)};
         std::atomic<uint32_t> users{0};
+        std::atomic<uint32_t> inside{0};  // of the users, those working on it, not just peeking at its fence
         std::vector<Fill> fills;
         bool hasDraw = false;
         QueuedDraw* draw = nullptr;
@@ -120,6 +122,10 @@ private:
     Bins* TakeBins();
     // Under mutex_: the bins of a pass no worker is in any more go back to the pool.
     void ReturnBins(Pass& pass);
+    // Under mutex_: of a pass through its fence, the bins that won go back to the pool while a
+    // worker that lost its core is still in it: only its own attempt's bins and the draw are
+    // still read.
+    void ReturnWinningBins(Pass& pass);
     // Returns once the passes before seq have reached their fences (or enough() holds).
     void WaitForFence(uint64_t seq, const std::function<bool()>& enough);
     // Returns once the pass before seq has drawn its tasks in the tile.
