@@ -622,21 +622,24 @@ LANE_INLINE void QueueOwnCoords(const PixelPipeline& pipeline, FragmentBatch& b,
 // Queues the fragments of list, one triangle's.
 template <Program P>
 void Queue(const SetupTriangle& t, const TriangleConstants& constants, const PixelPipeline& pipeline,
-           const PixelLanes& out, uint32_t* list, int count, FragmentBatch& b) {
-    for (int i = count; i < count + N; ++i) list[i] = list[0];  // spare lanes repeat a fragment
+           const PixelLanes& out, const uint32_t* list, int count, FragmentBatch& b) {
     // The count lives in a register meanwhile: the stores below may alias anything.
     int queued = b.count;
     for (int start = 0; start < count; start += N) {
+        const int lanes = count - start < N ? count - start : N;
         if (queued > FragmentBatch::kCapacity - N) {
             b.count = queued;
             Flush<P>(pipeline, out, b);
             queued = 0;
         }
         if (P == Program::NormalMapped && !constants.sharedCoords && !b.ownCoords) QueueOwnCoords(pipeline, b, queued);
+        // Spare lanes repeat a fragment, chosen in registers: stored into the list, they would
+        // make this load wait for the stores it straddles to retire.
         U key = LoadKey(list + start);
+        key = Iota() < lanes ? key : U{} + key[0];
         QueueLane<P>(pipeline, FragmentsAt(t, constants, key), b, queued);
         __builtin_memcpy(b.key + queued, &key, sizeof key);
-        queued += count - start < N ? count - start : N;
+        queued += lanes;
     }
     b.count = queued;
 }
