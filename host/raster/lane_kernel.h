@@ -43,9 +43,11 @@ LANE_INLINE F Floor(F x) {
 #endif
 }
 
+// The exponent's byte by two shifts and the bias taken off as a float (both exact), so that no
+// integer constants need to be built in registers.
 LANE_INLINE F FastLog2(F x) {
     U bits = (U)x;
-    F exponent = ToFloat(I(bits >> 23 & 255) - 128);
+    F exponent = ToFloat(I(bits << 1 >> 24)) - 128.0f;
     F m = (F)((bits & 0x007fffffu) | 0x3f800000u);
     return exponent + (-0.34484843f * m + 2.02466578f) * m - 0.67487759f;
 }
