@@ -5,6 +5,8 @@
 
 namespace host::raster {
 
+struct SetupTriangle;
+
 // What is the same over one triangle, worked out once before its pixels.
 struct TriangleConstants {
     bool sharedCoords;  // both units' coordinates are the same bits
@@ -35,6 +37,11 @@ struct FragmentBatch {
     // Some queued triangle's second unit has coordinates of its own: kU1 and kV1 hold every
     // fragment's (else they are kU0's and kV0's, and kLod1 too with units alike, unwritten).
     bool ownCoords = false;
+    // A triangle's last few fragments (keys queued, values not yet) wait for the next's first
+    // to fill their lane: `pending` of them, from count - pending.
+    int pending = 0;
+    const SetupTriangle* pendingTriangle = nullptr;
+    TriangleConstants pendingConstants{};
 };
 
 }  // namespace host::raster

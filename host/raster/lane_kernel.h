@@ -43,9 +43,11 @@ LANE_INLINE F Floor(F x) {
 #endif
 }
 
+// The exponent's byte by two shifts and the bias taken off as a float (both exact), so that no
+// integer constants need to be built in registers.
 LANE_INLINE F FastLog2(F x) {
     U bits = (U)x;
-    F exponent = ToFloat(I(bits >> 23 & 255) - 128);
+    F exponent = ToFloat(I(bits << 1 >> 24)) - 128.0f;
     F m = (F)((bits & 0x007fffffu) | 0x3f800000u);
     return exponent + (-0.34484843f * m + 2.02466578f) * m - 0.67487759f;
 }
@@ -240,21 +242,69 @@ LANE_INLINE F BlendFactor(uint32_t factor, F sourceAlpha) {
 
 // ---- one lane of fragments
 
-struct Fragments {
+// x in every lane: x - 0 is x, which the compiler knows, where 0 + x is not for x = -0.
+LANE_INLINE F Lanes(float x) { return x - F{}; }
+
+// One triangle's planes in every lane.
+struct OnePlanes {
     const SetupTriangle& t;
     const TriangleConstants& constants;
+
+    LANE_INLINE F Value(int k) const { return Lanes(t.value[k]); }
+    LANE_INLINE F Ddx(int k) const { return Lanes(t.ddx[k]); }
+    LANE_INLINE F Ddy(int k) const { return Lanes(t.ddy[k]); }
+    LANE_INLINE I MinX() const { return I{} + t.minX; }
+    LANE_INLINE I MinY() const { return I{} + t.minY; }
+    LANE_INLINE bool SharedCoords() const { return constants.sharedCoords; }
+    template <typename Alpha>
+    LANE_INLINE F DiffuseAlpha(Alpha alpha) const {
+        return constants.unitAlpha ? F{} + 1.0f : alpha();
+    }
+};
+
+// The first lanes of one triangle, the others of the next: each lane reads its own
+// triangle's planes, so that it computes what it would in a lane of that triangle alone.
+struct TwoPlanes {
+    const SetupTriangle &a, &b;
+    const TriangleConstants &aConstants, &bConstants;
+    I first;  // the lanes of a
+
+    LANE_INLINE F Pick(float x, float y) const { return first ? Lanes(x) : Lanes(y); }
+    LANE_INLINE F Value(int k) const { return Pick(a.value[k], b.value[k]); }
+    LANE_INLINE F Ddx(int k) const { return Pick(a.ddx[k], b.ddx[k]); }
+    LANE_INLINE F Ddy(int k) const { return Pick(a.ddy[k], b.ddy[k]); }
+    LANE_INLINE I MinX() const { return first ? I{} + a.minX : I{} + b.minX; }
+    LANE_INLINE I MinY() const { return first ? I{} + a.minY : I{} + b.minY; }
+    // A lane of shared coordinates computes the second unit's as the same bits as the first's.
+    LANE_INLINE bool SharedCoords() const { return aConstants.sharedCoords && bConstants.sharedCoords; }
+    template <typename Alpha>
+    LANE_INLINE F DiffuseAlpha(Alpha alpha) const {
+        if (aConstants.unitAlpha && bConstants.unitAlpha) return F{} + 1.0f;
+        const I unit = first ? I{} - aConstants.unitAlpha : I{} - bConstants.unitAlpha;
+        return unit ? F{} + 1.0f : alpha();
+    }
+};
+
+template <typename Planes>
+struct Fragments {
+    Planes planes;
     F fx, fy;  // from the triangle's box corner
     F invW;
 
     // value + ddy * fy + ddx * fx, in the scalar path's order
-    LANE_INLINE F operator[](int k) const { return (t.value[k] + t.ddy[k] * fy) + t.ddx[k] * fx; }
+    LANE_INLINE F operator[](int k) const { return (planes.Value(k) + planes.Ddy(k) * fy) + planes.Ddx(k) * fx; }
 };
 
-LANE_INLINE Fragments FragmentsAt(const SetupTriangle& t, const TriangleConstants& constants, U key) {
+template <typename Planes>
+LANE_INLINE Fragments<Planes> FragmentsAt(const Planes& planes, U key) {
     U x = key & 0xffff, y = key >> 16;
-    Fragments at{t, constants, ToFloat(I(x) - t.minX), ToFloat(I(y) - t.minY), F{}};
+    Fragments<Planes> at{planes, ToFloat(I(x) - planes.MinX()), ToFloat(I(y) - planes.MinY()), F{}};
     at.invW = 1.0f / at[kAttrW];
     return at;
+}
+
+LANE_INLINE Fragments<OnePlanes> FragmentsAt(const SetupTriangle& t, const TriangleConstants& constants, U key) {
+    return FragmentsAt(OnePlanes{t, constants}, key);
 }
 
 struct UnitCoords {
@@ -263,26 +313,29 @@ struct UnitCoords {
 
 // The mip level from the derivatives with u scaled by width and v by height; the engine's
 // set-ups keep 1 and add the texture's log2 size instead.
-LANE_INLINE UnitCoords Coords(const Fragments& at, int unit, float width = 1.0f, float height = 1.0f) {
-    const SetupTriangle& t = at.t;
+template <typename Planes>
+LANE_INLINE UnitCoords Coords(const Fragments<Planes>& at, int unit, float width = 1.0f, float height = 1.0f) {
+    const Planes& t = at.planes;
     int ku = kAttrU0 + 2 * unit, kv = ku + 1;
     F u = at[ku] * at.invW, v = at[kv] * at.invW;
-    F dudx = (t.ddx[ku] - u * t.ddx[kAttrW]) * at.invW * width;
-    F dvdx = (t.ddx[kv] - v * t.ddx[kAttrW]) * at.invW * height;
-    F dudy = (t.ddy[ku] - u * t.ddy[kAttrW]) * at.invW * width;
-    F dvdy = (t.ddy[kv] - v * t.ddy[kAttrW]) * at.invW * height;
+    F dudx = (t.Ddx(ku) - u * t.Ddx(kAttrW)) * at.invW * width;
+    F dvdx = (t.Ddx(kv) - v * t.Ddx(kAttrW)) * at.invW * height;
+    F dudy = (t.Ddy(ku) - u * t.Ddy(kAttrW)) * at.invW * width;
+    F dvdy = (t.Ddy(kv) - v * t.Ddy(kAttrW)) * at.invW * height;
     F a = dudx * dudx + dvdx * dvdx, b = dudy * dudy + dvdy * dvdy;
     F rho2 = a < b ? b : a;
     return {u, v, 0.5f * FastLog2(rho2)};
 }
 
-LANE_INLINE Colour Diffuse(const Fragments& at) {
+template <typename Planes>
+LANE_INLINE Colour Diffuse(const Fragments<Planes>& at) {
     return {Clamp01(at[kAttrDiffuse + 2] * at.invW), Clamp01(at[kAttrDiffuse + 1] * at.invW),
             Clamp01(at[kAttrDiffuse] * at.invW),
-            at.constants.unitAlpha ? F{} + 1.0f : Clamp01(at[kAttrDiffuse + 3] * at.invW)};
+            at.planes.DiffuseAlpha([&] { return Clamp01(at[kAttrDiffuse + 3] * at.invW); })};
 }
 
-LANE_INLINE Colour Specular(const Fragments& at) {
+template <typename Planes>
+LANE_INLINE Colour Specular(const Fragments<Planes>& at) {
     return {Clamp01(at[kAttrSpecular + 2] * at.invW), Clamp01(at[kAttrSpecular + 1] * at.invW),
             Clamp01(at[kAttrSpecular] * at.invW), F{} + 1.0f};
 }
@@ -305,7 +358,7 @@ LANE_INLINE Colour Operate(uint32_t op, const Colour& a, const Colour& b, const 
 }
 
 // Any combiner, stage by stage.
-LANE_INLINE Colour Combine(const PixelPipeline& pipeline, const Fragments& at) {
+LANE_INLINE Colour Combine(const PixelPipeline& pipeline, const Fragments<OnePlanes>& at) {
     const F one = F{} + 1.0f;
     const Colour diffuse = Diffuse(at);
     const Colour specular = pipeline.readsSpecular ? Specular(at) : Colour{F{}, F{}, F{}, one};
@@ -359,15 +412,15 @@ LANE_INLINE bool SameLanes(F a, F b) { return MaskBits((I)a == (I)b) == (1u << N
 
 // What the shading reads of a triangle's attributes at a lane of its fragments, computed as
 // the scalar path computes it.
-template <Program P>
-LANE_INLINE void QueueLane(const PixelPipeline& pipeline, const Fragments& at, FragmentBatch& b, int start) {
+template <Program P, typename Planes>
+LANE_INLINE void QueueLane(const PixelPipeline& pipeline, const Fragments<Planes>& at, FragmentBatch& b, int start) {
     float* const slot = Slot(b, start);
     UnitCoords c0 = Coords(at, 0);
     Store(slot, FragmentBatch::kU0, c0.u);
     Store(slot, FragmentBatch::kV0, c0.v);
     Store(slot, FragmentBatch::kLod0, c0.lod + pipeline.log2Size[0]);
     if constexpr (P == Program::NormalMapped) {
-        UnitCoords c1 = at.constants.sharedCoords ? c0 : Coords(at, 1);
+        UnitCoords c1 = at.planes.SharedCoords() ? c0 : Coords(at, 1);
         if (b.ownCoords) {
             Store(slot, FragmentBatch::kU1, c1.u);
             Store(slot, FragmentBatch::kV1, c1.v);
@@ -597,9 +650,39 @@ void ShadeFewQueued(const PixelPipeline& pipeline, const RenderTarget& target, c
 }
 #else
 
+// From now on the second unit's coordinates are queued apart: those queued so far are the first's.
+LANE_INLINE void QueueOwnCoords(const PixelPipeline& pipeline, FragmentBatch& b, int queued) {
+    const size_t bytes = sizeof(float) * size_t(queued);
+    __builtin_memcpy(b.value[FragmentBatch::kU1], b.value[FragmentBatch::kU0], bytes);
+    __builtin_memcpy(b.value[FragmentBatch::kV1], b.value[FragmentBatch::kV0], bytes);
+    if (pipeline.alikeUnits) __builtin_memcpy(b.value[FragmentBatch::kLod1], b.value[FragmentBatch::kLod0], bytes);
+    b.ownCoords = true;
+}
+
+// Queues the values of a lane of fragments at queue position `at`, keys and all.
+template <Program P, typename Planes>
+LANE_INLINE void QueueValues(const PixelPipeline& pipeline, const Planes& planes, U key, FragmentBatch& b, int at) {
+    if (P == Program::NormalMapped && !planes.SharedCoords() && !b.ownCoords) QueueOwnCoords(pipeline, b, at);
+    QueueLane<P>(pipeline, FragmentsAt(planes, key), b, at);
+    __builtin_memcpy(b.key + at, &key, sizeof key);
+}
+
+// The keys of `lanes` fragments at list; spare lanes repeat the first, chosen in registers:
+// stored into the list, they would make this load wait for the stores it straddles to retire.
+LANE_INLINE U KeysOf(const uint32_t* list, int lanes) {
+    const U key = LoadKey(list);
+    return Iota() < lanes ? key : U{} + key[0];
+}
+
 // Shades the batch and empties it; spare lanes past its end repeat its last fragment.
 template <Program P>
 void Flush(const PixelPipeline& pipeline, const PixelLanes& out, FragmentBatch& b) {
+    if (b.pending != 0) {  // nothing came to fill their lane
+        const int at = b.count - b.pending;
+        QueueValues<P>(pipeline, OnePlanes{*b.pendingTriangle, b.pendingConstants}, KeysOf(b.key + at, b.pending), b,
+                       at);
+        b.pending = 0;
+    }
     const int last = b.count - 1;
     for (int i = b.count; i < b.count + N; ++i) {
         b.key[i] = b.key[last];
@@ -610,33 +693,44 @@ void Flush(const PixelPipeline& pipeline, const PixelLanes& out, FragmentBatch& 
     b.ownCoords = false;
 }
 
-// From now on the second unit's coordinates are queued apart: those queued so far are the first's.
-LANE_INLINE void QueueOwnCoords(const PixelPipeline& pipeline, FragmentBatch& b, int queued) {
-    const size_t bytes = sizeof(float) * size_t(queued);
-    __builtin_memcpy(b.value[FragmentBatch::kU1], b.value[FragmentBatch::kU0], bytes);
-    __builtin_memcpy(b.value[FragmentBatch::kV1], b.value[FragmentBatch::kV0], bytes);
-    if (pipeline.alikeUnits) __builtin_memcpy(b.value[FragmentBatch::kLod1], b.value[FragmentBatch::kLod0], bytes);
-    b.ownCoords = true;
-}
-
-// Queues the fragments of list, one triangle's.
+// Queues the fragments of list, one triangle's. Its last lane, if not full, waits for the next
+// triangle's first fragments: the demo's triangles cover a few pixels each, which would else
+// take a lane apiece.
 template <Program P>
 void Queue(const SetupTriangle& t, const TriangleConstants& constants, const PixelPipeline& pipeline,
-           const PixelLanes& out, uint32_t* list, int count, FragmentBatch& b) {
-    for (int i = count; i < count + N; ++i) list[i] = list[0];  // spare lanes repeat a fragment
+           const PixelLanes& out, const uint32_t* list, int count, FragmentBatch& b) {
     // The count lives in a register meanwhile: the stores below may alias anything.
     int queued = b.count;
-    for (int start = 0; start < count; start += N) {
+    int start = 0;
+    if (b.pending != 0) {
+        // The waiting lanes first, then as many of this triangle's fragments as fit.
+        const int waiting = b.pending, at = queued - waiting;
+        start = N - waiting < count ? N - waiting : count;
+        const I first = Iota() < waiting;
+        U key = first ? LoadKey(b.key + at) : RotateUp(LoadKey(list), waiting);
+        key = Iota() < waiting + start ? key : U{} + key[0];
+        QueueValues<P>(pipeline, TwoPlanes{*b.pendingTriangle, t, b.pendingConstants, constants, first}, key, b, at);
+        queued = at + waiting + start;
+        b.pending = 0;
+    }
+    for (; start < count; start += N) {
         if (queued > FragmentBatch::kCapacity - N) {
             b.count = queued;
             Flush<P>(pipeline, out, b);
             queued = 0;
         }
-        if (P == Program::NormalMapped && !constants.sharedCoords && !b.ownCoords) QueueOwnCoords(pipeline, b, queued);
-        U key = LoadKey(list + start);
-        QueueLane<P>(pipeline, FragmentsAt(t, constants, key), b, queued);
-        __builtin_memcpy(b.key + queued, &key, sizeof key);
-        queued += count - start < N ? count - start : N;
+        const int lanes = count - start < N ? count - start : N;
+        const U key = KeysOf(list + start, lanes);
+        if (lanes < N) {
+            __builtin_memcpy(b.key + queued, &key, sizeof key);
+            b.pending = lanes;
+            b.pendingTriangle = &t;
+            b.pendingConstants = constants;
+            queued += lanes;
+            break;
+        }
+        QueueValues<P>(pipeline, OnePlanes{t, constants}, key, b, queued);
+        queued += lanes;
     }
     b.count = queued;
 }

@@ -268,6 +268,23 @@ LANE_INLINE int AppendLanes(uint32_t* list, U keys, Bits bits) {
     return __builtin_popcount(bits);
 }
 
+// v with its lanes moved up by n (0 <= n < N): lane i takes lane i - n, the top ones wrapping
+// round to the bottom.
+LANE_INLINE U RotateUp(U v, int n) {
+    const I from = (Iota() - n) & (N - 1);
+#if QUORVEX_LANES == 16
+    return (U)_mm512_maskz_permutexvar_epi32(0xffff, (__m512i)from, (__m512i)v);  // the unmasked form warns in GCC 12
+#elif QUORVEX_LANES == 8
+    return (U)_mm256_permutevar8x32_epi32((__m256i)v, (__m256i)from);
+#elif defined(__SSSE3__)
+    return (U)_mm_shuffle_epi8((__m128i)v, (__m128i)(U(from) * 0x04040404u + 0x03020100u));  // a lane's 4 bytes
+#else
+    U r;
+    for (int i = 0; i < N; ++i) r[i] = v[from[i]];
+    return r;
+#endif
+}
+
 // Depths of a run of N pixels. A run wholly inside the box is read whole and written back
 // whole (its pixels belong to this box's caller alone); one that is not touches its lanes only.
 LANE_INLINE F LoadDepths(const float* p, LaneSet lanes, bool whole) {

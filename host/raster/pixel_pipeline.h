@@ -73,7 +73,9 @@ struct TierTable;
 // Shades triangles of one draw inside the pixel box [x0, x1) x [y0, y1), in submission order,
 // on the tier chosen at start-up or on a given one (one the processor runs); every tier draws
 // the same pixels. The lane tiers queue the fragments of several small triangles and shade
-// them together in full lanes: what is queued is written by Finish() or the destructor.
+// them together in full lanes: what is queued is written by Finish() or the destructor, and a
+// triangle's last few fragments read its planes as late as the next triangle's shading, so
+// that the triangles must stay in place until then.
 class BoxShader {
 public:
     BoxShader(const PixelPipeline& pipeline, const RenderTarget& target, int32_t x0, int32_t y0, int32_t x1,

@@ -57,8 +57,9 @@ ScreenVertex MakeVertex(uint32_t& state, float x, float y, float w, float u, flo
 }
 
 // With `mixedCoords`, only the small triangles of every other pair have coordinates of their
-// own on the second unit: fragments of both kinds queue together.
-std::vector<SetupTriangle> Scene(bool ownCoords, bool mixedCoords, bool opaque) {
+// own on the second unit, and with `mixedOpaque` every third is opaque: fragments of both
+// kinds queue together, in one lane.
+std::vector<SetupTriangle> Scene(bool ownCoords, bool mixedCoords, bool opaque, bool mixedOpaque) {
     uint32_t state = 7;
     const ClipRect clip{0, 0, kWidth, kHeight};
     std::vector<SetupTriangle> triangles;
@@ -83,7 +84,7 @@ std::vector<SetupTriangle> Scene(bool ownCoords, bool mixedCoords, bool opaque) 
             float w = Uniform(state, 0.1f, 1.0f);
             vertex = MakeVertex(state, cx + Uniform(state, -size, size), cy + Uniform(state, -size, size), w,
                                 far + Uniform(state, -2.0f, 2.0f), Uniform(state, -2.0f, 2.0f),
-                                ownCoords || (mixedCoords && n % 4 >= 2), opaque);
+                                ownCoords || (mixedCoords && n % 4 >= 2), opaque || (mixedOpaque && n % 3 == 1));
             if (n % 4 == 0) vertex.attr[kAttrZ] = kTie;
         }
         SetupTriangles(v[0], v[1], v[2], Cull::None, clip, triangles);
@@ -151,6 +152,7 @@ struct LaneCase {
     bool ownCoords = false;      // the second unit has coordinates of its own
     bool mixedCoords = false;    // some triangles' second unit has coordinates of its own
     bool opaque = false;         // diffuse alpha 1 at every vertex
+    bool mixedOpaque = false;    // of some triangles
     uint32_t secondSize = 64;    // of the second unit's texture; not 64: the units are sampled apart
     uint32_t firstHeight = 64;   // of the first unit's texture, 64 wide
     bool textured = true, specular = true;
@@ -186,7 +188,7 @@ TEST_P(LaneTiers, DrawWhatTheScalarPathDraws) {
     ASSERT_EQ(pipeline.program, c.program);
     ASSERT_TRUE(pipeline.lanes);
 
-    std::vector<SetupTriangle> scene = Scene(c.ownCoords, c.mixedCoords, c.opaque);
+    std::vector<SetupTriangle> scene = Scene(c.ownCoords, c.mixedCoords, c.opaque, c.mixedOpaque);
     Buffers start = StartBuffers(), reference = Draw(SimdTier::Scalar, scene, pipeline, c.depthBuffer);
     size_t drawn = 0;
     for (size_t i = 0; i < start.pixels.size(); ++i) drawn += reference.pixels[i] != start.pixels[i];
@@ -230,6 +232,12 @@ INSTANTIATE_TEST_SUITE_P(
         LaneCase{.name = "normal_trilinear_lequal"},
         LaneCase{.name = "normal_gequal_blended", .compare = W3D_Z_GEQUAL, .blend = true},
         LaneCase{.name = "normal_opaque_blended", .blend = true, .opaque = true},
+        LaneCase{.name = "normal_some_opaque_blended", .blend = true, .mixedCoords = true, .mixedOpaque = true},
+        LaneCase{.name = "plain_some_opaque_blended",
+                 .combiner = kPlainCombiner,
+                 .program = Program::Plain,
+                 .blend = true,
+                 .mixedOpaque = true},
         LaneCase{.name = "normal_greater_no_write",
                  .depthWrite = false,
                  .compare = W3D_Z_GREATER,
