@@ -109,6 +109,7 @@ LANE_INLINE void SetUp(const Decided& d, int k, const ScreenVertex* const (&v)[3
     t.coverage = d.coverageLow[k] | uint64_t(d.coverageHigh[k]) << 32;
     Planes(v[0]->attr, v[d.v1[k]]->attr, v[d.v2[k]]->attr, d.x10[k], d.y10[k], d.x20[k], d.y20[k], d.invDet[k], d.rx[k],
            d.ry[k], t.value, t.ddx, t.ddy);
+    t.constants = ConstantsOf(t);
 }
 
 // The scalar set-up's steps after its cull, in lanes: lanes it would not reach compute values

@@ -117,7 +117,8 @@ bool Same(const SetupTriangle& a, const SetupTriangle& b) {
             return false;
     return a.minX == b.minX && a.minY == b.minY && a.maxX == b.maxX && a.maxY == b.maxY && a.coverage == b.coverage &&
            std::memcmp(a.value, b.value, sizeof a.value) == 0 && std::memcmp(a.ddx, b.ddx, sizeof a.ddx) == 0 &&
-           std::memcmp(a.ddy, b.ddy, sizeof a.ddy) == 0;
+           std::memcmp(a.ddy, b.ddy, sizeof a.ddy) == 0 && a.constants.sharedCoords == b.constants.sharedCoords &&
+           a.constants.unitAlpha == b.constants.unitAlpha;
 }
 
 int32_t Extent(const int32_t (&c)[3]) {
