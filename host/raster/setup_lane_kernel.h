@@ -8,7 +8,7 @@ namespace host::raster::QUORVEX_LANE_NAMESPACE {
 
 namespace {
 
-static_assert(kCullLanes % N == 0);
+static_assert(kSetupBatch % N == 0);
 
 // Up to this extent in sub-pixels (64 pixels), twice the area and the edge values at pixel
 // centres inside the triangle's box fit 32 bits. Wider triangles, few and mostly drawn, go to
@@ -150,52 +150,160 @@ LANE_INLINE void Decide(const I (&x)[3], const I (&y)[3], I minX, I minY, I maxX
     StoreVector(d.v2, U(Select(counterClockwise, I{} + 1, I{} + 2)));
 }
 
-// The lanes of N triangles, from lane `first` of the corners on.
-void SetupGroup(const CornerLanes& c, int first, Bits lanes, Cull cull, const ClipRect& clip,
-                std::vector<SetupTriangle>& out) {
-    const I x0 = LoadVector<I>(c.x[0] + first), y0 = LoadVector<I>(c.y[0] + first);
-    const I x1 = LoadVector<I>(c.x[1] + first), y1 = LoadVector<I>(c.y[1] + first);
-    const I x2 = LoadVector<I>(c.x[2] + first), y2 = LoadVector<I>(c.y[2] + first);
-    const I loX = Min(x0, Min(x1, x2)), hiX = Max(x0, Max(x1, x2));
-    const I loY = Min(y0, Min(y1, y2)), hiY = Max(y0, Max(y1, y2));
-    const I minX = Max(I{} + clip.x0, FirstCentre(loX)), maxX = Min(I{} + (clip.x1 - 1), LastCentre(hiX));
-    const I minY = Max(I{} + clip.y0, FirstCentre(loY)), maxY = Min(I{} + (clip.y1 - 1), LastCentre(hiY));
-    const I outside = (minX > maxX) | (minY > maxY);
+// The 32-bit field at offset of each lane's position.
+LANE_INLINE I PositionField(const SnappedPosition* positions, U n, size_t offset) {
+#if QUORVEX_LANES == 16
+    return (I)_mm512_mask_i32gather_epi32(_mm512_setzero_si512(), 0xffff, (__m512i)(n * 3u + uint32_t(offset / 4)),
+                                          positions, 4);
+#elif QUORVEX_LANES == 8
+    return (I)_mm256_i32gather_epi32(reinterpret_cast<const int*>(positions), (__m256i)(n * 3u + uint32_t(offset / 4)),
+                                     4);
+#else
+    I r;
+    for (int i = 0; i < N; ++i) {
+        int32_t v;
+        __builtin_memcpy(&v, reinterpret_cast<const char*>(positions + n[i]) + offset, sizeof v);
+        r[i] = v;
+    }
+    return r;
+#endif
+}
 
-    const I exact = (hiX - loX <= kExactExtent) & (hiY - loY <= kExactExtent);
-    const I area = Cross(x1 - x0, y1 - y0, x2 - x0, y2 - y0);
-    const I clockwise = area > 0, counterClockwise = area < 0;
-    I dropped = ~(clockwise | counterClockwise);
-    if (cull == Cull::Clockwise) dropped |= clockwise;
-    if (cull == Cull::CounterClockwise) dropped |= counterClockwise;
+// The vertices of corner i of the lanes' triangles.
+LANE_INLINE U CornerVertex(const DrawCorners& d, U triangle, int i) {
+    const U corner = triangle * 3u + uint32_t(i);
+    if (d.indices == nullptr) return corner;
+#if QUORVEX_LANES == 16
+    return U(_mm512_mask_i32gather_epi32(_mm512_setzero_si512(), 0xffff, (__m512i)corner, d.indices, 4)) - d.base;
+#elif QUORVEX_LANES == 8
+    return U(_mm256_i32gather_epi32(reinterpret_cast<const int*>(d.indices), (__m256i)corner, 4)) - d.base;
+#else
+    U r;
+    for (int k = 0; k < N; ++k) r[k] = d.indices[corner[k]] - d.base;
+    return r;
+#endif
+}
+
+// The lanes' triangles: their corners' vertices and sub-pixel positions, and the lanes whose
+// corners all snapped.
+struct Corners {
+    U n[3];
+    I x[3], y[3];
+    Bits snapped;
+};
+
+LANE_INLINE Corners LoadCorners(const DrawCorners& d, U triangle) {
+    Corners c;
+    I snapped = I{} - 1;
+    for (int i = 0; i < 3; ++i) {
+        c.n[i] = CornerVertex(d, triangle, i);
+        c.x[i] = PositionField(d.positions, c.n[i], offsetof(SnappedPosition, x));
+        c.y[i] = PositionField(d.positions, c.n[i], offsetof(SnappedPosition, y));
+        // The bool's byte of its 32-bit word (little-endian), whatever padding follows it.
+        static_assert(offsetof(SnappedPosition, snapped) % 4 == 0);
+        snapped &= (PositionField(d.positions, c.n[i], offsetof(SnappedPosition, snapped)) & 0xff) != 0;
+    }
+    c.snapped = MaskBits(snapped);
+    return c;
+}
+
+// What the corners alone decide: the box of pixel centres inside the clip, twice the signed
+// area, and the lanes the scalar set-up leaves out on them.
+struct Judged {
+    I minX, minY, maxX, maxY, area, exact;
+    Bits rejected;  // meaningful for the snapped lanes only
+};
+
+LANE_INLINE Judged Judge(const Corners& c, Cull cull, const ClipRect& clip) {
+    const I loX = Min(c.x[0], Min(c.x[1], c.x[2])), hiX = Max(c.x[0], Max(c.x[1], c.x[2]));
+    const I loY = Min(c.y[0], Min(c.y[1], c.y[2])), hiY = Max(c.y[0], Max(c.y[1], c.y[2]));
+    Judged j;
+    j.minX = Max(I{} + clip.x0, FirstCentre(loX));
+    j.maxX = Min(I{} + (clip.x1 - 1), LastCentre(hiX));
+    j.minY = Max(I{} + clip.y0, FirstCentre(loY));
+    j.maxY = Min(I{} + (clip.y1 - 1), LastCentre(hiY));
+    const I outside = (j.minX > j.maxX) | (j.minY > j.maxY);
+    j.exact = (hiX - loX <= kExactExtent) & (hiY - loY <= kExactExtent);
+    j.area = Cross(c.x[1] - c.x[0], c.y[1] - c.y[0], c.x[2] - c.x[0], c.y[2] - c.y[0]);
+    I dropped = j.area == 0;
+    if (cull == Cull::Clockwise) dropped |= j.area > 0;
+    if (cull == Cull::CounterClockwise) dropped |= j.area < 0;
+    j.rejected = MaskBits(outside | (j.exact & dropped));
+    return j;
+}
+
+// The kept triangles of a batch, packed in order: a triangle's corners per lane.
+struct Kept {
+    static constexpr int kFields = 10;  // vertices, x, y, whether all snapped
+    uint32_t field[kFields][kSetupBatch + N];
+    int count = 0;
+
+    LANE_INLINE void Append(const Corners& c, Bits bits) {
+        const U values[kFields] = {c.n[0],    c.n[1],    c.n[2],    U(c.x[0]), U(c.x[1]),
+                                   U(c.x[2]), U(c.y[0]), U(c.y[1]), U(c.y[2]), U(BitsMask(c.snapped))};
+        int added = 0;
+        for (int f = 0; f < kFields; ++f) added = AppendLanes(field[f] + count, values[f], bits);
+        count += added;
+    }
+    LANE_INLINE Corners Load(int first) const {
+        Corners c;
+        for (int i = 0; i < 3; ++i) {
+            c.n[i] = LoadVector<U>(field[i] + first);
+            c.x[i] = LoadVector<I>(field[3 + i] + first);
+            c.y[i] = LoadVector<I>(field[6 + i] + first);
+        }
+        c.snapped = MaskBits(LoadVector<I>(field[9] + first));
+        return c;
+    }
+};
+
+// The full set-up of a triangle whose corners did not all snap.
+__attribute__((noinline)) void SetupUnsnapped(const DrawCorners& d, const uint32_t (&n)[3], Cull cull,
+                                              const ClipRect& clip, std::vector<SetupTriangle>& out) {
+    SetupTriangles(d.vertices[n[0]], d.vertices[n[1]], d.vertices[n[2]], cull, clip, out);
+}
+
+// The lanes of N kept triangles of the batch from `first` on.
+void SetupGroup(const DrawCorners& dc, const Kept& batch, int first, Bits lanes, Cull cull, const ClipRect& clip,
+                std::vector<SetupTriangle>& out) {
+    const Corners c = batch.Load(first);
+    const Judged j = Judge(c, cull, clip);
+    const I counterClockwise = j.area < 0;
     // Counter-clockwise corners are set up in clockwise order, as the scalar set-up does.
-    const I x[3] = {x0, Select(counterClockwise, x2, x1), Select(counterClockwise, x1, x2)};
-    const I y[3] = {y0, Select(counterClockwise, y2, y1), Select(counterClockwise, y1, y2)};
-    const Bits kept = lanes & ~MaskBits(outside | (exact & dropped));
+    const I x[3] = {c.x[0], Select(counterClockwise, c.x[2], c.x[1]), Select(counterClockwise, c.x[1], c.x[2])};
+    const I y[3] = {c.y[0], Select(counterClockwise, c.y[2], c.y[1]), Select(counterClockwise, c.y[1], c.y[2])};
+    const Bits snapped = lanes & c.snapped;
+    const Bits kept = snapped & ~j.rejected;
     // Small boxes take their pixels here, and are left out when they cover none.
-    const Bits covering = kept & MaskBits(exact & (maxX - minX < kCoverageBox) & (maxY - minY < kCoverageBox));
+    const Bits covering =
+        kept & MaskBits(j.exact & (j.maxX - j.minX < kCoverageBox) & (j.maxY - j.minY < kCoverageBox));
     U low = U{}, high = U{};
     if (covering != 0) {
-        CoverPixels(x, y, minX, minY, maxX - minX + 1, maxY - minY + 1, covering, low, high);
+        CoverPixels(x, y, j.minX, j.minY, j.maxX - j.minX + 1, j.maxY - j.minY + 1, covering, low, high);
         low &= U(BitsMask(covering));
         high &= U(BitsMask(covering));
     }
     const Bits keep = kept & ~(covering & MaskBits((low | high) == 0));
-    if (keep == 0) return;
-    const Bits decided = MaskBits(exact);
+    const Bits full = lanes & ~snapped;
+    if ((keep | full) == 0) return;
+    const Bits decided = MaskBits(j.exact);
     Decided d;
-    Decide(x, y, minX, minY, maxX, maxY, area, counterClockwise, d);
+    Decide(x, y, j.minX, j.minY, j.maxX, j.maxY, j.area, counterClockwise, d);
     StoreVector(d.coverageLow, low);
     StoreVector(d.coverageHigh, high);
-    for (Bits bits = keep; bits != 0; bits &= bits - 1) {
+    for (Bits bits = keep | full; bits != 0; bits &= bits - 1) {
         const int k = __builtin_ctz(bits);
-        const uint32_t(&n)[3] = c.vertex[first + k];
-        const ScreenVertex* const v[3] = {c.vertices + n[0], c.vertices + n[1], c.vertices + n[2]};
+        const uint32_t n[3] = {c.n[0][k], c.n[1][k], c.n[2][k]};
+        if (full >> k & 1) {
+            SetupUnsnapped(dc, n, cull, clip, out);
+            continue;
+        }
+        const ScreenVertex* const v[3] = {dc.vertices + n[0], dc.vertices + n[1], dc.vertices + n[2]};
         if (decided >> k & 1) {
             SetUp(d, k, v, out);
         } else {
-            const int32_t cx[3] = {c.x[0][first + k], c.x[1][first + k], c.x[2][first + k]};
-            const int32_t cy[3] = {c.y[0][first + k], c.y[1][first + k], c.y[2][first + k]};
+            const int32_t cx[3] = {c.x[0][k], c.x[1][k], c.x[2][k]};
+            const int32_t cy[3] = {c.y[0][k], c.y[1][k], c.y[2][k]};
             SetupSnapped(v, cx, cy, cull, clip, out);
         }
     }
@@ -203,10 +311,20 @@ void SetupGroup(const CornerLanes& c, int first, Bits lanes, Cull cull, const Cl
 
 }  // namespace
 
-void SetupCorners(const CornerLanes& c, uint32_t lanes, Cull cull, const ClipRect& clip,
+void SetupCorners(const DrawCorners& d, uint32_t first, uint32_t count, Cull cull, const ClipRect& clip,
                   std::vector<SetupTriangle>& out) {
-    for (int first = 0; first < kCullLanes; first += N)
-        if (const Bits group = lanes >> first & kAllLanes) SetupGroup(c, first, group, cull, clip, out);
+    // First the corners' positions alone, N triangles at a time; the kept ones packed.
+    Kept kept;
+    const uint32_t last = first + count - 1;
+    for (uint32_t t = 0; t < count; t += N) {
+        const U triangle = U(Iota()) + (first + t);
+        const I inBatch = I(triangle <= last);
+        // Lanes past the last read its corners.
+        const Corners c = LoadCorners(d, U(Select(inBatch, I(triangle), I{} + int32_t(last))));
+        kept.Append(c, MaskBits(inBatch) & ~(c.snapped & Judge(c, cull, clip).rejected));
+    }
+    for (int k = 0; k < kept.count; k += N)
+        SetupGroup(d, kept, k, kept.count - k >= N ? kAllLanes : (1u << (kept.count - k)) - 1, cull, clip, out);
 }
 
 }  // namespace host::raster::QUORVEX_LANE_NAMESPACE
