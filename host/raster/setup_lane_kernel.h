@@ -78,6 +78,28 @@ struct Decided {
 
 typedef uint64_t L __attribute__((vector_size(8 * N)));
 
+// The exact products of 32-bit lanes, which the compiler would otherwise multiply as 64-bit
+// values of unknown size. Written, not returned: vectors wider than the registers change the ABI.
+LANE_INLINE void Product(I a, I b, L& product) {
+#if QUORVEX_LANES == 16
+    typedef __m512i W;
+    auto multiply = [](W x, W y) { return _mm512_maskz_mul_epi32(0xff, x, y); };  // the unmasked form warns in GCC 12
+#elif QUORVEX_LANES == 8
+    typedef __m256i W;
+    auto multiply = [](W x, W y) { return _mm256_mul_epi32(x, y); };
+#else
+    typedef __m128i W;
+    auto multiply = [](W x, W y) { return _mm_mul_epi32(x, y); };
+#endif
+    const Q2 wa = __builtin_convertvector(a, Q2), wb = __builtin_convertvector(b, Q2);
+    W pa[2], pb[2];
+    static_assert(sizeof pa == sizeof wa);
+    __builtin_memcpy(pa, &wa, sizeof pa);
+    __builtin_memcpy(pb, &wb, sizeof pb);
+    for (int h = 0; h < 2; ++h) pa[h] = multiply(pa[h], pb[h]);
+    __builtin_memcpy(&product, pa, sizeof product);
+}
+
 // The planes a register of attributes at a time (no more than eight: the attributes are 13),
 // the last register overlapping the one before.
 constexpr int kPlaneWidth = N < 8 ? N : 8;
@@ -127,9 +149,11 @@ LANE_INLINE void Decide(const I (&x)[3], const I (&y)[3], I minX, I minY, I maxX
         // Top-left rule: pixels exactly on a top or left edge belong to the triangle, on others not.
         const I topLeft = ((a == 0) & (b > 0)) | (a > 0);
         const L la = L(__builtin_convertvector(a, Q2)), lb = L(__builtin_convertvector(b, Q2));
-        const L xi = L(__builtin_convertvector(x[i], Q2)), yi = L(__builtin_convertvector(y[i], Q2));
-        const L c = (L{} - la * xi - lb * yi) + la * uint64_t(kHalf) + lb * uint64_t(kHalf) +
-                    L(__builtin_convertvector(~topLeft, Q2));
+        // -a xi - b yi + a / 2 + b / 2 of the scalar set-up, exactly
+        L ax, by;
+        Product(a, x[i] - kHalf, ax);
+        Product(b, y[i] - kHalf, by);
+        const L c = L(__builtin_convertvector(~topLeft, Q2)) - (ax + by);
         // Copied, not handed to a function: vectors wider than the registers change the ABI.
         const L stepX = la << kSubPixelBits, stepY = lb << kSubPixelBits;
         __builtin_memcpy(d.edge[i][0], &stepX, sizeof stepX);
