@@ -174,60 +174,68 @@ LANE_INLINE void Decide(const I (&x)[3], const I (&y)[3], I minX, I minY, I maxX
     StoreVector(d.v2, U(Select(counterClockwise, I{} + 1, I{} + 2)));
 }
 
-// The 32-bit field at offset of each lane's position.
-LANE_INLINE I PositionField(const SnappedPosition* positions, U n, size_t offset) {
-#if QUORVEX_LANES == 16
-    return (I)_mm512_mask_i32gather_epi32(_mm512_setzero_si512(), 0xffff, (__m512i)(n * 3u + uint32_t(offset / 4)),
-                                          positions, 4);
-#elif QUORVEX_LANES == 8
-    return (I)_mm256_i32gather_epi32(reinterpret_cast<const int*>(positions), (__m256i)(n * 3u + uint32_t(offset / 4)),
-                                     4);
-#else
-    I r;
-    for (int i = 0; i < N; ++i) {
-        int32_t v;
-        __builtin_memcpy(&v, reinterpret_cast<const char*>(positions + n[i]) + offset, sizeof v);
-        r[i] = v;
-    }
-    return r;
-#endif
-}
-
-// The vertices of corner i of the lanes' triangles.
-LANE_INLINE U CornerVertex(const DrawCorners& d, U triangle, int i) {
-    const U corner = triangle * 3u + uint32_t(i);
-    if (d.indices == nullptr) return corner;
-#if QUORVEX_LANES == 16
-    return U(_mm512_mask_i32gather_epi32(_mm512_setzero_si512(), 0xffff, (__m512i)corner, d.indices, 4)) - d.base;
-#elif QUORVEX_LANES == 8
-    return U(_mm256_i32gather_epi32(reinterpret_cast<const int*>(d.indices), (__m256i)corner, 4)) - d.base;
-#else
-    U r;
-    for (int k = 0; k < N; ++k) r[k] = d.indices[corner[k]] - d.base;
-    return r;
-#endif
-}
-
-// The lanes' triangles: their corners' vertices and sub-pixel positions, and the lanes whose
+// The lanes' triangles (of the draw) and their corners' sub-pixel positions, and the lanes whose
 // corners all snapped.
 struct Corners {
-    U n[3];
+    U triangle;
     I x[3], y[3];
     Bits snapped;
 };
 
-LANE_INLINE Corners LoadCorners(const DrawCorners& d, U triangle) {
-    Corners c;
-    I snapped = I{} - 1;
-    for (int i = 0; i < 3; ++i) {
-        c.n[i] = CornerVertex(d, triangle, i);
-        c.x[i] = PositionField(d.positions, c.n[i], offsetof(SnappedPosition, x));
-        c.y[i] = PositionField(d.positions, c.n[i], offsetof(SnappedPosition, y));
-        // The bool's byte of its 32-bit word (little-endian), whatever padding follows it.
-        static_assert(offsetof(SnappedPosition, snapped) % 4 == 0);
-        snapped &= (PositionField(d.positions, c.n[i], offsetof(SnappedPosition, snapped)) & 0xff) != 0;
+// The vertex of a corner of the draw.
+LANE_INLINE uint32_t VertexOf(const DrawCorners& d, uint32_t corner) {
+    return d.indices != nullptr ? d.indices[corner] - d.base : corner;
+}
+
+// The even and the odd lanes of low, then of high.
+LANE_INLINE void Deinterleave(I low, I high, I& even, I& odd) {
+#if QUORVEX_LANES == 16
+    even = __builtin_shufflevector(low, high, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+    odd = __builtin_shufflevector(low, high, 1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
+#elif QUORVEX_LANES == 8
+    even = __builtin_shufflevector(low, high, 0, 2, 4, 6, 8, 10, 12, 14);
+    odd = __builtin_shufflevector(low, high, 1, 3, 5, 7, 9, 11, 13, 15);
+#else
+    even = __builtin_shufflevector(low, high, 0, 2, 4, 6);
+    odd = __builtin_shufflevector(low, high, 1, 3, 5, 7);
+#endif
+}
+
+// The positions of the corners of triangles first.. of lanes 0..lanes-1 (later lanes read the
+// last one's), read one by one, x and y in one load: the gather instructions were measured
+// slower here (the benchmark's demo frame by a tenth on Zen 4).
+template <bool Indexed>
+LANE_INLINE Bits LoadPositions(const DrawCorners& d, uint32_t first, int lanes, uint64_t (&xy)[3][N]) {
+    static_assert(offsetof(SnappedPosition, y) == offsetof(SnappedPosition, x) + 4);
+    const uint32_t* const indices = d.indices;
+    const uint32_t base = d.base;
+    const SnappedPosition* const positions = d.positions;
+    Bits snapped = 0;
+    for (int k = 0; k < N; ++k) {
+        const uint32_t corner = (first + uint32_t(k < lanes ? k : lanes - 1)) * 3;
+        bool all = true;
+        for (int i = 0; i < 3; ++i) {
+            const SnappedPosition& p = positions[Indexed ? indices[corner + i] - base : corner + i];
+            __builtin_memcpy(&xy[i][k], &p.x, sizeof xy[i][k]);
+            all &= p.snapped;
+        }
+        snapped |= Bits(all) << k;
     }
-    c.snapped = MaskBits(snapped);
+    return snapped;
+}
+
+LANE_INLINE Corners LoadCorners(const DrawCorners& d, uint32_t first, int lanes) {
+    uint64_t xy[3][N];  // x in the low half
+    Corners c;
+    c.snapped =
+        d.indices != nullptr ? LoadPositions<true>(d, first, lanes, xy) : LoadPositions<false>(d, first, lanes, xy);
+    c.triangle = U(Iota() + int32_t(first));
+    for (int i = 0; i < 3; ++i) {
+        I low, high;  // lanes 0..N/2-1 and the rest, x and y alternating
+        __builtin_memcpy(&low, xy[i], sizeof low);
+        __builtin_memcpy(&high, xy[i] + N / 2, sizeof high);
+        Deinterleave(low, high, c.x[i], c.y[i]);
+    }
     return c;
 }
 
@@ -258,25 +266,25 @@ LANE_INLINE Judged Judge(const Corners& c, Cull cull, const ClipRect& clip) {
 
 // The kept triangles of a batch, packed in order: a triangle's corners per lane.
 struct Kept {
-    static constexpr int kFields = 10;  // vertices, x, y, whether all snapped
+    static constexpr int kFields = 8;  // triangle, x, y, whether all snapped
     uint32_t field[kFields][kSetupBatch + N];
     int count = 0;
 
     LANE_INLINE void Append(const Corners& c, Bits bits) {
-        const U values[kFields] = {c.n[0],    c.n[1],    c.n[2],    U(c.x[0]), U(c.x[1]),
-                                   U(c.x[2]), U(c.y[0]), U(c.y[1]), U(c.y[2]), U(BitsMask(c.snapped))};
+        const U values[kFields] = {c.triangle, U(c.x[0]), U(c.x[1]), U(c.x[2]),
+                                   U(c.y[0]),  U(c.y[1]), U(c.y[2]), U(BitsMask(c.snapped))};
         int added = 0;
         for (int f = 0; f < kFields; ++f) added = AppendLanes(field[f] + count, values[f], bits);
         count += added;
     }
     LANE_INLINE Corners Load(int first) const {
         Corners c;
+        c.triangle = LoadVector<U>(field[0] + first);
         for (int i = 0; i < 3; ++i) {
-            c.n[i] = LoadVector<U>(field[i] + first);
-            c.x[i] = LoadVector<I>(field[3 + i] + first);
-            c.y[i] = LoadVector<I>(field[6 + i] + first);
+            c.x[i] = LoadVector<I>(field[1 + i] + first);
+            c.y[i] = LoadVector<I>(field[4 + i] + first);
         }
-        c.snapped = MaskBits(LoadVector<I>(field[9] + first));
+        c.snapped = MaskBits(LoadVector<I>(field[7] + first));
         return c;
     }
 };
@@ -317,7 +325,8 @@ void SetupGroup(const DrawCorners& dc, const Kept& batch, int first, Bits lanes,
     StoreVector(d.coverageHigh, high);
     for (Bits bits = keep | full; bits != 0; bits &= bits - 1) {
         const int k = __builtin_ctz(bits);
-        const uint32_t n[3] = {c.n[0][k], c.n[1][k], c.n[2][k]};
+        const uint32_t corner = c.triangle[k] * 3;
+        const uint32_t n[3] = {VertexOf(dc, corner), VertexOf(dc, corner + 1), VertexOf(dc, corner + 2)};
         if (full >> k & 1) {
             SetupUnsnapped(dc, n, cull, clip, out);
             continue;
@@ -339,13 +348,10 @@ void SetupCorners(const DrawCorners& d, uint32_t first, uint32_t count, Cull cul
                   std::vector<SetupTriangle>& out) {
     // First the corners' positions alone, N triangles at a time; the kept ones packed.
     Kept kept;
-    const uint32_t last = first + count - 1;
     for (uint32_t t = 0; t < count; t += N) {
-        const U triangle = U(Iota()) + (first + t);
-        const I inBatch = I(triangle <= last);
-        // Lanes past the last read its corners.
-        const Corners c = LoadCorners(d, U(Select(inBatch, I(triangle), I{} + int32_t(last))));
-        kept.Append(c, MaskBits(inBatch) & ~(c.snapped & Judge(c, cull, clip).rejected));
+        const int lanes = count - t >= N ? N : int(count - t);
+        const Corners c = LoadCorners(d, first + t, lanes);
+        kept.Append(c, (lanes == N ? kAllLanes : (1u << lanes) - 1) & ~(c.snapped & Judge(c, cull, clip).rejected));
     }
     for (int k = 0; k < kept.count; k += N)
         SetupGroup(d, kept, k, kept.count - k >= N ? kAllLanes : (1u << (kept.count - k)) - 1, cull, clip, out);
