@@ -204,18 +204,19 @@ LANE_INLINE void Deinterleave(I low, I high, I& even, I& odd) {
 // The positions of the corners of triangles first.. of lanes 0..lanes-1 (later lanes read the
 // last one's), read one by one, x and y in one load: the gather instructions were measured
 // slower here (the benchmark's demo frame by a tenth on Zen 4).
-template <bool Indexed>
+template <bool Indexed, bool Full>
 LANE_INLINE Bits LoadPositions(const DrawCorners& d, uint32_t first, int lanes, uint64_t (&xy)[3][N]) {
     static_assert(offsetof(SnappedPosition, y) == offsetof(SnappedPosition, x) + 4);
     const uint32_t* const indices = d.indices;
-    const uint32_t base = d.base;
-    const SnappedPosition* const positions = d.positions;
+    // Where index 0 would be: the base taken off once, not for every corner.
+    const uintptr_t zero = uintptr_t(d.positions) - uintptr_t(Indexed ? d.base : 0) * sizeof(SnappedPosition);
     Bits snapped = 0;
     for (int k = 0; k < N; ++k) {
-        const uint32_t corner = (first + uint32_t(k < lanes ? k : lanes - 1)) * 3;
+        const uint32_t corner = (first + uint32_t(Full || k < lanes ? k : lanes - 1)) * 3;
         bool all = true;
         for (int i = 0; i < 3; ++i) {
-            const SnappedPosition& p = positions[Indexed ? indices[corner + i] - base : corner + i];
+            const uint32_t n = Indexed ? indices[corner + i] : corner + i;
+            const SnappedPosition& p = *reinterpret_cast<const SnappedPosition*>(zero + n * sizeof(SnappedPosition));
             __builtin_memcpy(&xy[i][k], &p.x, sizeof xy[i][k]);
             all &= p.snapped;
         }
@@ -227,8 +228,12 @@ LANE_INLINE Bits LoadPositions(const DrawCorners& d, uint32_t first, int lanes, 
 LANE_INLINE Corners LoadCorners(const DrawCorners& d, uint32_t first, int lanes) {
     uint64_t xy[3][N];  // x in the low half
     Corners c;
-    c.snapped =
-        d.indices != nullptr ? LoadPositions<true>(d, first, lanes, xy) : LoadPositions<false>(d, first, lanes, xy);
+    if (lanes == N)
+        c.snapped = d.indices != nullptr ? LoadPositions<true, true>(d, first, lanes, xy)
+                                         : LoadPositions<false, true>(d, first, lanes, xy);
+    else
+        c.snapped = d.indices != nullptr ? LoadPositions<true, false>(d, first, lanes, xy)
+                                         : LoadPositions<false, false>(d, first, lanes, xy);
     c.triangle = U(Iota() + int32_t(first));
     for (int i = 0; i < 3; ++i) {
         I low, high;  // lanes 0..N/2-1 and the rest, x and y alternating
