@@ -201,11 +201,14 @@ LANE_INLINE void Deinterleave(I low, I high, I& even, I& odd) {
 #endif
 }
 
+// Half the lanes' pairs of 32-bit values, in one register.
+typedef uint64_t Pairs __attribute__((vector_size(4 * N)));
+
 // The positions of the corners of triangles first.. of lanes 0..lanes-1 (later lanes read the
 // last one's), read one by one, x and y in one load: the gather instructions were measured
 // slower here (the benchmark's demo frame by a tenth on Zen 4).
 template <bool Indexed, bool Full>
-LANE_INLINE Bits LoadPositions(const DrawCorners& d, uint32_t first, int lanes, uint64_t (&xy)[3][N]) {
+LANE_INLINE Bits LoadPositions(const DrawCorners& d, uint32_t first, int lanes, Pairs (&xy)[3][2]) {
     static_assert(offsetof(SnappedPosition, y) == offsetof(SnappedPosition, x) + 4);
     const uint32_t* const indices = d.indices;
     // Where index 0 would be: the base taken off once, not for every corner.
@@ -217,7 +220,9 @@ LANE_INLINE Bits LoadPositions(const DrawCorners& d, uint32_t first, int lanes, 
         for (int i = 0; i < 3; ++i) {
             const uint32_t n = Indexed ? indices[corner + i] : corner + i;
             const SnappedPosition& p = *reinterpret_cast<const SnappedPosition*>(zero + n * sizeof(SnappedPosition));
-            __builtin_memcpy(&xy[i][k], &p.x, sizeof xy[i][k]);
+            uint64_t pair;
+            __builtin_memcpy(&pair, &p.x, sizeof pair);
+            xy[i][k / (N / 2)][k % (N / 2)] = pair;
             all &= p.snapped;
         }
         snapped |= Bits(all) << k;
@@ -226,7 +231,7 @@ LANE_INLINE Bits LoadPositions(const DrawCorners& d, uint32_t first, int lanes, 
 }
 
 LANE_INLINE Corners LoadCorners(const DrawCorners& d, uint32_t first, int lanes) {
-    uint64_t xy[3][N];  // x in the low half
+    Pairs xy[3][2] = {};  // lanes 0..N/2-1 and the rest, x in each value's low half
     Corners c;
     if (lanes == N)
         c.snapped = d.indices != nullptr ? LoadPositions<true, true>(d, first, lanes, xy)
@@ -236,10 +241,7 @@ LANE_INLINE Corners LoadCorners(const DrawCorners& d, uint32_t first, int lanes)
                                          : LoadPositions<false, false>(d, first, lanes, xy);
     c.triangle = U(Iota() + int32_t(first));
     for (int i = 0; i < 3; ++i) {
-        I low, high;  // lanes 0..N/2-1 and the rest, x and y alternating
-        __builtin_memcpy(&low, xy[i], sizeof low);
-        __builtin_memcpy(&high, xy[i] + N / 2, sizeof high);
-        Deinterleave(low, high, c.x[i], c.y[i]);
+        Deinterleave(I(xy[i][0]), I(xy[i][1]), c.x[i], c.y[i]);
     }
     return c;
 }

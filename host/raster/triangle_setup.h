@@ -65,27 +65,26 @@ struct SetupTriangle {
 };
 static_assert(sizeof(SetupTriangle) == 256, "four cache lines, read by every tile of the triangle");
 
-// Whether attributes a and b (a + 1 and b + 1 too when pairs) have the same planes, bit for
-// bit (NaN alike too: the same bits give the same texels).
-inline bool SamePlanes(const float* plane, int a, int b, bool pairs) {
-    if (pairs) {
-        uint64_t x, y;
-        __builtin_memcpy(&x, plane + a, sizeof x);
-        __builtin_memcpy(&y, plane + b, sizeof y);
-        return x == y;
+// Whether count attributes from a and from b have the same planes, bit for bit (NaN alike too:
+// the same bits give the same texels). One value at a time: the planes were just stored, in
+// pieces that a wider load would straddle, which stalls it until they are written.
+inline bool SamePlanes(const float* plane, int a, int b, int count) {
+    bool same = true;
+    for (int k = 0; k < count; ++k) {
+        uint32_t x, y;
+        __builtin_memcpy(&x, plane + a + k, sizeof x);
+        __builtin_memcpy(&y, plane + b + k, sizeof y);
+        same &= x == y;
     }
-    uint32_t x, y;
-    __builtin_memcpy(&x, plane + a, sizeof x);
-    __builtin_memcpy(&y, plane + b, sizeof y);
-    return x == y;
+    return same;
 }
 
 // The constants of a triangle whose planes are set up.
 inline TriangleConstants ConstantsOf(const SetupTriangle& t) {
-    auto same = [&](int a, int b, bool pairs) -> bool {
-        return SamePlanes(t.value, a, b, pairs) & SamePlanes(t.ddx, a, b, pairs) & SamePlanes(t.ddy, a, b, pairs);
+    auto same = [&](int a, int b, int count) -> bool {
+        return SamePlanes(t.value, a, b, count) & SamePlanes(t.ddx, a, b, count) & SamePlanes(t.ddy, a, b, count);
     };
-    return {same(kAttrU0, kAttrU1, true), same(kAttrDiffuse + 3, kAttrW, false)};
+    return {same(kAttrU0, kAttrU1, 2), same(kAttrDiffuse + 3, kAttrW, 1)};
 }
 
 // Whether the box is small enough for a coverage mask.
