@@ -30,16 +30,17 @@ LANE_INLINE I LastCentre(I hi) { return (hi - kHalf) >> kSubPixelBits; }
 LANE_INLINE void CoverPixels(const I (&x)[3], const I (&y)[3], I minX, I minY, I width, I height, Bits lanes, U& low,
                              U& high) {
     static_assert(kCoverageBox == 8, "a row of the box is a byte of the mask");
-    I row[3], stepX[3], stepY[3];
+    // Unsigned, so that lanes outside `lanes` wrap where signed ones would overflow.
+    U row[3], stepX[3], stepY[3];
     const U cx = U(minX) * uint32_t(kOne) + uint32_t(kHalf), cy = U(minY) * uint32_t(kOne) + uint32_t(kHalf);
     for (int i = 0; i < 3; ++i) {
         const int j = i == 2 ? 0 : i + 1;
         const I a = y[i] - y[j], b = x[j] - x[i];
         const I topLeft = ((a == 0) & (b > 0)) | (a > 0);
         const I bias = ~topLeft;  // -1 off a top or left edge: a centre on the edge is out there
-        row[i] = I(U(a) * (cx - U(x[i])) + U(b) * (cy - U(y[i])) + U(bias));
-        stepX[i] = I(U(a) << kSubPixelBits);
-        stepY[i] = I(U(b) << kSubPixelBits);
+        row[i] = U(a) * (cx - U(x[i])) + U(b) * (cy - U(y[i])) + U(bias);
+        stepX[i] = U(a) << kSubPixelBits;
+        stepY[i] = U(b) << kSubPixelBits;
     }
     int32_t columns = 0, rows = 0;
     for (Bits bits = lanes; bits != 0; bits &= bits - 1) {
@@ -50,10 +51,10 @@ LANE_INLINE void CoverPixels(const I (&x)[3], const I (&y)[3], I minX, I minY, I
     const U inRow = ((U{} + 1u) << U(width)) - 1u;
     low = high = U{};
     for (int32_t r = 0; r < rows; ++r) {
-        I e[3] = {row[0], row[1], row[2]};
+        U e[3] = {row[0], row[1], row[2]};
         U bits = U{};
         for (int32_t c = 0; c < columns; ++c) {
-            bits |= U((e[0] | e[1] | e[2]) >= 0) & (1u << c);
+            bits |= U(I(e[0] | e[1] | e[2]) >= 0) & (1u << c);
             for (int i = 0; i < 3; ++i) e[i] += stepX[i];
         }
         bits &= inRow & U(I{} + r < height);
@@ -284,6 +285,10 @@ struct Kept {
         for (int f = 0; f < kFields; ++f) added = AppendLanes(field[f] + count, values[f], bits);
         count += added;
     }
+    // Lanes past the last kept triangle: triangles of no area, whatever was there before.
+    LANE_INLINE void ClearTail() {
+        for (int f = 0; f < kFields; ++f) StoreVector(field[f] + count, U{});
+    }
     LANE_INLINE Corners Load(int first) const {
         Corners c;
         c.triangle = LoadVector<U>(field[0] + first);
@@ -360,6 +365,7 @@ void SetupCorners(const DrawCorners& d, uint32_t first, uint32_t count, Cull cul
         const Corners c = LoadCorners(d, first + t, lanes);
         kept.Append(c, (lanes == N ? kAllLanes : (1u << lanes) - 1) & ~(c.snapped & Judge(c, cull, clip).rejected));
     }
+    kept.ClearTail();
     for (int k = 0; k < kept.count; k += N)
         SetupGroup(d, kept, k, kept.count - k >= N ? kAllLanes : (1u << (kept.count - k)) - 1, cull, clip, out);
 }
