@@ -58,9 +58,9 @@ void BinSlice(const QueuedDraw& d, uint32_t first, uint32_t count, int32_t tiles
     scratch.touched.clear();
     const CornerSetup lanes = ChosenCornerSetup();
     const auto last = static_cast<uint32_t>(std::min<uint64_t>(d.triangleCount, uint64_t(first) + count));
-    for (uint32_t n = first; n < last; n += kCullLanes) {
+    for (uint32_t n = first; n < last; n += kSetupBatch) {
         const size_t before = out.triangles.size();
-        SetupBatch(d, n, std::min<uint32_t>(kCullLanes, last - n), lanes, out.triangles);
+        SetupBatch(d, n, std::min<uint32_t>(kSetupBatch, last - n), lanes, out.triangles);
         for (size_t k = before; k < out.triangles.size(); ++k)
             Bin(tilesX, scratch, out.triangles[k], static_cast<uint32_t>(k));
     }

@@ -1,19 +1,11 @@
-// What the lane kernels keep between the triangles of one box of pixels: the constants of a
-// triangle, and fragments of several triangles queued to be shaded together in full lanes.
+// What the lane kernels keep between the triangles of one box of pixels: fragments of several
+// triangles queued to be shaded together in full lanes.
 #pragma once
 #include <cstdint>
 
 namespace host::raster {
 
 struct SetupTriangle;
-
-// What is the same over one triangle, worked out once before its pixels.
-struct TriangleConstants {
-    bool sharedCoords;  // both units' coordinates are the same bits
-    // The diffuse alpha plane is the w plane (alpha 1 at every corner): its alpha is 1, where
-    // w * (1 / w) would round to 0.99999994 at some pixels and make an opaque pixel blend.
-    bool unitAlpha;
-};
 
 // Covered pixels that passed the depth test, in submission order, with what the shading reads
 // of their triangle's attributes (structure of arrays).
@@ -41,7 +33,6 @@ struct FragmentBatch {
     // to fill their lane: `pending` of them, from count - pending.
     int pending = 0;
     const SetupTriangle* pendingTriangle = nullptr;
-    TriangleConstants pendingConstants{};
 };
 
 }  // namespace host::raster

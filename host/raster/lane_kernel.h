@@ -679,8 +679,8 @@ template <Program P>
 void Flush(const PixelPipeline& pipeline, const PixelLanes& out, FragmentBatch& b) {
     if (b.pending != 0) {  // nothing came to fill their lane
         const int at = b.count - b.pending;
-        QueueValues<P>(pipeline, OnePlanes{*b.pendingTriangle, b.pendingConstants}, KeysOf(b.key + at, b.pending), b,
-                       at);
+        QueueValues<P>(pipeline, OnePlanes{*b.pendingTriangle, b.pendingTriangle->constants},
+                       KeysOf(b.key + at, b.pending), b, at);
         b.pending = 0;
     }
     const int last = b.count - 1;
@@ -709,7 +709,8 @@ void Queue(const SetupTriangle& t, const TriangleConstants& constants, const Pix
         const I first = Iota() < waiting;
         U key = first ? LoadKey(b.key + at) : RotateUp(LoadKey(list), waiting);
         key = Iota() < waiting + start ? key : U{} + key[0];
-        QueueValues<P>(pipeline, TwoPlanes{*b.pendingTriangle, t, b.pendingConstants, constants, first}, key, b, at);
+        QueueValues<P>(pipeline, TwoPlanes{*b.pendingTriangle, t, b.pendingTriangle->constants, constants, first}, key,
+                       b, at);
         queued = at + waiting + start;
         b.pending = 0;
     }
@@ -725,7 +726,6 @@ void Queue(const SetupTriangle& t, const TriangleConstants& constants, const Pix
             __builtin_memcpy(b.key + queued, &key, sizeof key);
             b.pending = lanes;
             b.pendingTriangle = &t;
-            b.pendingConstants = constants;
             queued += lanes;
             break;
         }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "host/raster/color4.h"
 #include "host/raster/sampler.h"
@@ -174,18 +173,6 @@ inline Color4 Shade(const PixelPipeline& pipeline, const PixelAttributes& at) {
     }
 }
 
-// Whether attributes a and b have the same planes, bit for bit (NaN alike too: the same bits
-// give the same texels).
-bool SamePlanes(const SetupTriangle& t, int a, int b, int count) {
-    const size_t bytes = sizeof(float) * size_t(count);
-    return std::memcmp(t.value + a, t.value + b, bytes) == 0 && std::memcmp(t.ddx + a, t.ddx + b, bytes) == 0 &&
-           std::memcmp(t.ddy + a, t.ddy + b, bytes) == 0;
-}
-
-TriangleConstants ConstantsOf(const SetupTriangle& t) {
-    return {SamePlanes(t, kAttrU0, kAttrU1, 2), SamePlanes(t, kAttrDiffuse + 3, kAttrW, 1)};
-}
-
 template <Program P>
 void ShadeRows(const SetupTriangle& t, const TriangleConstants& constants, const PixelPipeline& pipeline,
                const RenderTarget& target, int32_t xs, int32_t xe, int32_t ys, int32_t ye) {
@@ -295,7 +282,7 @@ void BoxShader::Shade(const SetupTriangle& t) {
     int32_t xs = std::max(x0_, t.minX), xe = std::min(x1_ - 1, t.maxX);
     int32_t ys = std::max(y0_, t.minY), ye = std::min(y1_ - 1, t.maxY);
     if (xs > xe || ys > ye) return;
-    const TriangleConstants constants = ConstantsOf(t);
+    const TriangleConstants& constants = t.constants;
     // The kernels keep a pixel's position in 16 bits a coordinate.
     if (lanes_ != nullptr && xe < 65536 && ye < 65536)
         return lanes_->triangle[size_t(pipeline_.program)](t, constants, pipeline_, target_, xs, xe, ys, ye, x1_,

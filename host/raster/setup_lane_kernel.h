@@ -8,7 +8,7 @@ namespace host::raster::QUORVEX_LANE_NAMESPACE {
 
 namespace {
 
-static_assert(kCullLanes % N == 0);
+static_assert(kSetupBatch % N == 0);
 
 // Up to this extent in sub-pixels (64 pixels), twice the area and the edge values at pixel
 // centres inside the triangle's box fit 32 bits. Wider triangles, few and mostly drawn, go to
@@ -30,16 +30,17 @@ LANE_INLINE I LastCentre(I hi) { return (hi - kHalf) >> kSubPixelBits; }
 LANE_INLINE void CoverPixels(const I (&x)[3], const I (&y)[3], I minX, I minY, I width, I height, Bits lanes, U& low,
                              U& high) {
     static_assert(kCoverageBox == 8, "a row of the box is a byte of the mask");
-    I row[3], stepX[3], stepY[3];
+    // Unsigned, so that lanes outside `lanes` wrap where signed ones would overflow.
+    U row[3], stepX[3], stepY[3];
     const U cx = U(minX) * uint32_t(kOne) + uint32_t(kHalf), cy = U(minY) * uint32_t(kOne) + uint32_t(kHalf);
     for (int i = 0; i < 3; ++i) {
         const int j = i == 2 ? 0 : i + 1;
         const I a = y[i] - y[j], b = x[j] - x[i];
         const I topLeft = ((a == 0) & (b > 0)) | (a > 0);
         const I bias = ~topLeft;  // -1 off a top or left edge: a centre on the edge is out there
-        row[i] = I(U(a) * (cx - U(x[i])) + U(b) * (cy - U(y[i])) + U(bias));
-        stepX[i] = I(U(a) << kSubPixelBits);
-        stepY[i] = I(U(b) << kSubPixelBits);
+        row[i] = U(a) * (cx - U(x[i])) + U(b) * (cy - U(y[i])) + U(bias);
+        stepX[i] = U(a) << kSubPixelBits;
+        stepY[i] = U(b) << kSubPixelBits;
     }
     int32_t columns = 0, rows = 0;
     for (Bits bits = lanes; bits != 0; bits &= bits - 1) {
@@ -50,10 +51,10 @@ LANE_INLINE void CoverPixels(const I (&x)[3], const I (&y)[3], I minX, I minY, I
     const U inRow = ((U{} + 1u) << U(width)) - 1u;
     low = high = U{};
     for (int32_t r = 0; r < rows; ++r) {
-        I e[3] = {row[0], row[1], row[2]};
+        U e[3] = {row[0], row[1], row[2]};
         U bits = U{};
         for (int32_t c = 0; c < columns; ++c) {
-            bits |= U((e[0] | e[1] | e[2]) >= 0) & (1u << c);
+            bits |= U(I(e[0] | e[1] | e[2]) >= 0) & (1u << c);
             for (int i = 0; i < 3; ++i) e[i] += stepX[i];
         }
         bits &= inRow & U(I{} + r < height);
@@ -77,6 +78,28 @@ struct Decided {
 };
 
 typedef uint64_t L __attribute__((vector_size(8 * N)));
+
+// The exact products of 32-bit lanes, which the compiler would otherwise multiply as 64-bit
+// values of unknown size. Written, not returned: vectors wider than the registers change the ABI.
+LANE_INLINE void Product(I a, I b, L& product) {
+#if QUORVEX_LANES == 16
+    typedef __m512i W;
+    auto multiply = [](W x, W y) { return _mm512_maskz_mul_epi32(0xff, x, y); };  // the unmasked form warns in GCC 12
+#elif QUORVEX_LANES == 8
+    typedef __m256i W;
+    auto multiply = [](W x, W y) { return _mm256_mul_epi32(x, y); };
+#else
+    typedef __m128i W;
+    auto multiply = [](W x, W y) { return _mm_mul_epi32(x, y); };
+#endif
+    const Q2 wa = __builtin_convertvector(a, Q2), wb = __builtin_convertvector(b, Q2);
+    W pa[2], pb[2];
+    static_assert(sizeof pa == sizeof wa);
+    __builtin_memcpy(pa, &wa, sizeof pa);
+    __builtin_memcpy(pb, &wb, sizeof pb);
+    for (int h = 0; h < 2; ++h) pa[h] = multiply(pa[h], pb[h]);
+    __builtin_memcpy(&product, pa, sizeof product);
+}
 
 // The planes a register of attributes at a time (no more than eight: the attributes are 13),
 // the last register overlapping the one before.
@@ -109,6 +132,7 @@ LANE_INLINE void SetUp(const Decided& d, int k, const ScreenVertex* const (&v)[3
     t.coverage = d.coverageLow[k] | uint64_t(d.coverageHigh[k]) << 32;
     Planes(v[0]->attr, v[d.v1[k]]->attr, v[d.v2[k]]->attr, d.x10[k], d.y10[k], d.x20[k], d.y20[k], d.invDet[k], d.rx[k],
            d.ry[k], t.value, t.ddx, t.ddy);
+    t.constants = ConstantsOf(t);
 }
 
 // The scalar set-up's steps after its cull, in lanes: lanes it would not reach compute values
@@ -126,9 +150,11 @@ LANE_INLINE void Decide(const I (&x)[3], const I (&y)[3], I minX, I minY, I maxX
         // Top-left rule: pixels exactly on a top or left edge belong to the triangle, on others not.
         const I topLeft = ((a == 0) & (b > 0)) | (a > 0);
         const L la = L(__builtin_convertvector(a, Q2)), lb = L(__builtin_convertvector(b, Q2));
-        const L xi = L(__builtin_convertvector(x[i], Q2)), yi = L(__builtin_convertvector(y[i], Q2));
-        const L c = (L{} - la * xi - lb * yi) + la * uint64_t(kHalf) + lb * uint64_t(kHalf) +
-                    L(__builtin_convertvector(~topLeft, Q2));
+        // -a xi - b yi + a / 2 + b / 2 of the scalar set-up, exactly
+        L ax, by;
+        Product(a, x[i] - kHalf, ax);
+        Product(b, y[i] - kHalf, by);
+        const L c = L(__builtin_convertvector(~topLeft, Q2)) - (ax + by);
         // Copied, not handed to a function: vectors wider than the registers change the ABI.
         const L stepX = la << kSubPixelBits, stepY = lb << kSubPixelBits;
         __builtin_memcpy(d.edge[i][0], &stepX, sizeof stepX);
@@ -149,52 +175,180 @@ LANE_INLINE void Decide(const I (&x)[3], const I (&y)[3], I minX, I minY, I maxX
     StoreVector(d.v2, U(Select(counterClockwise, I{} + 1, I{} + 2)));
 }
 
-// The lanes of N triangles, from lane `first` of the corners on.
-void SetupGroup(const CornerLanes& c, int first, Bits lanes, Cull cull, const ClipRect& clip,
-                std::vector<SetupTriangle>& out) {
-    const I x0 = LoadVector<I>(c.x[0] + first), y0 = LoadVector<I>(c.y[0] + first);
-    const I x1 = LoadVector<I>(c.x[1] + first), y1 = LoadVector<I>(c.y[1] + first);
-    const I x2 = LoadVector<I>(c.x[2] + first), y2 = LoadVector<I>(c.y[2] + first);
-    const I loX = Min(x0, Min(x1, x2)), hiX = Max(x0, Max(x1, x2));
-    const I loY = Min(y0, Min(y1, y2)), hiY = Max(y0, Max(y1, y2));
-    const I minX = Max(I{} + clip.x0, FirstCentre(loX)), maxX = Min(I{} + (clip.x1 - 1), LastCentre(hiX));
-    const I minY = Max(I{} + clip.y0, FirstCentre(loY)), maxY = Min(I{} + (clip.y1 - 1), LastCentre(hiY));
-    const I outside = (minX > maxX) | (minY > maxY);
+// The lanes' triangles (of the draw) and their corners' sub-pixel positions, and the lanes whose
+// corners all snapped.
+struct Corners {
+    U triangle;
+    I x[3], y[3];
+    Bits snapped;
+};
 
-    const I exact = (hiX - loX <= kExactExtent) & (hiY - loY <= kExactExtent);
-    const I area = Cross(x1 - x0, y1 - y0, x2 - x0, y2 - y0);
-    const I clockwise = area > 0, counterClockwise = area < 0;
-    I dropped = ~(clockwise | counterClockwise);
-    if (cull == Cull::Clockwise) dropped |= clockwise;
-    if (cull == Cull::CounterClockwise) dropped |= counterClockwise;
+// The vertex of a corner of the draw.
+LANE_INLINE uint32_t VertexOf(const DrawCorners& d, uint32_t corner) {
+    return d.indices != nullptr ? d.indices[corner] - d.base : corner;
+}
+
+// The even and the odd lanes of low, then of high.
+LANE_INLINE void Deinterleave(I low, I high, I& even, I& odd) {
+#if QUORVEX_LANES == 16
+    even = __builtin_shufflevector(low, high, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+    odd = __builtin_shufflevector(low, high, 1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
+#elif QUORVEX_LANES == 8
+    even = __builtin_shufflevector(low, high, 0, 2, 4, 6, 8, 10, 12, 14);
+    odd = __builtin_shufflevector(low, high, 1, 3, 5, 7, 9, 11, 13, 15);
+#else
+    even = __builtin_shufflevector(low, high, 0, 2, 4, 6);
+    odd = __builtin_shufflevector(low, high, 1, 3, 5, 7);
+#endif
+}
+
+// Half the lanes' pairs of 32-bit values, in one register.
+typedef uint64_t Pairs __attribute__((vector_size(4 * N)));
+
+// The positions of the corners of triangles first.. of lanes 0..lanes-1 (later lanes read the
+// last one's), read one by one, x and y in one load: the gather instructions were measured
+// slower here (the benchmark's demo frame by a tenth on Zen 4).
+template <bool Indexed, bool Full>
+LANE_INLINE Bits LoadPositions(const DrawCorners& d, uint32_t first, int lanes, Pairs (&xy)[3][2]) {
+    static_assert(offsetof(SnappedPosition, y) == offsetof(SnappedPosition, x) + 4);
+    const uint32_t* const indices = d.indices;
+    // Where index 0 would be: the base taken off once, not for every corner.
+    const uintptr_t zero = uintptr_t(d.positions) - uintptr_t(Indexed ? d.base : 0) * sizeof(SnappedPosition);
+    Bits snapped = 0;
+    for (int k = 0; k < N; ++k) {
+        const uint32_t corner = (first + uint32_t(Full || k < lanes ? k : lanes - 1)) * 3;
+        bool all = true;
+        for (int i = 0; i < 3; ++i) {
+            const uint32_t n = Indexed ? indices[corner + i] : corner + i;
+            const SnappedPosition& p = *reinterpret_cast<const SnappedPosition*>(zero + n * sizeof(SnappedPosition));
+            uint64_t pair;
+            __builtin_memcpy(&pair, &p.x, sizeof pair);
+            xy[i][k / (N / 2)][k % (N / 2)] = pair;
+            all &= p.snapped;
+        }
+        snapped |= Bits(all) << k;
+    }
+    return snapped;
+}
+
+LANE_INLINE Corners LoadCorners(const DrawCorners& d, uint32_t first, int lanes) {
+    Pairs xy[3][2] = {};  // lanes 0..N/2-1 and the rest, x in each value's low half
+    Corners c;
+    if (lanes == N)
+        c.snapped = d.indices != nullptr ? LoadPositions<true, true>(d, first, lanes, xy)
+                                         : LoadPositions<false, true>(d, first, lanes, xy);
+    else
+        c.snapped = d.indices != nullptr ? LoadPositions<true, false>(d, first, lanes, xy)
+                                         : LoadPositions<false, false>(d, first, lanes, xy);
+    c.triangle = U(Iota() + int32_t(first));
+    for (int i = 0; i < 3; ++i) {
+        Deinterleave(I(xy[i][0]), I(xy[i][1]), c.x[i], c.y[i]);
+    }
+    return c;
+}
+
+// What the corners alone decide: the box of pixel centres inside the clip, twice the signed
+// area, and the lanes the scalar set-up leaves out on them.
+struct Judged {
+    I minX, minY, maxX, maxY, area, exact;
+    Bits rejected;  // meaningful for the snapped lanes only
+};
+
+LANE_INLINE Judged Judge(const Corners& c, Cull cull, const ClipRect& clip) {
+    const I loX = Min(c.x[0], Min(c.x[1], c.x[2])), hiX = Max(c.x[0], Max(c.x[1], c.x[2]));
+    const I loY = Min(c.y[0], Min(c.y[1], c.y[2])), hiY = Max(c.y[0], Max(c.y[1], c.y[2]));
+    Judged j;
+    j.minX = Max(I{} + clip.x0, FirstCentre(loX));
+    j.maxX = Min(I{} + (clip.x1 - 1), LastCentre(hiX));
+    j.minY = Max(I{} + clip.y0, FirstCentre(loY));
+    j.maxY = Min(I{} + (clip.y1 - 1), LastCentre(hiY));
+    const I outside = (j.minX > j.maxX) | (j.minY > j.maxY);
+    j.exact = (hiX - loX <= kExactExtent) & (hiY - loY <= kExactExtent);
+    j.area = Cross(c.x[1] - c.x[0], c.y[1] - c.y[0], c.x[2] - c.x[0], c.y[2] - c.y[0]);
+    I dropped = j.area == 0;
+    if (cull == Cull::Clockwise) dropped |= j.area > 0;
+    if (cull == Cull::CounterClockwise) dropped |= j.area < 0;
+    j.rejected = MaskBits(outside | (j.exact & dropped));
+    return j;
+}
+
+// The kept triangles of a batch, packed in order: a triangle's corners per lane.
+struct Kept {
+    static constexpr int kFields = 8;  // triangle, x, y, whether all snapped
+    uint32_t field[kFields][kSetupBatch + N];
+    int count = 0;
+
+    LANE_INLINE void Append(const Corners& c, Bits bits) {
+        const U values[kFields] = {c.triangle, U(c.x[0]), U(c.x[1]), U(c.x[2]),
+                                   U(c.y[0]),  U(c.y[1]), U(c.y[2]), U(BitsMask(c.snapped))};
+        int added = 0;
+        for (int f = 0; f < kFields; ++f) added = AppendLanes(field[f] + count, values[f], bits);
+        count += added;
+    }
+    // Lanes past the last kept triangle: triangles of no area, whatever was there before.
+    LANE_INLINE void ClearTail() {
+        for (int f = 0; f < kFields; ++f) StoreVector(field[f] + count, U{});
+    }
+    LANE_INLINE Corners Load(int first) const {
+        Corners c;
+        c.triangle = LoadVector<U>(field[0] + first);
+        for (int i = 0; i < 3; ++i) {
+            c.x[i] = LoadVector<I>(field[1 + i] + first);
+            c.y[i] = LoadVector<I>(field[4 + i] + first);
+        }
+        c.snapped = MaskBits(LoadVector<I>(field[7] + first));
+        return c;
+    }
+};
+
+// The full set-up of a triangle whose corners did not all snap.
+__attribute__((noinline)) void SetupUnsnapped(const DrawCorners& d, const uint32_t (&n)[3], Cull cull,
+                                              const ClipRect& clip, std::vector<SetupTriangle>& out) {
+    SetupTriangles(d.vertices[n[0]], d.vertices[n[1]], d.vertices[n[2]], cull, clip, out);
+}
+
+// The lanes of N kept triangles of the batch from `first` on.
+void SetupGroup(const DrawCorners& dc, const Kept& batch, int first, Bits lanes, Cull cull, const ClipRect& clip,
+                std::vector<SetupTriangle>& out) {
+    const Corners c = batch.Load(first);
+    const Judged j = Judge(c, cull, clip);
+    const I counterClockwise = j.area < 0;
     // Counter-clockwise corners are set up in clockwise order, as the scalar set-up does.
-    const I x[3] = {x0, Select(counterClockwise, x2, x1), Select(counterClockwise, x1, x2)};
-    const I y[3] = {y0, Select(counterClockwise, y2, y1), Select(counterClockwise, y1, y2)};
-    const Bits kept = lanes & ~MaskBits(outside | (exact & dropped));
+    const I x[3] = {c.x[0], Select(counterClockwise, c.x[2], c.x[1]), Select(counterClockwise, c.x[1], c.x[2])};
+    const I y[3] = {c.y[0], Select(counterClockwise, c.y[2], c.y[1]), Select(counterClockwise, c.y[1], c.y[2])};
+    const Bits snapped = lanes & c.snapped;
+    const Bits kept = snapped & ~j.rejected;
     // Small boxes take their pixels here, and are left out when they cover none.
-    const Bits covering = kept & MaskBits(exact & (maxX - minX < kCoverageBox) & (maxY - minY < kCoverageBox));
+    const Bits covering =
+        kept & MaskBits(j.exact & (j.maxX - j.minX < kCoverageBox) & (j.maxY - j.minY < kCoverageBox));
     U low = U{}, high = U{};
     if (covering != 0) {
-        CoverPixels(x, y, minX, minY, maxX - minX + 1, maxY - minY + 1, covering, low, high);
+        CoverPixels(x, y, j.minX, j.minY, j.maxX - j.minX + 1, j.maxY - j.minY + 1, covering, low, high);
         low &= U(BitsMask(covering));
         high &= U(BitsMask(covering));
     }
     const Bits keep = kept & ~(covering & MaskBits((low | high) == 0));
-    if (keep == 0) return;
-    const Bits decided = MaskBits(exact);
+    const Bits full = lanes & ~snapped;
+    if ((keep | full) == 0) return;
+    const Bits decided = MaskBits(j.exact);
     Decided d;
-    Decide(x, y, minX, minY, maxX, maxY, area, counterClockwise, d);
+    Decide(x, y, j.minX, j.minY, j.maxX, j.maxY, j.area, counterClockwise, d);
     StoreVector(d.coverageLow, low);
     StoreVector(d.coverageHigh, high);
-    for (Bits bits = keep; bits != 0; bits &= bits - 1) {
+    for (Bits bits = keep | full; bits != 0; bits &= bits - 1) {
         const int k = __builtin_ctz(bits);
-        const uint32_t(&n)[3] = c.vertex[first + k];
-        const ScreenVertex* const v[3] = {c.vertices + n[0], c.vertices + n[1], c.vertices + n[2]};
+        const uint32_t corner = c.triangle[k] * 3;
+        const uint32_t n[3] = {VertexOf(dc, corner), VertexOf(dc, corner + 1), VertexOf(dc, corner + 2)};
+        if (full >> k & 1) {
+            SetupUnsnapped(dc, n, cull, clip, out);
+            continue;
+        }
+        const ScreenVertex* const v[3] = {dc.vertices + n[0], dc.vertices + n[1], dc.vertices + n[2]};
         if (decided >> k & 1) {
             SetUp(d, k, v, out);
         } else {
-            const int32_t cx[3] = {c.x[0][first + k], c.x[1][first + k], c.x[2][first + k]};
-            const int32_t cy[3] = {c.y[0][first + k], c.y[1][first + k], c.y[2][first + k]};
+            const int32_t cx[3] = {c.x[0][k], c.x[1][k], c.x[2][k]};
+            const int32_t cy[3] = {c.y[0][k], c.y[1][k], c.y[2][k]};
             SetupSnapped(v, cx, cy, cull, clip, out);
         }
     }
@@ -202,10 +356,18 @@ void SetupGroup(const CornerLanes& c, int first, Bits lanes, Cull cull, const Cl
 
 }  // namespace
 
-void SetupCorners(const CornerLanes& c, uint32_t lanes, Cull cull, const ClipRect& clip,
+void SetupCorners(const DrawCorners& d, uint32_t first, uint32_t count, Cull cull, const ClipRect& clip,
                   std::vector<SetupTriangle>& out) {
-    for (int first = 0; first < kCullLanes; first += N)
-        if (const Bits group = lanes >> first & kAllLanes) SetupGroup(c, first, group, cull, clip, out);
+    // First the corners' positions alone, N triangles at a time; the kept ones packed.
+    Kept kept;
+    for (uint32_t t = 0; t < count; t += N) {
+        const int lanes = count - t >= N ? N : int(count - t);
+        const Corners c = LoadCorners(d, first + t, lanes);
+        kept.Append(c, (lanes == N ? kAllLanes : (1u << lanes) - 1) & ~(c.snapped & Judge(c, cull, clip).rejected));
+    }
+    kept.ClearTail();
+    for (int k = 0; k < kept.count; k += N)
+        SetupGroup(d, kept, k, kept.count - k >= N ? kAllLanes : (1u << (kept.count - k)) - 1, cull, clip, out);
 }
 
 }  // namespace host::raster::QUORVEX_LANE_NAMESPACE

@@ -1,29 +1,34 @@
 // Setting up triangles of snapped corners in lanes: most triangles of a dense mesh face away, or
-// lie between pixel centres, and the lanes reject them on their corners alone, several at a
-// time; the kept ones take their boxes, orientations and edges from the same lanes, and their
-// attribute planes a register of attributes at a time. Each lane gives exactly what
-// SetupSnapped gives for its triangle.
+// lie between pixel centres, and the lanes reject them on their corners' positions alone,
+// several at a time, before anything else of them is read; the kept ones are packed into full
+// lanes, which take their boxes, orientations, coverage and edges, and their attribute planes
+// a register of attributes at a time. Each lane gives exactly what the scalar set-up gives for
+// its triangle.
 #pragma once
 #include <cstdint>
 #include <vector>
 
 #include "host/raster/triangle_setup.h"
+#include "host/raster/vertex_fetch.h"
 
 namespace host::raster {
 
-constexpr int kCullLanes = 16;
+// Triangles the lanes take at a time, at most.
+constexpr uint32_t kSetupBatch = 64;
 
-// The sub-pixel corners of up to kCullLanes triangles, corner by corner, triangle by lane, and
-// the vertices their attributes are read from.
-struct CornerLanes {
-    int32_t x[3][kCullLanes], y[3][kCullLanes];
+// Where a draw's triangles find their corners: corner c of the draw is vertex indices[c] - base,
+// or vertex c without indices.
+struct DrawCorners {
+    const uint32_t* indices;
+    uint32_t base;
+    const SnappedPosition* positions;
     const ScreenVertex* vertices;
-    uint32_t vertex[kCullLanes][3];  // in vertices
 };
 
-// Appends, in lane order, what SetupSnapped gives for the triangle of each lane whose bit is
-// set in lanes. The corners must lie inside the guard band, clip inside the sub-pixel range.
-using CornerSetup = void (*)(const CornerLanes& corners, uint32_t lanes, Cull cull, const ClipRect& clip,
+// Appends, in order, what SetupSnapped gives for each of count (at most kSetupBatch) triangles
+// from first on whose corners all snapped, and what SetupTriangles gives for the others. clip
+// must lie inside the sub-pixel range.
+using CornerSetup = void (*)(const DrawCorners& draw, uint32_t first, uint32_t count, Cull cull, const ClipRect& clip,
                              std::vector<SetupTriangle>& out);
 
 }  // namespace host::raster

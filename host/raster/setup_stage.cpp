@@ -1,7 +1,5 @@
 #include "host/raster/setup_stage.h"
 
-#include <bit>
-
 #include "host/raster/simd_tier.h"
 #include "host/raster/tier_table.h"
 
@@ -26,60 +24,26 @@ CornerSetup ChosenCornerSetup() {
 
 void SetupBatch(const QueuedDraw& d, uint32_t first, uint32_t count, CornerSetup lanes,
                 std::vector<SetupTriangle>& out) {
-    // In locals: the stores below (32-bit integers) could otherwise change them, for all the
-    // compiler knows, and each would be loaded again.
-    const uint32_t* const indices = d.indices.data();
-    const SnappedPosition* const positions = d.positions.data();
-    const ScreenVertex* const vertices = d.vertices.data();
-    const uint32_t base = d.base;
-    const bool flat = d.flat;
-    CornerLanes corners;
-    corners.vertices = vertices;
-    uint32_t snapped = 0;
-    // A loop for each way of numbering the corners' vertices.
-    auto take = [&](auto vertexOf) {
-        for (uint32_t k = 0; k < count; ++k) {
-            bool all = true;
-            for (uint32_t i = 0; i < 3; ++i) {
-                const uint32_t n = vertexOf((first + k) * 3 + i);
-                const SnappedPosition& p = positions[n];
-                corners.vertex[k][i] = n;
-                corners.x[i][k] = p.x;
-                corners.y[i][k] = p.y;
-                all &= p.snapped;
-            }
-            snapped |= uint32_t(all) << k;
+    const DrawCorners corners{d.perCorner ? nullptr : d.indices.data(), d.base, d.positions.data(), d.vertices.data()};
+    // Flat shading takes the full set-up, triangle by triangle.
+    if (lanes != nullptr && !d.flat) return lanes(corners, first, count, d.cull, d.target.clip, out);
+    for (uint32_t k = first; k < first + count; ++k) {
+        uint32_t n[3];
+        bool snapped = !d.flat;
+        for (uint32_t i = 0; i < 3; ++i) {
+            n[i] = corners.indices != nullptr ? corners.indices[k * 3 + i] - corners.base : k * 3 + i;
+            snapped &= corners.positions[n[i]].snapped;
         }
-    };
-    if (d.perCorner)
-        take([](uint32_t corner) { return corner; });
-    else
-        take([&](uint32_t corner) { return indices[corner] - base; });
-    if (flat) snapped = 0;
-    for (uint32_t k = count; k < kCullLanes; ++k)  // no area
-        for (uint32_t i = 0; i < 3; ++i) corners.x[i][k] = corners.y[i][k] = 0;
-    // Flat shading and corners that did not snap take the full set-up, culled on their own;
-    // the others go to the lanes a stretch at a time, in order.
-    const ClipRect& clip = d.target.clip;
-    for (uint32_t k = 0; k < count;) {
-        const uint32_t stretch = std::countr_one(snapped >> k);
-        if (stretch != 0 && lanes != nullptr) {
-            lanes(corners, ((1u << stretch) - 1) << k, d.cull, clip, out);
-            k += stretch;
-            continue;
-        }
-        const uint32_t* n = corners.vertex[k];
-        const ScreenVertex* const v[3] = {vertices + n[0], vertices + n[1], vertices + n[2]};
-        if (snapped >> k & 1) {
-            const int32_t x[3] = {corners.x[0][k], corners.x[1][k], corners.x[2][k]};
-            const int32_t y[3] = {corners.y[0][k], corners.y[1][k], corners.y[2][k]};
-            SetupSnapped(v, x, y, d.cull, clip, out);
+        const ScreenVertex* const v[3] = {corners.vertices + n[0], corners.vertices + n[1], corners.vertices + n[2]};
+        if (snapped) {
+            const SnappedPosition* const p = corners.positions;
+            const int32_t x[3] = {p[n[0]].x, p[n[1]].x, p[n[2]].x}, y[3] = {p[n[0]].y, p[n[1]].y, p[n[2]].y};
+            SetupSnapped(v, x, y, d.cull, d.target.clip, out);
         } else {
             ScreenVertex s[3] = {*v[0], *v[1], *v[2]};
-            if (flat) TakeFirstColours(s);
-            SetupTriangles(s[0], s[1], s[2], d.cull, clip, out);
+            if (d.flat) TakeFirstColours(s);
+            SetupTriangles(s[0], s[1], s[2], d.cull, d.target.clip, out);
         }
-        ++k;
     }
 }
 

@@ -13,7 +13,7 @@ namespace host::raster {
 // The lane set-up of the shading tier, chosen once; null where the tier has none.
 CornerSetup ChosenCornerSetup();
 
-// Sets up count (at most kCullLanes) triangles of the fetched draw from first on, in lanes where
+// Sets up count (at most kSetupBatch) triangles of the fetched draw from first on, in lanes where
 // the tier has them, appending what may cover pixels of its clip.
 void SetupBatch(const QueuedDraw& d, uint32_t first, uint32_t count, CornerSetup lanes,
                 std::vector<SetupTriangle>& out);

@@ -139,6 +139,7 @@ void Emit(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVertex* v2
     const float rx = float(int64_t(minX) * kSubPixel + half - x0) * kPixel;
     const float ry = float(int64_t(minY) * kSubPixel + half - y0) * kPixel;
     Planes(v0->attr, v1->attr, v2->attr, x10, y10, x20, y20, invDet, rx, ry, t.value, t.ddx, t.ddy);
+    t.constants = ConstantsOf(t);
 }
 
 void EmitClipped(const ScreenVertex* v[3], bool clockwise, const ClipRect& clip, std::vector<SetupTriangle>& out) {

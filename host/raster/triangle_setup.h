@@ -38,6 +38,15 @@ struct Edge {
     int64_t stepX, stepY, offset;
 };
 
+// What is the same over a triangle's pixels, worked out once in its set-up rather than in
+// every tile it reaches.
+struct TriangleConstants {
+    bool sharedCoords;  // both units' coordinates are the same bits
+    // The diffuse alpha plane is the w plane (alpha 1 at every corner): its alpha is 1, where
+    // w * (1 / w) would round to 0.99999994 at some pixels and make an opaque pixel blend.
+    bool unitAlpha;
+};
+
 // Boxes of at most this many pixels each way have their covered pixels set up as a mask.
 constexpr int32_t kCoverageBox = 8;
 
@@ -47,6 +56,7 @@ struct SetupTriangle {
     int32_t minX, minY, maxX, maxY;  // covered pixels lie in this box (inclusive), inside the clip
     // attribute = value + ddx * (px - minX) + ddy * (py - minY) at the centre of pixel (px, py)
     float value[kAttributes], ddx[kAttributes], ddy[kAttributes];
+    TriangleConstants constants;  // of the planes above
     // In a box of at most kCoverageBox pixels each way, bit kCoverageBox * (py - minY) + (px -
     // minX) for each covered pixel (px, py): the small triangles of a dense mesh are binned and
     // covered by it. 0 for larger boxes (a triangle of a small box that covers no pixel is left
@@ -54,6 +64,28 @@ struct SetupTriangle {
     uint64_t coverage;
 };
 static_assert(sizeof(SetupTriangle) == 256, "four cache lines, read by every tile of the triangle");
+
+// Whether count attributes from a and from b have the same planes, bit for bit (NaN alike too:
+// the same bits give the same texels). One value at a time: the planes were just stored, in
+// pieces that a wider load would straddle, which stalls it until they are written.
+inline bool SamePlanes(const float* plane, int a, int b, int count) {
+    bool same = true;
+    for (int k = 0; k < count; ++k) {
+        uint32_t x, y;
+        __builtin_memcpy(&x, plane + a + k, sizeof x);
+        __builtin_memcpy(&y, plane + b + k, sizeof y);
+        same &= x == y;
+    }
+    return same;
+}
+
+// The constants of a triangle whose planes are set up.
+inline TriangleConstants ConstantsOf(const SetupTriangle& t) {
+    auto same = [&](int a, int b, int count) -> bool {
+        return SamePlanes(t.value, a, b, count) & SamePlanes(t.ddx, a, b, count) & SamePlanes(t.ddy, a, b, count);
+    };
+    return {same(kAttrU0, kAttrU1, 2), same(kAttrDiffuse + 3, kAttrW, 1)};
+}
 
 // Whether the box is small enough for a coverage mask.
 inline bool CoverageBox(int32_t minX, int32_t minY, int32_t maxX, int32_t maxY) {

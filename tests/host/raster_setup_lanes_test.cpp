@@ -1,7 +1,8 @@
 // The fast set-up gives exactly what the scalar one gives: the lane set-up of every tier the
-// processor runs gives, byte for byte, the triangles the scalar set-up gives (and nothing for
-// those it leaves out), on hostile corners in every cull mode; and a vertex is snapped once as
-// the scalar conversion would snap it.
+// processor runs gives, byte for byte and in order, the triangles the scalar set-up gives (and
+// nothing for those it leaves out), on hostile corners in every cull mode and batches of every
+// length, read through indices or not, corners that did not snap among them; and a vertex is
+// snapped once as the scalar conversion would snap it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -102,10 +103,15 @@ std::vector<ScreenVertex> Vertices(const std::vector<Corners>& table) {
     return vertices;
 }
 
-std::vector<SetupTriangle> Scalar(const Corners& t, const ScreenVertex* v, Cull cull, const ClipRect& clip) {
+// What the scalar set-up gives: the snapped one for corners that snapped, else the full one.
+std::vector<SetupTriangle> Scalar(const Corners& t, const ScreenVertex* v, bool snapped, Cull cull,
+                                  const ClipRect& clip) {
     const ScreenVertex* const corners[3] = {&v[0], &v[1], &v[2]};
     std::vector<SetupTriangle> out;
-    SetupSnapped(corners, t.x, t.y, cull, clip, out);
+    if (snapped)
+        SetupSnapped(corners, t.x, t.y, cull, clip, out);
+    else
+        SetupTriangles(v[0], v[1], v[2], cull, clip, out);
     return out;
 }
 
@@ -117,7 +123,8 @@ bool Same(const SetupTriangle& a, const SetupTriangle& b) {
             return false;
     return a.minX == b.minX && a.minY == b.minY && a.maxX == b.maxX && a.maxY == b.maxY && a.coverage == b.coverage &&
            std::memcmp(a.value, b.value, sizeof a.value) == 0 && std::memcmp(a.ddx, b.ddx, sizeof a.ddx) == 0 &&
-           std::memcmp(a.ddy, b.ddy, sizeof a.ddy) == 0;
+           std::memcmp(a.ddy, b.ddy, sizeof a.ddy) == 0 && a.constants.sharedCoords == b.constants.sharedCoords &&
+           a.constants.unitAlpha == b.constants.unitAlpha;
 }
 
 int32_t Extent(const int32_t (&c)[3]) {
@@ -135,6 +142,18 @@ TEST(SetupLanes, EveryTierGivesWhatTheScalarSetUpGives) {
     }
     const std::vector<ScreenVertex> vertices = Vertices(corners);
     const ClipRect clips[] = {{0, 0, 24, 16}, {3, 2, 4, 3}, {-7, -5, 1000, 9}};
+    // Each corner's position as fetched; a corner of every seventh triangle did not snap (its
+    // position then reads 0, 0), which leaves the triangle to the full set-up.
+    std::vector<SnappedPosition> positions;
+    for (size_t n = 0; n < corners.size(); ++n)
+        for (int i = 0; i < 3; ++i) {
+            const bool snapped = n % 7 != 3 || size_t(i) != n % 3;
+            positions.push_back({snapped ? corners[n].x[i] : 0, snapped ? corners[n].y[i] : 0, snapped});
+        }
+    // Indices from a base, which every other batch reads its corners through.
+    constexpr uint32_t kBase = 1000;
+    std::vector<uint32_t> indices(positions.size());
+    for (size_t c = 0; c < indices.size(); ++c) indices[c] = uint32_t(c) + kBase;
     uint32_t decided = 0, rejected = 0;
     for (SimdTier tier : {SimdTier::Sse4, SimdTier::Avx2, SimdTier::Avx512}) {
         if (tier > CpuSimdTier()) continue;
@@ -143,34 +162,29 @@ TEST(SetupLanes, EveryTierGivesWhatTheScalarSetUpGives) {
         const CornerSetup setup = table->setup;
         for (Cull mode : {Cull::None, Cull::Clockwise, Cull::CounterClockwise})
             for (const ClipRect& clip : clips)
-                for (size_t first = 0; first < corners.size(); first += kCullLanes) {
-                    CornerLanes lanes{};
-                    lanes.vertices = vertices.data();
+                // Batches of every length up to the most the lanes take, and the last one short.
+                for (uint32_t first = 0, batch = 1; first < corners.size();
+                     first += batch, batch = batch % kSetupBatch + 1) {
+                    const uint32_t count = std::min<uint32_t>(batch, uint32_t(corners.size()) - first);
+                    const bool indexed = batch % 2 == 0;
+                    const DrawCorners draw{indexed ? indices.data() : nullptr, indexed ? kBase : 0, positions.data(),
+                                           vertices.data()};
                     std::vector<SetupTriangle> expected;
-                    // Every third lane is left out, and must give nothing.
-                    uint32_t asked = 0;
-                    for (size_t k = 0; k < kCullLanes && first + k < corners.size(); ++k) {
-                        const Corners& t = corners[first + k];
-                        const ScreenVertex* v = &vertices[(first + k) * 3];
-                        for (int i = 0; i < 3; ++i) {
-                            lanes.x[i][k] = t.x[i];
-                            lanes.y[i][k] = t.y[i];
-                            lanes.vertex[k][i] = uint32_t((first + k) * 3 + i);
-                        }
-                        if ((first + k) % 3 == 2) continue;
-                        asked |= 1u << k;
-                        const std::vector<SetupTriangle> gives = Scalar(t, v, mode, clip);
+                    for (uint32_t n = first; n < first + count; ++n) {
+                        const Corners& t = corners[n];
+                        const bool snapped = n % 7 != 3;
+                        const std::vector<SetupTriangle> gives = Scalar(t, &vertices[n * 3], snapped, mode, clip);
                         expected.insert(expected.end(), gives.begin(), gives.end());
-                        if (Extent(t.x) <= kDecided && Extent(t.y) <= kDecided) {
+                        if (snapped && Extent(t.x) <= kDecided && Extent(t.y) <= kDecided) {
                             ++decided;
                             rejected += gives.empty();
                         }
                     }
                     std::vector<SetupTriangle> got;
-                    setup(lanes, asked, mode, clip, got);
+                    setup(draw, first, count, mode, clip, got);
                     ASSERT_EQ(got.size(), expected.size())
-                        << SimdTierName(tier) << " triangles from " << first << " (cull " << int(mode) << ", clip "
-                        << clip.x0 << "," << clip.y0 << ")";
+                        << SimdTierName(tier) << " " << count << " triangles from " << first << " (cull " << int(mode)
+                        << ", clip " << clip.x0 << "," << clip.y0 << ")";
                     for (size_t n = 0; n < got.size(); ++n)
                         ASSERT_TRUE(Same(got[n], expected[n])) << SimdTierName(tier) << " triangle " << n << " from "
                                                                << first << " (cull " << int(mode) << ")";
