@@ -5,11 +5,11 @@
 #include <cstdio>
 
 #include "assets/objects.h"
+#include "maths/float4.h"
 #include "platform/hand_over.h"
 #include "platform/parallel.h"
 #include "platform/workspace.h"
 #include "render/clipping.h"
-#include "render/float4.h"
 #include "render/lights.h"
 #include "render/material.h"
 #include "render/particles.h"

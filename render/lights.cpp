@@ -6,9 +6,9 @@
 #include <cstddef>
 
 #include "assets/objects.h"
+#include "maths/float4.h"
 #include "maths/maths.h"
 #include "platform/workspace.h"
-#include "render/float4.h"
 
 namespace {
 
@@ -82,21 +82,18 @@ void lightFour(const Light& light, const MeshVertex* source, DrawVertex* target)
     const Float4 a2 = att * (v.nx * dx + v.ny * dy + v.nz * dz);
     const Int4 facing = lit & (a2 > zero);
     const Float4 h = select((a2 + a2) - 3.0f < zero, zero, (a2 + a2) - 3.0f);
-    // Back to one vertex a vector, with its masks: the tangent-frame terms where lit, the
-    // rest where the surface also faces the light; the alphas never.
-    Float4 add0[4] = {(v.tx * dx + v.ty * dy + v.tz * dz) * att, (v.bx * dx + v.by * dy + v.bz * dz) * att, a2, zero};
-    Float4 add1[4] = {a2 * light.color[0] + h, a2 * light.color[1] + h, a2 * light.color[2] + h, zero};
-    const Int4 never = {};
-    Int4 mask0[4] = {lit, lit, facing, never};
-    Int4 mask1[4] = {facing, facing, facing, never};
+    // What each colour gains, -0 where the formula adds nothing: x + -0 is x for every x (a NaN
+    // stays a NaN). Then back to one vertex a vector; the alphas gain -0.
+    const Float4 none = -zero;
+    Float4 add0[4] = {select(lit, (v.tx * dx + v.ty * dy + v.tz * dz) * att, none),
+                      select(lit, (v.bx * dx + v.by * dy + v.bz * dz) * att, none), select(facing, a2, none), none};
+    Float4 add1[4] = {select(facing, a2 * light.color[0] + h, none), select(facing, a2 * light.color[1] + h, none),
+                      select(facing, a2 * light.color[2] + h, none), none};
     transpose(add0);
     transpose(add1);
-    transpose(mask0);
-    transpose(mask1);
     for (int k = 0; k < 4; k++) {
-        const Float4 color0 = loadFloat4(target[k].color0), color1 = loadFloat4(target[k].color1);
-        storeFloat4(target[k].color0, select(mask0[k], color0 + add0[k], color0));
-        storeFloat4(target[k].color1, select(mask1[k], color1 + add1[k], color1));
+        storeFloat4(target[k].color0, loadFloat4(target[k].color0) + add0[k]);
+        storeFloat4(target[k].color1, loadFloat4(target[k].color1) + add1[k]);
     }
 }
 
