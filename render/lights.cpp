@@ -67,7 +67,7 @@ Float4 invsqrt4(Float4 x) {
     return (1.5f - (y * half) * y) * y;
 }
 
-void lightFour(const Light& light, const MeshVertex* source, DrawVertex* target) {
+[[gnu::always_inline]] inline void lightFour(const Light& light, const MeshVertex* source, DrawVertex* target) {
     const FourVertices v = loadFour(source);
     Float4 dx = light.localPosition[0] - v.x;
     Float4 dy = light.localPosition[1] - v.y;
