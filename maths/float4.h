@@ -21,12 +21,6 @@ inline void storeFloat4(float* to, Float4 v) { __builtin_memcpy(to, &v, sizeof v
 // Lane by lane: where the mask is set, a, else b.
 inline Float4 select(Int4 mask, Float4 a, Float4 b) { return mask ? a : b; }
 
-// The first three lanes of v with the fourth of keep: a record's alpha, which a stage leaves alone.
-inline Float4 withFourthOf(Float4 v, Float4 keep) {
-    const Int4 firstThree = {-1, -1, -1, 0};
-    return select(firstThree, v, keep);
-}
-
 // Four vectors of four turned about their diagonal: lane k of vector j becomes lane j of
 // vector k, so that four records read a vector each give one field of all four a vector, and back.
 template <typename V>

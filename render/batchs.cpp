@@ -23,13 +23,19 @@ namespace {
 // once rounded to float: the halving is exact (but for the tiniest c, whose sum is 0.5 either
 // way), and a sum of two floats rounded to double and then to float is the sum rounded to
 // float, as double carries more than twice float's precision plus two bits.
-Float4 toColourRange(Float4 c) { return c * 0.5f + 0.5f; }
+// The alpha lane is scaled by 1 and offset by -0, which leaves every value as it is.
+Float4 toColourRange(Float4 c) {
+    const Float4 scale = {0.5f, 0.5f, 0.5f, 1.0f}, offset = {0.5f, 0.5f, 0.5f, -0.0f};
+    return c * scale + offset;
+}
 
-// Lane by lane what `if (c < 0) c = 0; if (c > 1) c = 1;` gives, a NaN and -0 kept.
+// Lane by lane what `if (c < 0) c = 0; if (c > 1) c = 1;` gives, a NaN and -0 kept; the alpha
+// lane's bounds are infinite, so that it passes unchanged.
 Float4 clampUnit(Float4 c) {
-    const Float4 zero = {}, one = zero + 1.0f;
-    c = select(c < zero, zero, c);
-    return select(c > one, one, c);
+    constexpr float kInf = __builtin_inff();
+    const Float4 low = {0.0f, 0.0f, 0.0f, -kInf}, high = {1.0f, 1.0f, 1.0f, kInf};
+    c = select(c < low, low, c);
+    return select(c > high, high, c);
 }
 
 // Particles are added onto the picture without the second colour and without writing depth;
@@ -102,10 +108,9 @@ void project(const ScreenMapping& mapping, DrawVertex* vertices, uint32_t count)
         v.z = map.depthScale * w + 0.5f;
         if (map.fullPath) {
             // The light vector arrives signed; the combiner takes it in the colour range. The
-            // three components of each colour at once, their alpha kept.
-            const Float4 color0 = loadFloat4(v.color0), color1 = loadFloat4(v.color1);
-            storeFloat4(v.color0, withFourthOf(clampUnit(toColourRange(color0)), color0));
-            storeFloat4(v.color1, withFourthOf(clampUnit(color1), color1));
+            // four components of each colour at once.
+            storeFloat4(v.color0, clampUnit(toColourRange(loadFloat4(v.color0))));
+            storeFloat4(v.color1, clampUnit(loadFloat4(v.color1)));
         }
     }
 }
