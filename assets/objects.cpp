@@ -77,8 +77,8 @@ void KOV_SetBoundingBox(Sub* sub) {
     struct Box {
         Float4 least, greatest;
         void take(Float4 low, Float4 high) {
-            least = select(low < least, low, least);
-            greatest = select(high > greatest, high, greatest);
+            least = lesser(low, least);
+            greatest = greater(high, greatest);
         }
     };
     const Float4 first = loadFloat4(&v[0].x);

@@ -21,6 +21,25 @@ inline void storeFloat4(float* to, Float4 v) { __builtin_memcpy(to, &v, sizeof v
 // Lane by lane: where the mask is set, a, else b.
 inline Float4 select(Int4 mask, Float4 a, Float4 b) { return mask ? a : b; }
 
+// Lane by lane a < b ? a : b and a > b ? a : b, b where they are equal or either is a NaN: what
+// SSE's minimum and maximum give, in one instruction where there is SSE (the compiler does not
+// see them in the selects, as they keep signed zeros and NaNs in an order of their own).
+inline Float4 lesser(Float4 a, Float4 b) {
+#if defined(__SSE__)
+    return __builtin_ia32_minps(a, b);
+#else
+    return select(a < b, a, b);
+#endif
+}
+
+inline Float4 greater(Float4 a, Float4 b) {
+#if defined(__SSE__)
+    return __builtin_ia32_maxps(a, b);
+#else
+    return select(a > b, a, b);
+#endif
+}
+
 // Four vectors of four turned about their diagonal: lane k of vector j becomes lane j of
 // vector k, so that four records read a vector each give one field of all four a vector, and back.
 template <typename V>

@@ -34,8 +34,7 @@ Float4 toColourRange(Float4 c) {
 Float4 clampUnit(Float4 c) {
     constexpr float kInf = __builtin_inff();
     const Float4 low = {0.0f, 0.0f, 0.0f, -kInf}, high = {1.0f, 1.0f, 1.0f, kInf};
-    c = select(c < low, low, c);
-    return select(c > high, high, c);
+    return lesser(high, greater(low, c));
 }
 
 // Particles are added onto the picture without the second colour and without writing depth;

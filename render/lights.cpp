@@ -81,7 +81,7 @@ Float4 invsqrt4(Float4 x) {
     const Int4 lit = att > zero;
     const Float4 a2 = att * (v.nx * dx + v.ny * dy + v.nz * dz);
     const Int4 facing = lit & (a2 > zero);
-    const Float4 h = select((a2 + a2) - 3.0f < zero, zero, (a2 + a2) - 3.0f);
+    const Float4 h = greater(zero, (a2 + a2) - 3.0f);  // below 0, 0
     // What each colour gains, -0 where the formula adds nothing: x + -0 is x for every x (a NaN
     // stays a NaN). Then back to one vertex a vector; the alphas gain -0.
     const Float4 none = -zero;
