@@ -39,7 +39,7 @@ Float4 floatsAt(const MeshVertex& vertex, size_t offset) {
     return loadFloat4(reinterpret_cast<const float*>(reinterpret_cast<const char*>(&vertex) + offset));
 }
 
-FourVertices loadFour(const MeshVertex* source) {
+[[gnu::always_inline]] inline FourVertices loadFour(const MeshVertex* source) {
     constexpr size_t kFloat = sizeof(float);
     Float4 position[4], lastOfTwelve[4], middle[4], lastFour[4];
     for (int k = 0; k < 4; k++) {
@@ -67,16 +67,28 @@ Float4 invsqrt4(Float4 x) {
     return (1.5f - (y * half) * y) * y;
 }
 
-[[gnu::always_inline]] inline void lightFour(const Light& light, const MeshVertex* source, DrawVertex* target) {
+// What lighting reads of a light, by value: the stores into the records cannot alias it, so
+// it stays in registers across the loop.
+struct PointLight {
+    float x, y, z, invRadius, intensity;
+    float color[3];
+};
+
+PointLight pointLight(const Light& light) {
+    return {light.localPosition[0], light.localPosition[1], light.localPosition[2],
+            light.localInvRadius,   light.intensity,        {light.color[0], light.color[1], light.color[2]}};
+}
+
+[[gnu::always_inline]] inline void lightFour(const PointLight light, const MeshVertex* source, DrawVertex* target) {
     const FourVertices v = loadFour(source);
-    Float4 dx = light.localPosition[0] - v.x;
-    Float4 dy = light.localPosition[1] - v.y;
-    Float4 dz = light.localPosition[2] - v.z;
+    Float4 dx = light.x - v.x;
+    Float4 dy = light.y - v.y;
+    Float4 dz = light.z - v.z;
     const Float4 r = invsqrt4(dx * dx + dy * dy + dz * dz);
     dx *= r;
     dy *= r;
     dz *= r;
-    const Float4 att = light.intensity * (1.0f - light.localInvRadius / r);
+    const Float4 att = light.intensity * (1.0f - light.invRadius / r);
     const Float4 zero = {};
     const Int4 lit = att > zero;
     const Float4 a2 = att * (v.nx * dx + v.ny * dy + v.nz * dz);
@@ -98,7 +110,7 @@ Float4 invsqrt4(Float4 x) {
 }
 
 // The last count (< 4) vertices, through copies padded to four.
-void lightFewer(const Light& light, const MeshVertex* source, uint32_t count, DrawVertex* target) {
+void lightFewer(const PointLight light, const MeshVertex* source, uint32_t count, DrawVertex* target) {
     MeshVertex vertices[4] = {};
     DrawVertex records[4] = {};
     std::copy(source, source + count, vertices);
@@ -113,8 +125,8 @@ void KOV_Lighting(Sub* sub) { lightVertices(sub, sub->vertices, sub->vertexCount
 
 void lightVertices(const Sub* sub, const MeshVertex* source, uint32_t count, DrawVertex* target) {
     for (uint32_t l = 0; l < WS->lightCount; l++) {
-        const Light& light = WS->lights[l];
-        if (!isLitEachFrame(light, sub)) continue;
+        if (!isLitEachFrame(WS->lights[l], sub)) continue;
+        const PointLight light = pointLight(WS->lights[l]);
         uint32_t i = 0;
         for (; i + 4 <= count; i += 4) lightFour(light, source + i, target + i);
         if (i < count) lightFewer(light, source + i, count - i, target + i);
