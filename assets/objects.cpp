@@ -1,5 +1,6 @@
 #include "assets/objects.h"
 
+#include "maths/float4.h"
 #include "platform/exec.h"
 #include "platform/parallel.h"
 
@@ -68,42 +69,35 @@ void KOV_ResizeSub(Sub* sub, float scale) {
 
 // Each part starts from vertex 0 and keeps the first least and greatest value it meets, as the
 // comparisons are strict; the parts' results taken in order the same way give what one pass over
-// all vertices gives, a NaN at vertex 0 and signed zeros included.
+// all vertices gives, a NaN at vertex 0 and signed zeros included. A vertex's x, y and z are
+// compared side by side, in the first three lanes of a vector (the fourth carries a colour).
 void KOV_SetBoundingBox(Sub* sub) {
     if (sub->vertexCount == 0) return;  // no vertex 0 to start from: the box stays as it was
     const MeshVertex* v = sub->vertices;
     struct Box {
-        float minX, minY, minZ, maxX, maxY, maxZ;
+        Float4 least, greatest;
+        void take(Float4 low, Float4 high) {
+            least = lesser(low, least);
+            greatest = greater(high, greatest);
+        }
     };
-    const Box start{v[0].x, v[0].y, v[0].z, v[0].x, v[0].y, v[0].z};
+    const Float4 first = loadFloat4(&v[0].x);
+    const Box start{first, first};
     Box parts[kMostParts];
-    const uint32_t made = inParts(sub->vertexCount, [&](uint32_t part, uint32_t first, uint32_t count) {
+    const uint32_t made = inParts(sub->vertexCount, [&](uint32_t part, uint32_t from, uint32_t count) {
         Box b = start;
-        for (uint32_t i = first; i < first + count; i++) {
-            if (v[i].x < b.minX) b.minX = v[i].x;
-            if (v[i].x > b.maxX) b.maxX = v[i].x;
-            if (v[i].y < b.minY) b.minY = v[i].y;
-            if (v[i].y > b.maxY) b.maxY = v[i].y;
-            if (v[i].z < b.minZ) b.minZ = v[i].z;
-            if (v[i].z > b.maxZ) b.maxZ = v[i].z;
+        for (uint32_t i = from; i < from + count; i++) {
+            const Float4 p = loadFloat4(&v[i].x);
+            b.take(p, p);
         }
         parts[part] = b;
     });
-    float minX = start.minX, minY = start.minY, minZ = start.minZ;
-    float maxX = start.maxX, maxY = start.maxY, maxZ = start.maxZ;
-    for (uint32_t part = 0; part < made; part++) {
-        const Box& b = parts[part];
-        if (b.minX < minX) minX = b.minX;
-        if (b.maxX > maxX) maxX = b.maxX;
-        if (b.minY < minY) minY = b.minY;
-        if (b.maxY > maxY) maxY = b.maxY;
-        if (b.minZ < minZ) minZ = b.minZ;
-        if (b.maxZ > maxZ) maxZ = b.maxZ;
-    }
-    sub->minX = minX;
-    sub->minY = minY;
-    sub->minZ = minZ;
-    sub->maxX = maxX;
-    sub->maxY = maxY;
-    sub->maxZ = maxZ;
+    Box box = start;
+    for (uint32_t part = 0; part < made; part++) box.take(parts[part].least, parts[part].greatest);
+    sub->minX = box.least[0];
+    sub->minY = box.least[1];
+    sub->minZ = box.least[2];
+    sub->maxX = box.greatest[0];
+    sub->maxY = box.greatest[1];
+    sub->maxZ = box.greatest[2];
 }

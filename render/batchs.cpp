@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "assets/objects.h"
+#include "maths/float4.h"
 #include "platform/hand_over.h"
 #include "platform/parallel.h"
 #include "platform/workspace.h"
@@ -22,12 +23,18 @@ namespace {
 // once rounded to float: the halving is exact (but for the tiniest c, whose sum is 0.5 either
 // way), and a sum of two floats rounded to double and then to float is the sum rounded to
 // float, as double carries more than twice float's precision plus two bits.
-float toColourRange(float c) { return c * 0.5f + 0.5f; }
+// The alpha lane is scaled by 1 and offset by -0, which leaves every value as it is.
+Float4 toColourRange(Float4 c) {
+    const Float4 scale = {0.5f, 0.5f, 0.5f, 1.0f}, offset = {0.5f, 0.5f, 0.5f, -0.0f};
+    return c * scale + offset;
+}
 
-float clampUnit(float value) {
-    if (value < 0.0f) value = 0.0f;
-    if (value > 1.0f) value = 1.0f;
-    return value;
+// Lane by lane what `if (c < 0) c = 0; if (c > 1) c = 1;` gives, a NaN and -0 kept; the alpha
+// lane's bounds are infinite, so that it passes unchanged.
+Float4 clampUnit(Float4 c) {
+    constexpr float kInf = __builtin_inff();
+    const Float4 low = {0.0f, 0.0f, 0.0f, -kInf}, high = {1.0f, 1.0f, 1.0f, kInf};
+    return lesser(high, greater(low, c));
 }
 
 // Particles are added onto the picture without the second colour and without writing depth;
@@ -86,7 +93,8 @@ struct ScreenMapping {
     bool fullPath;  // the light vector into the colour range, and both colours clamped
 };
 
-void project(const ScreenMapping& map, DrawVertex* vertices, uint32_t count) {
+void project(const ScreenMapping& mapping, DrawVertex* vertices, uint32_t count) {
+    const ScreenMapping map = mapping;  // a copy the records cannot alias, held in registers
     for (uint32_t i = 0; i < count; i++) {
         DrawVertex& v = vertices[i];
         const float w = -1.0f / v.z;
@@ -98,11 +106,10 @@ void project(const ScreenMapping& map, DrawVertex* vertices, uint32_t count) {
         v.y = (v.y * w) * map.scaleY + map.offsetY;
         v.z = map.depthScale * w + 0.5f;
         if (map.fullPath) {
-            // The light vector arrives signed; the combiner takes it in the colour range.
-            for (int k = 0; k < 3; k++) {
-                v.color0[k] = clampUnit(toColourRange(v.color0[k]));
-                v.color1[k] = clampUnit(v.color1[k]);
-            }
+            // The light vector arrives signed; the combiner takes it in the colour range. The
+            // four components of each colour at once.
+            storeFloat4(v.color0, clampUnit(toColourRange(loadFloat4(v.color0))));
+            storeFloat4(v.color1, clampUnit(loadFloat4(v.color1)));
         }
     }
 }

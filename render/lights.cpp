@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "assets/objects.h"
+#include "maths/float4.h"
 #include "maths/maths.h"
 #include "platform/workspace.h"
 
@@ -21,57 +23,100 @@ float clamp(float value, float low, float high) {
     return value;
 }
 
-// The reciprocal square root and the division are the long part of lighting a vertex. They are
-// taken ahead for a run of vertices, from arrays in which the compiler computes several at once;
-// the rest of the formula then follows vertex by vertex.
-constexpr uint32_t kRun = 64;
-
-struct LightReach {
-    float dx[kRun], dy[kRun], dz[kRun];  // from the vertex to the light
-    float r[kRun];                        // the fast reciprocal of the distance to the light
-    float att[kRun];  // the light's attenuation at the vertex
+// The lighting of four vertices at once, one in each lane of every vector, each lane taking the
+// very steps of the formula for one vertex, masks in place of its early exits. The records are
+// turned into fields (and the results back into records) four floats at a time, as the vertex's
+// fields lie next to each other.
+struct FourVertices {
+    Float4 x, y, z;     // position
+    Float4 nx, ny, nz;  // normal
+    Float4 tx, ty, tz;  // tangent
+    Float4 bx, by, bz;  // bitangent
 };
 
-void reachRun(const Light& light, const MeshVertex* source, uint32_t size, LightReach& reach) {
-    const float lx = light.localPosition[0], ly = light.localPosition[1], lz = light.localPosition[2];
-    for (uint32_t i = 0; i < size; i++) {
-        reach.dx[i] = lx - source[i].x;
-        reach.dy[i] = ly - source[i].y;
-        reach.dz[i] = lz - source[i].z;
+// Four floats of a record from byte offset on.
+Float4 floatsAt(const MeshVertex& vertex, size_t offset) {
+    return loadFloat4(reinterpret_cast<const float*>(reinterpret_cast<const char*>(&vertex) + offset));
+}
+
+[[gnu::always_inline]] inline FourVertices loadFour(const MeshVertex* source) {
+    constexpr size_t kFloat = sizeof(float);
+    Float4 position[4], lastOfTwelve[4], middle[4], lastFour[4];
+    for (int k = 0; k < 4; k++) {
+        position[k] = floatsAt(source[k], offsetof(MeshVertex, x));                    // x y z -
+        lastOfTwelve[k] = floatsAt(source[k], offsetof(MeshVertex, nx) - 3 * kFloat);  // - - - nx
+        middle[k] = floatsAt(source[k], offsetof(MeshVertex, ny));                     // ny nz tx ty
+        lastFour[k] = floatsAt(source[k], offsetof(MeshVertex, tz));                   // tz bx by bz
     }
-    const float invRadius = light.localInvRadius;
-    const float intensity = light.intensity;
-    for (uint32_t i = 0; i < size; i++) {
-        const float dx = reach.dx[i], dy = reach.dy[i], dz = reach.dz[i];
-        const float r = invsqrt(dx * dx + dy * dy + dz * dz);
-        reach.r[i] = r;
-        reach.att[i] = intensity * (1.0f - invRadius / r);
+    transpose(position);
+    transpose(lastOfTwelve);
+    transpose(middle);
+    transpose(lastFour);
+    return {position[0], position[1], position[2], lastOfTwelve[3], middle[0],   middle[1],
+            middle[2],   middle[3],   lastFour[0], lastFour[1],     lastFour[2], lastFour[3]};
+}
+
+// Lane by lane what invsqrt gives.
+Float4 invsqrt4(Float4 x) {
+    const Float4 half = x * 0.5f;
+    Int4 bits;
+    __builtin_memcpy(&bits, &x, sizeof bits);
+    const UInt4 estimate = 0x5f3759dfu - reinterpret_cast<UInt4>(bits >> 1);
+    Float4 y;
+    __builtin_memcpy(&y, &estimate, sizeof y);
+    return (1.5f - (y * half) * y) * y;
+}
+
+// What lighting reads of a light, by value: the stores into the records cannot alias it, so
+// it stays in registers across the loop.
+struct PointLight {
+    float x, y, z, invRadius, intensity;
+    float color[3];
+};
+
+PointLight pointLight(const Light& light) {
+    return {light.localPosition[0], light.localPosition[1], light.localPosition[2],
+            light.localInvRadius,   light.intensity,        {light.color[0], light.color[1], light.color[2]}};
+}
+
+[[gnu::always_inline]] inline void lightFour(const PointLight light, const MeshVertex* source, DrawVertex* target) {
+    const FourVertices v = loadFour(source);
+    Float4 dx = light.x - v.x;
+    Float4 dy = light.y - v.y;
+    Float4 dz = light.z - v.z;
+    const Float4 r = invsqrt4(dx * dx + dy * dy + dz * dz);
+    dx *= r;
+    dy *= r;
+    dz *= r;
+    const Float4 att = light.intensity * (1.0f - light.invRadius / r);
+    const Float4 zero = {};
+    const Int4 lit = att > zero;
+    const Float4 a2 = att * (v.nx * dx + v.ny * dy + v.nz * dz);
+    const Int4 facing = lit & (a2 > zero);
+    const Float4 h = greater(zero, (a2 + a2) - 3.0f);  // below 0, 0
+    // What each colour gains, -0 where the formula adds nothing: x + -0 is x for every x (a NaN
+    // stays a NaN). Then back to one vertex a vector; the alphas gain -0.
+    const Float4 none = -zero;
+    Float4 add0[4] = {select(lit, (v.tx * dx + v.ty * dy + v.tz * dz) * att, none),
+                      select(lit, (v.bx * dx + v.by * dy + v.bz * dz) * att, none), select(facing, a2, none), none};
+    Float4 add1[4] = {select(facing, a2 * light.color[0] + h, none), select(facing, a2 * light.color[1] + h, none),
+                      select(facing, a2 * light.color[2] + h, none), none};
+    transpose(add0);
+    transpose(add1);
+    for (int k = 0; k < 4; k++) {
+        storeFloat4(target[k].color0, loadFloat4(target[k].color0) + add0[k]);
+        storeFloat4(target[k].color1, loadFloat4(target[k].color1) + add1[k]);
     }
 }
 
-void lightRun(const Light& light, const LightReach& reach, const MeshVertex* source, uint32_t size,
-              DrawVertex* target) {
-    const float red = light.color[0], green = light.color[1], blue = light.color[2];
-    for (uint32_t i = 0; i < size; i++) {
-        const float att = reach.att[i];
-        if (!(att > 0.0f)) continue;
-        const MeshVertex& s = source[i];
-        DrawVertex& t = target[i];
-        const float r = reach.r[i];
-        const float dx = reach.dx[i] * r;
-        const float dy = reach.dy[i] * r;
-        const float dz = reach.dz[i] * r;
-        t.color0[0] += (s.tx * dx + s.ty * dy + s.tz * dz) * att;
-        t.color0[1] += (s.bx * dx + s.by * dy + s.bz * dz) * att;
-        const float a2 = att * (s.nx * dx + s.ny * dy + s.nz * dz);
-        if (!(a2 > 0.0f)) continue;
-        float h = (a2 + a2) - 3.0f;
-        if (h < 0.0f) h = 0.0f;
-        t.color0[2] += a2;
-        t.color1[0] += a2 * red + h;
-        t.color1[1] += a2 * green + h;
-        t.color1[2] += a2 * blue + h;
-    }
+// The last count (< 4) vertices, through copies padded to four.
+void lightFewer(const PointLight light, const MeshVertex* source, uint32_t count, DrawVertex* target) {
+    MeshVertex vertices[4] = {};
+    DrawVertex records[4] = {};
+    std::copy(source, source + count, vertices);
+    std::copy(target, target + count, records);
+    lightFour(light, vertices, records);
+    std::copy(records, records + count, target);
 }
 
 }  // namespace
@@ -79,15 +124,12 @@ void lightRun(const Light& light, const LightReach& reach, const MeshVertex* sou
 void KOV_Lighting(Sub* sub) { lightVertices(sub, sub->vertices, sub->vertexCount, WS->vertices + WS->vertexCount); }
 
 void lightVertices(const Sub* sub, const MeshVertex* source, uint32_t count, DrawVertex* target) {
-    LightReach reach;
     for (uint32_t l = 0; l < WS->lightCount; l++) {
-        const Light& light = WS->lights[l];
-        if (!isLitEachFrame(light, sub)) continue;
-        for (uint32_t first = 0; first < count; first += kRun) {
-            const uint32_t size = std::min(kRun, count - first);
-            reachRun(light, source + first, size, reach);
-            lightRun(light, reach, source + first, size, target + first);
-        }
+        if (!isLitEachFrame(WS->lights[l], sub)) continue;
+        const PointLight light = pointLight(WS->lights[l]);
+        uint32_t i = 0;
+        for (; i + 4 <= count; i += 4) lightFour(light, source + i, target + i);
+        if (i < count) lightFewer(light, source + i, count - i, target + i);
     }
 }
 

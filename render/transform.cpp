@@ -5,33 +5,27 @@
 #include <cmath>
 
 #include "assets/objects.h"
+#include "maths/float4.h"
 #include "platform/workspace.h"
 #include "render/particles.h"
 
 // The matrix is taken by columns, so that a vertex's three coordinates are computed side by side,
-// as one vector sum of three products and the translation: each coordinate's sum keeps the
-// order of its row, ((m0 x + m1 y) + m2 z) + m3.
+// in the lanes of one vector sum of three products and the translation: each coordinate's sum
+// keeps the order of its row, ((m0 x + m1 y) + m2 z) + m3.
 void transformVertices(const MeshVertex* source, uint32_t count, DrawVertex* target) {
     const float* m = WS->matrix->m;
-    float column[4][3];
-    for (int row = 0; row < 3; row++) {
-        for (int c = 0; c < 4; c++) column[c][row] = m[4 * row + c];
-    }
+    Float4 column[4];
+    for (int c = 0; c < 4; c++) column[c] = Float4{m[c], m[4 + c], m[8 + c], 0.0f};
 
     for (uint32_t i = 0; i < count; i++) {
         const MeshVertex& s = source[i];
         DrawVertex& t = target[i];
-        float eye[3];
-        for (int row = 0; row < 3; row++) {
-            eye[row] = column[0][row] * s.x + column[1][row] * s.y + column[2][row] * s.z + column[3][row];
-        }
+        const Float4 eye = column[0] * s.x + column[1] * s.y + column[2] * s.z + column[3];
         t.x = eye[0];
         t.y = eye[1];
         t.z = eye[2];
-        for (int c = 0; c < 4; c++) {
-            t.color0[c] = s.color0[c];
-            t.color1[c] = s.color1[c];
-        }
+        storeFloat4(t.color0, loadFloat4(s.color0));
+        storeFloat4(t.color1, loadFloat4(s.color1));
         t.tex0[0] = s.u;
         t.tex0[1] = s.v;
     }
