@@ -385,6 +385,9 @@ void Renderer::WaitForTile(const Pass& before, uint64_t seq, int32_t tile) {
 }
 
 bool Renderer::FollowsTiles(const Pass& before, const Pass& after) {
+    // Its draw data, back among the spare ones, may be refilled by a draw call on another thread
+    // right now; but then it is through its fence, and there is nothing to follow.
+    if (before.drawReturned) return false;
     if (before.scene.TilesX() != after.scene.TilesX() || before.scene.TilesY() != after.scene.TilesY()) return false;
     auto gather = [](const Pass& pass, std::vector<Written>& out) {
         out.clear();

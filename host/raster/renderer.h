@@ -78,7 +78,7 @@ private:
         std::vector<Fill> fills;
         bool hasDraw = false;
         QueuedDraw* draw = nullptr;
-        bool drawReturned = false;  // draw is back among the spare ones
+        bool drawReturned = false;  // under mutex_: draw is back among the spare ones
         FetchStage fetch;
         uint32_t slices = 0;
         std::atomic<uint32_t> nextSlice{0}, slicesDone{0};

@@ -1,9 +1,11 @@
 // Draws and clears land after their calls return, in order: what the caller may change
 // meanwhile, and the waits that see them landed.
 #include <algorithm>
+#include <atomic>
 #include <thread>
 
 #include "host/image/bitmap_image.h"
+#include "host/raster/renderer_registry.h"
 #include "host/w3d/bitmap_sync.h"
 #include "tests/host/raster_scene.h"
 
@@ -156,6 +158,43 @@ TEST_P(Queue, APictureReadBackShowsEveryDrawQueuedBeforeIt) {
     EXPECT_EQ(corner.width, 12u);
     EXPECT_EQ(corner.height, 8u);
     EXPECT_EQ(host::ImageOfBitmap(session_.Bitmap(), kSize, 0, 4, 4).pixels.size(), 0u);
+}
+
+// Another thread publishes a depth clear that waits for a draw, just as the drawing thread
+// refills, for its next draw, the data of the draw the clear comes after: deciding whether the
+// clear may follow that draw tile by tile must not read what is being refilled (ThreadSanitizer
+// sees it; the long draw widens the window).
+TEST_P(Queue, PublishingWhileADrawRefillsTheDataOfTheOneBeforeReadsNoneOfIt) {
+    std::vector<Vertex> quad = Quad(0, 0, kSize, kSize, 0.5f);
+    std::vector<DrawVertex> small = Records(quad);
+    std::vector<uint32_t> smallIndices = {0, 1, 2, 3, 4, 5};
+    std::vector<DrawVertex> nothing(1);  // every corner on one spot
+    std::vector<uint32_t> manyIndices(3 * 20000, 0);
+    std::atomic<int> step{0};
+    std::thread other([&] {
+        for (int round = 0; round < 100; ++round) {
+            while (step.load() != 1) std::this_thread::yield();
+            host::raster::FinishAll();
+            step.store(2);
+        }
+    });
+    const double far = 1.0;
+    for (int round = 0; round < 100; ++round) {
+        W3D().W3D_InterleavedArray(Context(), small.data(), W3D_DRAWVERTEX_BYTES, W3D_VERTEXFORMAT_DRAWVERTEX,
+                                   W3D_ARRAYFLAG_DEFAULT);
+        W3D().W3D_DrawElements(Context(), W3D_PRIMITIVE_TRIANGLES, W3D_INDEX_ULONG, 6, smallIndices.data());
+        W3D().W3D_ClearZBuffer(Context(), &far);        // waits for the next draw
+        host::w3d::FinishWritesTo(&session_.Bitmap());  // the small draw through its fence
+        step.store(1);
+        W3D().W3D_InterleavedArray(Context(), nothing.data(), W3D_DRAWVERTEX_BYTES, W3D_VERTEXFORMAT_DRAWVERTEX,
+                                   W3D_ARRAYFLAG_DEFAULT);
+        W3D().W3D_DrawElements(Context(), W3D_PRIMITIVE_TRIANGLES, W3D_INDEX_ULONG, uint32_t(manyIndices.size()),
+                               manyIndices.data());
+        while (step.load() != 2) std::this_thread::yield();
+        step.store(0);
+    }
+    other.join();
+    EXPECT_EQ(session_.Picture().pixels[0], 0xffffffffu);
 }
 
 INSTANTIATE_TEST_SUITE_P(Workers, Queue, ::testing::ValuesIn(WorkerCases()));
