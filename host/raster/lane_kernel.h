@@ -12,7 +12,7 @@
 // fragments of many small triangles in submission order, is shaded over full lanes; other
 // combiners shade each triangle's list in lanes of its own.
 //
-// All but FlushLanes has internal linkage (the tier's table points at ShadeTriangleLanes of each
+// All but FlushLanes has internal linkage (the tier's table points at ShadeTrianglesLanes of each
 // program, and no inline function shared with other files is used), so code built for a wider
 // instruction set cannot stand in for the baseline's.
 #include "host/raster/pixel_pipeline.h"
@@ -969,14 +969,30 @@ LANE_INLINE void ShadeShapes(const SetupTriangle& t, const TriangleConstants& co
                                       batch);
 }
 
+// A tile's triangles in one loop: the depth test's kind asked once, each triangle's shape
+// chosen without a call.
+template <Program P, bool Plain>
+void ShadeTriangles(const SetupTriangle* triangles, const uint32_t* entries, uint32_t count,
+                    const PixelPipeline& pipeline, const RenderTarget& target, int32_t x0, int32_t y0, int32_t x1,
+                    int32_t y1, FragmentBatch& batch) {
+    for (uint32_t k = 0; k < count; ++k) {
+        if (k + kPrefetchAhead < count) PrefetchTriangle(triangles[entries[k + kPrefetchAhead]]);
+        const SetupTriangle& t = triangles[entries[k]];
+        const int32_t xs = t.minX > x0 ? t.minX : x0, xe = t.maxX < x1 - 1 ? t.maxX : x1 - 1;
+        const int32_t ys = t.minY > y0 ? t.minY : y0, ye = t.maxY < y1 - 1 ? t.maxY : y1 - 1;
+        if (xs > xe || ys > ye) continue;
+        ShadeShapes<P, Plain>(t, t.constants, pipeline, target, xs, xe, ys, ye, x1, batch);
+    }
+}
+
 template <Program P>
-void ShadeTriangleLanes(const SetupTriangle& t, const TriangleConstants& constants, const PixelPipeline& pipeline,
-                        const RenderTarget& target, int32_t xs, int32_t xe, int32_t ys, int32_t ye, int32_t boxEnd,
-                        FragmentBatch& batch) {
+void ShadeTrianglesLanes(const SetupTriangle* triangles, const uint32_t* entries, uint32_t count,
+                         const PixelPipeline& pipeline, const RenderTarget& target, int32_t x0, int32_t y0, int32_t x1,
+                         int32_t y1, FragmentBatch& batch) {
     if (PlainDepth(pipeline, target))
-        ShadeShapes<P, true>(t, constants, pipeline, target, xs, xe, ys, ye, boxEnd, batch);
+        ShadeTriangles<P, true>(triangles, entries, count, pipeline, target, x0, y0, x1, y1, batch);
     else
-        ShadeShapes<P, false>(t, constants, pipeline, target, xs, xe, ys, ye, boxEnd, batch);
+        ShadeTriangles<P, false>(triangles, entries, count, pipeline, target, x0, y0, x1, y1, batch);
 }
 
 #endif  // QUORVEX_LANE_HALF
