@@ -12,7 +12,7 @@
 // fragments of many small triangles in submission order, is shaded over full lanes; other
 // combiners shade each triangle's list in lanes of its own.
 //
-// All but FlushLanes has internal linkage (the tier's table points at ShadeTriangleLanes of each
+// All but FlushLanes has internal linkage (the tier's table points at ShadeTrianglesLanes of each
 // program, and no inline function shared with other files is used), so code built for a wider
 // instruction set cannot stand in for the baseline's.
 #include "host/raster/pixel_pipeline.h"
@@ -861,8 +861,8 @@ LANE_INLINE bool PlainDepth(const PixelPipeline& pipeline, const RenderTarget& t
 // Plain: PlainDepth holds.
 template <Program P, bool Plain, int Rows, bool OneRun, typename Edges>
 void ShadeRuns(const SetupTriangle& t, const TriangleConstants& constants, const PixelPipeline& pipeline,
-               const RenderTarget& target, Edges edges, int32_t xs, int32_t xe, int32_t ys, int32_t ye, int32_t boxEnd,
-               FragmentBatch& batch) {
+               const RenderTarget& target, const PixelLanes& out, Edges edges, int32_t xs, int32_t xe, int32_t ys,
+               int32_t ye, int32_t boxEnd, FragmentBatch& batch) {
     using Shape = RunShape<Rows>;
     const bool useDepth = Plain || (target.depth != nullptr && (pipeline.depthTest || pipeline.depthWrite));
     const bool test = Plain || (useDepth && pipeline.depthTest), write = Plain || (useDepth && pipeline.depthWrite);
@@ -870,7 +870,6 @@ void ShadeRuns(const SetupTriangle& t, const TriangleConstants& constants, const
     const uint32_t compare = Plain ? W3D_Z_LEQUAL : pipeline.depthCompare;
     const float zValue = t.value[kAttrZ], zStepX = t.ddx[kAttrZ], zStepY = t.ddy[kAttrZ];
     const size_t depthStride = target.depthStride;
-    const PixelLanes out(target);
     const I column = Shape::Column(), rowOfLane = Shape::Row();
     // Covered pixels that passed the depth test, as y << 16 | x.
     uint32_t list[kListSize + N];
@@ -946,37 +945,54 @@ void ShadeRuns(const SetupTriangle& t, const TriangleConstants& constants, const
 
 template <Program P, bool Plain>
 LANE_INLINE void ShadeShapes(const SetupTriangle& t, const TriangleConstants& constants, const PixelPipeline& pipeline,
-                             const RenderTarget& target, int32_t xs, int32_t xe, int32_t ys, int32_t ye, int32_t boxEnd,
-                             FragmentBatch& batch) {
+                             const RenderTarget& target, const PixelLanes& out, int32_t xs, int32_t xe, int32_t ys,
+                             int32_t ye, int32_t boxEnd, FragmentBatch& batch) {
     if (t.coverage != 0 && xe - xs < N) {
         if (xe - xs < N / 2)
-            ShadeRuns<P, Plain, 2, true>(t, constants, pipeline, target, CoverageRows<2>(t, xs, xe, ys), xs, xe, ys, ye,
-                                         boxEnd, batch);
+            ShadeRuns<P, Plain, 2, true>(t, constants, pipeline, target, out, CoverageRows<2>(t, xs, xe, ys), xs, xe,
+                                         ys, ye, boxEnd, batch);
         else
-            ShadeRuns<P, Plain, 1, true>(t, constants, pipeline, target, CoverageRows<1>(t, xs, xe, ys), xs, xe, ys, ye,
-                                         boxEnd, batch);
+            ShadeRuns<P, Plain, 1, true>(t, constants, pipeline, target, out, CoverageRows<1>(t, xs, xe, ys), xs, xe,
+                                         ys, ye, boxEnd, batch);
     } else if (!NarrowEdges<2>::Fit(t, xs, xe, ys, ye))
-        ShadeRuns<P, Plain, 1, false>(t, constants, pipeline, target, WideEdges(t, xs, ys), xs, xe, ys, ye, boxEnd,
+        ShadeRuns<P, Plain, 1, false>(t, constants, pipeline, target, out, WideEdges(t, xs, ys), xs, xe, ys, ye, boxEnd,
                                       batch);
     else if (xe - xs < N / 2)
-        ShadeRuns<P, Plain, 2, true>(t, constants, pipeline, target, NarrowEdges<2>(t, xs, ys), xs, xe, ys, ye, boxEnd,
-                                     batch);
+        ShadeRuns<P, Plain, 2, true>(t, constants, pipeline, target, out, NarrowEdges<2>(t, xs, ys), xs, xe, ys, ye,
+                                     boxEnd, batch);
     else if (xe - xs < N)
-        ShadeRuns<P, Plain, 1, true>(t, constants, pipeline, target, NarrowEdges<1>(t, xs, ys), xs, xe, ys, ye, boxEnd,
-                                     batch);
+        ShadeRuns<P, Plain, 1, true>(t, constants, pipeline, target, out, NarrowEdges<1>(t, xs, ys), xs, xe, ys, ye,
+                                     boxEnd, batch);
     else
-        ShadeRuns<P, Plain, 1, false>(t, constants, pipeline, target, NarrowEdges<1>(t, xs, ys), xs, xe, ys, ye, boxEnd,
-                                      batch);
+        ShadeRuns<P, Plain, 1, false>(t, constants, pipeline, target, out, NarrowEdges<1>(t, xs, ys), xs, xe, ys, ye,
+                                      boxEnd, batch);
+}
+
+// A tile's triangles in one loop: the depth test's kind asked once, each triangle's shape
+// chosen without a call.
+template <Program P, bool Plain>
+void ShadeTriangles(const SetupTriangle* triangles, const uint32_t* entries, uint32_t count,
+                    const PixelPipeline& pipeline, const RenderTarget& target, int32_t x0, int32_t y0, int32_t x1,
+                    int32_t y1, FragmentBatch& batch) {
+    const PixelLanes out(target);
+    for (uint32_t k = 0; k < count; ++k) {
+        if (k + kPrefetchAhead < count) PrefetchTriangle(triangles[entries[k + kPrefetchAhead]]);
+        const SetupTriangle& t = triangles[entries[k]];
+        const int32_t xs = t.minX > x0 ? t.minX : x0, xe = t.maxX < x1 - 1 ? t.maxX : x1 - 1;
+        const int32_t ys = t.minY > y0 ? t.minY : y0, ye = t.maxY < y1 - 1 ? t.maxY : y1 - 1;
+        if (xs > xe || ys > ye) continue;
+        ShadeShapes<P, Plain>(t, t.constants, pipeline, target, out, xs, xe, ys, ye, x1, batch);
+    }
 }
 
 template <Program P>
-void ShadeTriangleLanes(const SetupTriangle& t, const TriangleConstants& constants, const PixelPipeline& pipeline,
-                        const RenderTarget& target, int32_t xs, int32_t xe, int32_t ys, int32_t ye, int32_t boxEnd,
-                        FragmentBatch& batch) {
+void ShadeTrianglesLanes(const SetupTriangle* triangles, const uint32_t* entries, uint32_t count,
+                         const PixelPipeline& pipeline, const RenderTarget& target, int32_t x0, int32_t y0, int32_t x1,
+                         int32_t y1, FragmentBatch& batch) {
     if (PlainDepth(pipeline, target))
-        ShadeShapes<P, true>(t, constants, pipeline, target, xs, xe, ys, ye, boxEnd, batch);
+        ShadeTriangles<P, true>(triangles, entries, count, pipeline, target, x0, y0, x1, y1, batch);
     else
-        ShadeShapes<P, false>(t, constants, pipeline, target, xs, xe, ys, ye, boxEnd, batch);
+        ShadeTriangles<P, false>(triangles, entries, count, pipeline, target, x0, y0, x1, y1, batch);
 }
 
 #endif  // QUORVEX_LANE_HALF

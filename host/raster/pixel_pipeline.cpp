@@ -279,20 +279,26 @@ BoxShader::BoxShader(SimdTier tier, const PixelPipeline& pipeline, const RenderT
 }
 
 void BoxShader::Shade(const SetupTriangle& t) {
-    int32_t xs = std::max(x0_, t.minX), xe = std::min(x1_ - 1, t.maxX);
-    int32_t ys = std::max(y0_, t.minY), ye = std::min(y1_ - 1, t.maxY);
-    if (xs > xe || ys > ye) return;
-    const TriangleConstants& constants = t.constants;
-    // The kernels keep a pixel's position in 16 bits a coordinate.
-    if (lanes_ != nullptr && xe < 65536 && ye < 65536)
-        return lanes_->triangle[size_t(pipeline_.program)](t, constants, pipeline_, target_, xs, xe, ys, ye, x1_,
-                                                           batch_);
-    ShadeScalar(t, constants, xs, xe, ys, ye);
+    const uint32_t first = 0;
+    Shade(&t, &first, 1);
 }
 
-// Apart, so that the lanes' way in, taken for nearly every triangle, saves and restores little.
-__attribute__((noinline)) void BoxShader::ShadeScalar(const SetupTriangle& t, const TriangleConstants& constants,
-                                                      int32_t xs, int32_t xe, int32_t ys, int32_t ye) {
+void BoxShader::Shade(const SetupTriangle* triangles, const uint32_t* entries, uint32_t count) {
+    // The kernels keep a pixel's position in 16 bits a coordinate.
+    if (lanes_ != nullptr && x1_ <= 65536 && y1_ <= 65536)
+        return lanes_->triangles[size_t(pipeline_.program)](triangles, entries, count, pipeline_, target_, x0_, y0_,
+                                                            x1_, y1_, batch_);
+    for (uint32_t k = 0; k < count; ++k) {
+        if (k + kPrefetchAhead < count) PrefetchTriangle(triangles[entries[k + kPrefetchAhead]]);
+        const SetupTriangle& t = triangles[entries[k]];
+        const int32_t xs = std::max(x0_, t.minX), xe = std::min(x1_ - 1, t.maxX);
+        const int32_t ys = std::max(y0_, t.minY), ye = std::min(y1_ - 1, t.maxY);
+        if (xs <= xe && ys <= ye) ShadeScalar(t, t.constants, xs, xe, ys, ye);
+    }
+}
+
+void BoxShader::ShadeScalar(const SetupTriangle& t, const TriangleConstants& constants, int32_t xs, int32_t xe,
+                            int32_t ys, int32_t ye) {
     Finish();  // what is queued is written first
     switch (pipeline_.program) {
         case Program::NormalMapped:

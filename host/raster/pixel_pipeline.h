@@ -87,6 +87,9 @@ public:
     BoxShader& operator=(const BoxShader&) = delete;
 
     void Shade(const SetupTriangle& triangle);
+    // triangles[entries[0]], ..., triangles[entries[count - 1]], those after the first few
+    // asked for ahead (the caller asks for the first few).
+    void Shade(const SetupTriangle* triangles, const uint32_t* entries, uint32_t count);
     void Finish();
 
 private:

@@ -30,7 +30,7 @@ namespace host::raster::QUORVEX_TIER {
 using Program = PixelPipeline::Program;
 static_assert(int(Program::Generic) == 0 && int(Program::NormalMapped) == 1 && int(Program::Plain) == 2);
 extern const TierTable kTable = {SetupCorners,
-                                 {ShadeTriangleLanes<Program::Generic>, ShadeTriangleLanes<Program::NormalMapped>,
-                                  ShadeTriangleLanes<Program::Plain>},
+                                 {ShadeTrianglesLanes<Program::Generic>, ShadeTrianglesLanes<Program::NormalMapped>,
+                                  ShadeTrianglesLanes<Program::Plain>},
                                  FlushLanes};
 }

@@ -7,14 +7,6 @@ namespace host::raster {
 
 namespace {
 
-constexpr uint32_t kPrefetchAhead = 4;  // triangles
-
-void PrefetchTriangle(const SetupTriangle& t) {
-    const char* bytes = reinterpret_cast<const char*>(&t);
-    for (size_t offset = 0; offset < sizeof t; offset += 64) __builtin_prefetch(bytes + offset);
-    __builtin_prefetch(bytes + sizeof t - 1);
-}
-
 PixelRect Intersect(const ClipRect& a, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     return {std::max(a.x0, x0), std::max(a.y0, y0), std::min(a.x1, x1), std::min(a.y1, y1)};
 }
@@ -59,22 +51,18 @@ void ShadeTile(const Scene& scene, const QueuedDraw& d, const TileTask& task) {
     BoxShader shader(d.pipeline, d.target, x0, y0, x1, y1);
     const Segment* segment = scene.SegmentsBegin(task.tile);
     const Segment* const end = scene.SegmentsEnd(task.tile);
-    // Set up long before, a triangle is rarely still in cache: a second cursor runs a few
-    // triangles ahead, across segments.
-    const Segment* ahead = segment;
-    uint32_t aheadEntry = segment != end ? segment->begin : 0;
-    auto prefetchNext = [&] {
-        while (ahead != end && aheadEntry >= ahead->end)
-            if (++ahead != end) aheadEntry = ahead->begin;
-        if (ahead == end) return;
-        PrefetchTriangle(ahead->bins->triangles[ahead->bins->entries[aheadEntry++]]);
+    // The shader asks for the triangles of a segment a few ahead; the first few of the next
+    // segment are asked for here, before the segment before it is drawn.
+    auto prefetchHead = [](const Segment& s) {
+        for (uint32_t k = s.begin; k < s.end && k < s.begin + kPrefetchAhead; ++k)
+            PrefetchTriangle(s.bins->triangles[s.bins->entries[k]]);
     };
-    for (uint32_t n = 0; n < kPrefetchAhead; ++n) prefetchNext();
-    for (; segment != end; ++segment)
-        for (uint32_t k = segment->begin; k < segment->end; ++k) {
-            prefetchNext();
-            shader.Shade(segment->bins->triangles[segment->bins->entries[k]]);
-        }
+    if (segment != end) prefetchHead(*segment);
+    for (; segment != end; ++segment) {
+        if (segment + 1 != end) prefetchHead(segment[1]);
+        shader.Shade(segment->bins->triangles.data(), segment->bins->entries.data() + segment->begin,
+                     segment->end - segment->begin);
+    }
     if (d.content == nullptr) return;
     for (int32_t band = y0 >> kBandShift; band <= (y1 - 1) >> kBandShift; ++band) d.content->Drawn(tx, band);
 }

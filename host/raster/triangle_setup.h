@@ -1,6 +1,7 @@
 // Triangle set-up: culling, guard-band clipping, fixed-point edge functions with a top-left
 // rule, and the screen-space planes of the attributes.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -64,6 +65,17 @@ struct SetupTriangle {
     uint64_t coverage;
 };
 static_assert(sizeof(SetupTriangle) == 256, "four cache lines, read by every tile of the triangle");
+
+// Set up long before it is drawn, a triangle is rarely still in cache. Internal linkage: the
+// lane tiers' files, built with wider instruction sets, use it too.
+static inline void PrefetchTriangle(const SetupTriangle& t) {
+    const char* bytes = reinterpret_cast<const char*>(&t);
+    for (size_t offset = 0; offset < sizeof t; offset += 64) __builtin_prefetch(bytes + offset);
+    __builtin_prefetch(bytes + sizeof t - 1);
+}
+
+// How many triangles of a tile's list are asked for ahead of the one drawn.
+constexpr uint32_t kPrefetchAhead = 4;
 
 // Whether count attributes from a and from b have the same planes, bit for bit (NaN alike too:
 // the same bits give the same texels). One value at a time: the planes were just stored, in
