@@ -850,24 +850,28 @@ struct CoverageRows {
     }
 };
 
-// Whether the draw tests depth with <= and writes it, as the engine draws: its kernels know so
-// without asking.
-LANE_INLINE bool PlainDepth(const PixelPipeline& pipeline, const RenderTarget& target) {
-    return target.depth != nullptr && pipeline.depthTest && pipeline.depthWrite &&
-           pipeline.depthCompare != W3D_Z_GEQUAL && pipeline.depthCompare != W3D_Z_GREATER;
+// The compare of a draw that tests depth with <= or >= and writes it, as the engine draws (it
+// turns between the two from frame to frame): its kernels know it without asking. 0 for any
+// other draw.
+LANE_INLINE uint32_t KnownDepth(const PixelPipeline& pipeline, const RenderTarget& target) {
+    if (target.depth == nullptr || !pipeline.depthTest || !pipeline.depthWrite) return 0;
+    if (pipeline.depthCompare == W3D_Z_GEQUAL) return W3D_Z_GEQUAL;
+    if (pipeline.depthCompare == W3D_Z_GREATER) return 0;
+    return W3D_Z_LEQUAL;
 }
 
 // OneRun: the box is at most one run wide, so that a row is one step with nothing set up for it.
-// Plain: PlainDepth holds.
-template <Program P, bool Plain, int Rows, bool OneRun, typename Edges>
+// Known: what KnownDepth gives, or 0 to ask the pipeline.
+template <Program P, uint32_t Known, int Rows, bool OneRun, typename Edges>
 void ShadeRuns(const SetupTriangle& t, const TriangleConstants& constants, const PixelPipeline& pipeline,
                const RenderTarget& target, const PixelLanes& out, Edges edges, int32_t xs, int32_t xe, int32_t ys,
                int32_t ye, int32_t boxEnd, FragmentBatch& batch) {
     using Shape = RunShape<Rows>;
-    const bool useDepth = Plain || (target.depth != nullptr && (pipeline.depthTest || pipeline.depthWrite));
-    const bool test = Plain || (useDepth && pipeline.depthTest), write = Plain || (useDepth && pipeline.depthWrite);
+    constexpr bool known = Known != 0;
+    const bool useDepth = known || (target.depth != nullptr && (pipeline.depthTest || pipeline.depthWrite));
+    const bool test = known || (useDepth && pipeline.depthTest), write = known || (useDepth && pipeline.depthWrite);
     // In locals: the depth stores below could change them, for all the compiler knows.
-    const uint32_t compare = Plain ? W3D_Z_LEQUAL : pipeline.depthCompare;
+    const uint32_t compare = known ? Known : pipeline.depthCompare;
     const float zValue = t.value[kAttrZ], zStepX = t.ddx[kAttrZ], zStepY = t.ddy[kAttrZ];
     const size_t depthStride = target.depthStride;
     const I column = Shape::Column(), rowOfLane = Shape::Row();
@@ -943,34 +947,34 @@ void ShadeRuns(const SetupTriangle& t, const TriangleConstants& constants, const
     if (count > 0) pass();
 }
 
-template <Program P, bool Plain>
+template <Program P, uint32_t Known>
 LANE_INLINE void ShadeShapes(const SetupTriangle& t, const TriangleConstants& constants, const PixelPipeline& pipeline,
                              const RenderTarget& target, const PixelLanes& out, int32_t xs, int32_t xe, int32_t ys,
                              int32_t ye, int32_t boxEnd, FragmentBatch& batch) {
     if (t.coverage != 0 && xe - xs < N) {
         if (xe - xs < N / 2)
-            ShadeRuns<P, Plain, 2, true>(t, constants, pipeline, target, out, CoverageRows<2>(t, xs, xe, ys), xs, xe,
+            ShadeRuns<P, Known, 2, true>(t, constants, pipeline, target, out, CoverageRows<2>(t, xs, xe, ys), xs, xe,
                                          ys, ye, boxEnd, batch);
         else
-            ShadeRuns<P, Plain, 1, true>(t, constants, pipeline, target, out, CoverageRows<1>(t, xs, xe, ys), xs, xe,
+            ShadeRuns<P, Known, 1, true>(t, constants, pipeline, target, out, CoverageRows<1>(t, xs, xe, ys), xs, xe,
                                          ys, ye, boxEnd, batch);
     } else if (!NarrowEdges<2>::Fit(t, xs, xe, ys, ye))
-        ShadeRuns<P, Plain, 1, false>(t, constants, pipeline, target, out, WideEdges(t, xs, ys), xs, xe, ys, ye, boxEnd,
+        ShadeRuns<P, Known, 1, false>(t, constants, pipeline, target, out, WideEdges(t, xs, ys), xs, xe, ys, ye, boxEnd,
                                       batch);
     else if (xe - xs < N / 2)
-        ShadeRuns<P, Plain, 2, true>(t, constants, pipeline, target, out, NarrowEdges<2>(t, xs, ys), xs, xe, ys, ye,
+        ShadeRuns<P, Known, 2, true>(t, constants, pipeline, target, out, NarrowEdges<2>(t, xs, ys), xs, xe, ys, ye,
                                      boxEnd, batch);
     else if (xe - xs < N)
-        ShadeRuns<P, Plain, 1, true>(t, constants, pipeline, target, out, NarrowEdges<1>(t, xs, ys), xs, xe, ys, ye,
+        ShadeRuns<P, Known, 1, true>(t, constants, pipeline, target, out, NarrowEdges<1>(t, xs, ys), xs, xe, ys, ye,
                                      boxEnd, batch);
     else
-        ShadeRuns<P, Plain, 1, false>(t, constants, pipeline, target, out, NarrowEdges<1>(t, xs, ys), xs, xe, ys, ye,
+        ShadeRuns<P, Known, 1, false>(t, constants, pipeline, target, out, NarrowEdges<1>(t, xs, ys), xs, xe, ys, ye,
                                       boxEnd, batch);
 }
 
 // A tile's triangles in one loop: the depth test's kind asked once, each triangle's shape
 // chosen without a call.
-template <Program P, bool Plain>
+template <Program P, uint32_t Known>
 void ShadeTriangles(const SetupTriangle* triangles, const uint32_t* entries, uint32_t count,
                     const PixelPipeline& pipeline, const RenderTarget& target, int32_t x0, int32_t y0, int32_t x1,
                     int32_t y1, FragmentBatch& batch) {
@@ -981,7 +985,7 @@ void ShadeTriangles(const SetupTriangle* triangles, const uint32_t* entries, uin
         const int32_t xs = t.minX > x0 ? t.minX : x0, xe = t.maxX < x1 - 1 ? t.maxX : x1 - 1;
         const int32_t ys = t.minY > y0 ? t.minY : y0, ye = t.maxY < y1 - 1 ? t.maxY : y1 - 1;
         if (xs > xe || ys > ye) continue;
-        ShadeShapes<P, Plain>(t, t.constants, pipeline, target, out, xs, xe, ys, ye, x1, batch);
+        ShadeShapes<P, Known>(t, t.constants, pipeline, target, out, xs, xe, ys, ye, x1, batch);
     }
 }
 
@@ -989,10 +993,13 @@ template <Program P>
 void ShadeTrianglesLanes(const SetupTriangle* triangles, const uint32_t* entries, uint32_t count,
                          const PixelPipeline& pipeline, const RenderTarget& target, int32_t x0, int32_t y0, int32_t x1,
                          int32_t y1, FragmentBatch& batch) {
-    if (PlainDepth(pipeline, target))
-        ShadeTriangles<P, true>(triangles, entries, count, pipeline, target, x0, y0, x1, y1, batch);
-    else
-        ShadeTriangles<P, false>(triangles, entries, count, pipeline, target, x0, y0, x1, y1, batch);
+    switch (KnownDepth(pipeline, target)) {
+        case W3D_Z_LEQUAL:
+            return ShadeTriangles<P, W3D_Z_LEQUAL>(triangles, entries, count, pipeline, target, x0, y0, x1, y1, batch);
+        case W3D_Z_GEQUAL:
+            return ShadeTriangles<P, W3D_Z_GEQUAL>(triangles, entries, count, pipeline, target, x0, y0, x1, y1, batch);
+        default: return ShadeTriangles<P, 0>(triangles, entries, count, pipeline, target, x0, y0, x1, y1, batch);
+    }
 }
 
 #endif  // QUORVEX_LANE_HALF
