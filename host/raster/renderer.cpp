@@ -280,7 +280,14 @@ void Renderer::Bin(Pass& pass, unsigned slot, uint32_t slice, bool redo) {
     BinSlice(*pass.draw, slice * sliceTriangles_, sliceTriangles_, pass.scene.TilesX(), pass.scene.TilesY(),
              scratch_[slot], *out);
     Bins* expected = nullptr;
-    if (!state.bins.compare_exchange_strong(expected, out)) return;
+    if (!state.bins.compare_exchange_strong(expected, out)) {
+        // Lost: nobody reads these bins. Kept until the pass goes, the losers of a loaded
+        // machine's many redos grew the pool by a pass's worth at a time.
+        std::lock_guard lock(binsMutex_);
+        state.taken[redo ? 1 : 0] = nullptr;
+        spareBins_.push_back(out);
+        return;
+    }
     if (!redo) {
         pass.sliceNanoseconds.fetch_add(Nanoseconds() - state.started.load());
         pass.slicesTimed.fetch_add(1);
@@ -367,6 +374,9 @@ void Renderer::TasksDrawn(Pass& pass, uint64_t seq) {
 }
 
 void Renderer::ReachFence(uint64_t seq) {
+    // Its tiles are drawn: the bins that won serve the passes after it now, not from the next
+    // draw call on, by when two more passes may have taken bins of their own.
+    ReturnWinningBins(ring_[seq % kRing]);
     done_.store(seq + 1);
     progress_.Advance();
     // The next pass may have drawn its tasks already, tile by tile.
@@ -413,13 +423,10 @@ void Renderer::ReclaimDrawData() {
         uint64_t seq = pass.seq.load();
         if (!pass.hasDraw || pass.drawReturned || seq >= done_.load()) continue;
         // The next pass's workers may still peek at its fence: that reads neither the draw nor its bins.
-        if (pass.inside.load() == 0) {
-            spare_.push_back(pass.draw);
-            pass.drawReturned = true;
-            ReturnBins(pass);
-        } else {
-            ReturnWinningBins(pass);
-        }
+        if (pass.inside.load() != 0) continue;
+        spare_.push_back(pass.draw);
+        pass.drawReturned = true;
+        ReturnBins(pass);
     }
 }
 

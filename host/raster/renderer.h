@@ -66,8 +66,8 @@ private:
         std::atomic<int64_t> started{0};  // steady-clock nanoseconds when taken, 0 before
         std::atomic<bool> redone{false};
         std::atomic<Bins*> bins{nullptr};
-        Bins* taken[2] = {};  // the first attempt's and the redo's, returned with the pass
-        bool wonBack = false;  // under mutex_: the bins that won went back before the pass did
+        Bins* taken[2] = {};  // the first attempt's and the redo's, back with the pass or as it loses
+        bool wonBack = false;  // under binsMutex_: the bins that won went back before the pass did
     };
     // A slot of the command ring: fills, then at most one draw, which the workers go through
     // together, stage by stage.
@@ -122,7 +122,7 @@ private:
     Bins* TakeBins();
     // Under mutex_: the bins of a pass no worker is in any more go back to the pool.
     void ReturnBins(Pass& pass);
-    // Under mutex_: of a pass through its fence, the bins that won go back to the pool while a
+    // Of a pass about to pass its fence, the bins that won go back to the pool, even while a
     // worker that lost its core is still in it: only its own attempt's bins and the draw are
     // still read.
     void ReturnWinningBins(Pass& pass);
