@@ -94,7 +94,9 @@ inline bool SamePlanes(const float* plane, int a, int b, int count) {
 // The constants of a triangle whose planes are set up.
 inline TriangleConstants ConstantsOf(const SetupTriangle& t) {
     auto same = [&](int a, int b, int count) -> bool {
-        return SamePlanes(t.value, a, b, count) & SamePlanes(t.ddx, a, b, count) & SamePlanes(t.ddy, a, b, count);
+        // All three compared, without branches between them.
+        return (int(SamePlanes(t.value, a, b, count)) & int(SamePlanes(t.ddx, a, b, count)) &
+                int(SamePlanes(t.ddy, a, b, count))) != 0;
     };
     return {same(kAttrU0, kAttrU1, 2), same(kAttrDiffuse + 3, kAttrW, 1)};
 }
